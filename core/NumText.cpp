@@ -1,0 +1,156 @@
+#include "NumText.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace {
+
+QString withComma(const char* first, const char* last)
+{
+    QString text = QString::fromLatin1(first, int(last - first));
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return text;
+}
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+} // namespace
+
+QString FormatFixed(long double value, int decimals)
+{
+    // Large enough for the 4933-digit integer part of the biggest long double.
+    static thread_local char buffer[5200];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return QString();
+    return withComma(buffer, end);
+}
+
+QString LengthText(double value) { return FormatFixed(value, 2); }
+
+QString TableLengthText(float metres, int unitIndex)
+{
+    if (unitIndex == 1)
+        return FormatFixed(metres, 3);
+    return FormatFixed(static_cast<long double>(metres) * 1000.0f, 1);
+}
+
+QString AngleText(float degrees) { return FormatFixed(degrees, 1); }
+
+std::optional<double> ParseNumber(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    std::string ascii;
+    ascii.reserve(size_t(n));
+
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+        if (t[i] == QLatin1Char('-'))
+            ascii.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    while (i < n && isDigit(t[i])) {
+        ascii.push_back(char(t[i].unicode()));
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < n && t[i] == QLatin1Char(',')) {
+        ascii.push_back('.');
+        ++i;
+        while (i < n && isDigit(t[i])) {
+            ascii.push_back(char(t[i].unicode()));
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
+        ascii.push_back('e');
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) {
+            ascii.push_back(char(t[i].unicode()));
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (i < n && isDigit(t[i])) {
+            ascii.push_back(char(t[i].unicode()));
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    double value = 0.0;
+    const char* first = ascii.data();
+    const char* last = first + ascii.size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString FloatToStr(long double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (value == 0)
+        return QStringLiteral("0");
+
+    // Round to 15 significant digits first; the exponent of the rounded value
+    // decides between fixed and scientific notation.
+    char buffer[64];
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    if (ec != std::errc())
+        return QString();
+    const std::string sci(buffer, end);
+    const size_t ePos = sci.find('e');
+    const int exponent = std::stoi(sci.substr(ePos + 1));
+    const bool negative = sci[0] == '-';
+    std::string digits;
+    for (size_t k = negative ? 1 : 0; k < ePos; ++k)
+        if (sci[k] != '.')
+            digits.push_back(sci[k]);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    const bool fixed = exponent < 15 && std::fabs(value) >= 0.00001L;
+    if (fixed) {
+        if (exponent < 0) {
+            out += "0,";
+            out.append(size_t(-exponent - 1), '0');
+            out += digits;
+        } else {
+            const size_t intDigits = size_t(exponent) + 1;
+            if (digits.size() <= intDigits) {
+                out += digits;
+                out.append(intDigits - digits.size(), '0');
+            } else {
+                out += digits.substr(0, intDigits);
+                out += ',';
+                out += digits.substr(intDigits);
+            }
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += ',';
+            out += digits.substr(1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
+    }
+    return QString::fromLatin1(out.data(), int(out.size()));
+}

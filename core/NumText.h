@@ -1,0 +1,37 @@
+// Number texts: formatting and parsing with the decimal comma on every machine.
+//
+// Design files and CSV exports must read the same everywhere, so these never
+// consult the system locale: they format in the C locale and put a comma in
+// place of the point, and they parse only texts whose separator is a comma.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// printf "%.<decimals>f" of value with a decimal comma, no grouping, no blanks.
+// NaN and infinity give "nan", "inf" and "-inf".
+QString FormatFixed(long double value, int decimals);
+
+// The text of a design length as shown in its field: "%.2f", trimmed.
+QString LengthText(double value);
+
+// The text of an x or y table cell, value in metres: "%.3f" of metres when
+// unitIndex is 1, otherwise "%.1f" of millimetres.
+QString TableLengthText(float metres, int unitIndex);
+
+// The text of an angle cell: "%3.1f" of degrees, trimmed.
+QString AngleText(float degrees);
+
+// Parses a decimal number whose only decimal separator is a comma: optional
+// blanks, an optional sign, digits with at most one comma, an optional
+// exponent ("e" or "E", optional sign, digits), optional blanks. Returns
+// nothing for an empty text, a lone comma, a full stop, two separators, any
+// other character, and for a value too large or too small for a double.
+std::optional<double> ParseNumber(QStringView text);
+
+// General format with up to 15 significant digits and trailing zeros dropped:
+// fixed notation for values from 0,00001 up to 15 integer digits, otherwise
+// scientific ("1,5E-6", "1E20"). Zero gives "0".
+QString FloatToStr(long double value);

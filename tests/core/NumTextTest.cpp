@@ -1,0 +1,131 @@
+#include "NumText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    long double value;
+    int decimals;
+    const char* expected;
+};
+
+TEST(NumText, FormatsFixedWithDecimalComma)
+{
+    const FormatCase cases[] = {
+        {"thousand", 1000.0L, 2, "1000,00"},
+        {"tenth as double", 0.1, 2, "0,10"},
+        {"rounds half of binary value", 1234.567, 2, "1234,57"},
+        {"negative", -175.6L, 1, "-175,6"},
+        {"zero one decimal", 0.0L, 1, "0,0"},
+        {"three decimals", 0.459L, 3, "0,459"},
+        {"no decimals", 12.0L, 0, "12"},
+        {"float step widened", 0.001f, 3, "0,001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.expected)) << c.name;
+}
+
+TEST(NumText, IgnoresTheSystemLocale)
+{
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    // A decimal-comma locale, if the machine has one, must not change anything.
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    EXPECT_EQ(LengthText(12.5), QStringLiteral("12,50"));
+    EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(LengthText(12.5), QStringLiteral("12,50"));
+    EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumText, TableCellTexts)
+{
+    EXPECT_EQ(TableLengthText(0.459f, 0), QStringLiteral("459,0"));
+    EXPECT_EQ(TableLengthText(0.459f, 1), QStringLiteral("0,459"));
+    EXPECT_EQ(TableLengthText(0.1f, 0), QStringLiteral("100,0"));
+    EXPECT_EQ(TableLengthText(0.1f, 1), QStringLiteral("0,100"));
+    EXPECT_EQ(TableLengthText(0.25f, -1), QStringLiteral("250,0")) << "any index but 1 is mm";
+    EXPECT_EQ(AngleText(5.0f), QStringLiteral("5,0")) << "no leading blank from the width";
+    EXPECT_EQ(AngleText(-37.4f), QStringLiteral("-37,4"));
+}
+
+TEST(NumText, ParsesCommaNumbers)
+{
+    const struct {
+        const char* text;
+        double expected;
+    } good[] = {
+        {"12,5", 12.5},      {"  12,5\t", 12.5}, {"-3", -3.0},      {"+3,25", 3.25},
+        {"1000,00", 1000.0}, {",5", 0.5},        {"5,", 5.0},       {"1,5E3", 1500.0},
+        {"1e-3", 0.001},     {"2E+2", 200.0},    {"0", 0.0},        {"1234,567", 1234.567},
+    };
+    for (const auto& c : good) {
+        const auto v = ParseNumber(QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.expected) << c.text;
+    }
+}
+
+TEST(NumText, RefusesEverythingElse)
+{
+    const char* bad[] = {"",    "   ",   ",",    "1,2,3", "12.5", "1 000", "abc", "1e",
+                         "e5",  "--1",   "+",    "1,5x",  "0x10", "1e999", "inf", "nan",
+                         "1;2", "1e-999", "1,,2"};
+    for (const char* text : bad)
+        EXPECT_FALSE(ParseNumber(QString::fromLatin1(text)).has_value()) << text;
+    EXPECT_FALSE(ParseNumber(u"１２").has_value()) << "only ASCII digits";
+}
+
+TEST(NumText, FloatToStrGeneralFormat)
+{
+    const struct {
+        long double value;
+        const char* expected;
+    } cases[] = {
+        {0.0L, "0"},
+        {static_cast<long double>(0.1f), "0,100000001490116"},
+        {0.459L, "0,459"},
+        {250.0L, "250"},
+        {-1.5L, "-1,5"},
+        {0.00001L, "0,00001"},
+        {0.000001L, "1E-6"},
+        {1.5e20L, "1,5E20"},
+        {123456789012345.0L, "123456789012345"},
+        {1234567890123456.0L, "1,23456789012346E15"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.expected;
+}
+
+TEST(NumText, ParserSurvivesHostileInput)
+{
+    std::mt19937 rng(12345);
+    const char alphabet[] = "0123456789,.eE+- \t\x01\xff";
+    for (int round = 0; round < 20000; ++round) {
+        const int length = int(rng() % 40);
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            if (rng() % 8 == 0)
+                text.append(QChar(char16_t(rng() % 0xD7FF)));
+            else
+                text.append(QLatin1Char(alphabet[rng() % (sizeof alphabet - 1)]));
+        }
+        const auto v = ParseNumber(text);
+        if (v) {
+            EXPECT_TRUE(std::isfinite(*v)) << text.toStdString();
+            EXPECT_FALSE(text.contains(QLatin1Char('.'))) << text.toStdString();
+        }
+    }
+    const QString huge(100000, QLatin1Char('9'));
+    EXPECT_FALSE(ParseNumber(huge).has_value());
+}
+
+} // namespace
