@@ -1,0 +1,65 @@
+// The plot canvas: coordinate systems, curves, page grids and templates drawn into an image.
+#pragma once
+
+#include "CurveTypes.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+// The image a CDraw paints into, standing in for an image control: size() is
+// the control's size (set by the widget that shows it, or by a test), raster()
+// the picture. Only CDraw::Clear resizes the raster to size().
+class PlotImage {
+public:
+    explicit PlotImage(QSize size = QSize()) : size_(size) {}
+    QSize size() const { return size_; }
+    int width() const { return size_.width(); }
+    int height() const { return size_.height(); }
+    void setSize(QSize size) { size_ = size; }
+    QImage& raster() { return raster_; }
+    const QImage& raster() const { return raster_; }
+
+private:
+    QSize size_;
+    QImage raster_;
+};
+
+// The system button-face colour of the classic desktop, fixed so that the
+// plot looks the same on every machine.
+inline const QColor kButtonFace(240, 240, 240);
+
+class CDraw {
+public:
+    explicit CDraw(PlotImage* image);
+
+    // White raster of the image's current size.
+    void Clear();
+    // Axes with ticks and integer labels; the origin is always at (W/2, H-100).
+    void DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step, float labelScale);
+    // Both halves of a sampled curve up to halfWidth, edge and focal markers.
+    void DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth);
+    // Inner dividing lines of a columns x rows grid of pages.
+    void DrawPageGrid(int columns, int rows);
+    // Full outline of the curve (both halves) and a frame.
+    void DrawTemplate(const CurvePoint* points, int count, int scale, float pixelsPerUnit);
+
+    // Fields written by DrawCoordinateSystem.
+    int xMin() const { return xMin_; }
+    int xMax() const { return xMax_; }
+    int yMin() const { return yMin_; }
+    int yMax() const { return yMax_; }
+    int step() const { return step_; }
+    int pixelsPerStep() const { return pixelsPerStep_; }
+    float pixelsPerLabelUnit() const { return pixelsPerLabelUnit_; }
+    float labelScale() const { return labelScale_; }
+    QPoint penPos() const { return penPos_; }
+
+private:
+    PlotImage* image_;
+    int xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, step_ = 0, pixelsPerStep_ = 0;
+    float pixelsPerLabelUnit_ = 0.0f;
+    float labelScale_ = 1.0f;
+    QPoint penPos_;
+};
