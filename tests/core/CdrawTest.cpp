@@ -1,0 +1,468 @@
+// Pixel-level tests of the plot canvas.
+#include "Cdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+
+#include <cmath>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kFace = qRgb(240, 240, 240);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kRed = qRgb(255, 0, 0);
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A cleared image with its canvas.
+struct Canvas {
+    explicit Canvas(int w, int h) : image(QSize(w, h)), draw(&image) { draw.Clear(); }
+
+    QRgb at(int x, int y) const { return image.raster().pixel(x, y) | 0xff000000u; }
+    int count(QRgb colour) const {
+        int n = 0;
+        for (int y = 0; y < image.raster().height(); ++y)
+            for (int x = 0; x < image.raster().width(); ++x)
+                n += at(x, y) == colour;
+        return n;
+    }
+    // The extent of a label as the canvas must measure it: 8-point Arial on
+    // the 96-dpi raster.
+    QSize extent(const QString& text) const {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(8);
+        const QFontMetrics metrics(font, &image.raster());
+        return QSize(metrics.horizontalAdvance(text), metrics.height());
+    }
+    // The label box of text with its top left corner at (x, y): its top row
+    // (above every glyph) is button face from x to x + w - 1 and not beyond.
+    void expectLabelBox(int x, int y, const QString& text, QRgb above = kWhite,
+                        QRgb rightOutside = kWhite) const {
+        const int w = extent(text).width();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(at(x, y), kFace);
+        EXPECT_EQ(at(x - 1, y), kWhite);
+        EXPECT_EQ(at(x, y - 1), above);
+        if (x + w < image.raster().width()) {
+            EXPECT_EQ(at(x + w - 1, y), kFace);
+            EXPECT_EQ(at(x + w, y), rightOutside);
+        }
+    }
+
+    PlotImage image;
+    CDraw draw;
+};
+
+struct LabelCase {
+    float labelScale;
+    float pixelsPerLabelUnit;
+    const char* left;   // label at column 127
+    const char* first;  // right label at column 381 and vertical label at row 145
+    const char* second; // right label at column 508 and vertical label at row 18
+};
+
+class WorkedCoordinateSystem : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(WorkedCoordinateSystem, AxesTicksAndLabelsSitOnTheirPixels) {
+    const LabelCase& c = GetParam();
+    Canvas canvas(509, 372);
+    canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, c.labelScale);
+
+    EXPECT_EQ(canvas.draw.xMin(), -2);
+    EXPECT_EQ(canvas.draw.xMax(), 2);
+    EXPECT_EQ(canvas.draw.yMin(), 0);
+    EXPECT_EQ(canvas.draw.yMax(), 1);
+    EXPECT_EQ(canvas.draw.step(), 1);
+    EXPECT_EQ(canvas.draw.labelScale(), c.labelScale);
+    EXPECT_EQ(canvas.draw.pixelsPerStep(), 127);
+    EXPECT_EQ(canvas.draw.pixelsPerLabelUnit(), c.pixelsPerLabelUnit);
+
+    for (int x = 0; x < 509; ++x)
+        ASSERT_EQ(canvas.at(x, 272), kBlack) << "horizontal axis, column " << x;
+
+    // Vertical axis from row 0 to its end point 362, which is left out; the
+    // origin label box covers it from row 274.
+    const int zeroHeight = canvas.extent("0").height();
+    for (int y = 0; y < 362; ++y) {
+        if (y >= 274 && y < 274 + zeroHeight)
+            continue;
+        ASSERT_EQ(canvas.at(254, y), kBlack) << "vertical axis, row " << y;
+    }
+    EXPECT_NE(canvas.at(254, 362), kBlack);
+    EXPECT_NE(canvas.at(254, 363), kBlack);
+
+    // Left ticks run down from row 274 (covered by the label) to 271, right
+    // ticks up from 270 to 273: the end pixel of each is left out.
+    EXPECT_EQ(canvas.at(127, 270), kWhite);
+    for (int x : {127, 254}) {
+        for (int y = 271; y <= 273; ++y)
+            EXPECT_EQ(canvas.at(x, y), kBlack) << x << "," << y;
+    }
+    for (int x : {381, 508}) {
+        for (int y = 270; y <= 273; ++y)
+            EXPECT_EQ(canvas.at(x, y), kBlack) << x << "," << y;
+        for (int y = 274; y < 278; ++y)
+            EXPECT_EQ(canvas.at(x, y), kWhite) << x << "," << y;
+    }
+    for (int y : {270, 271, 273, 274})
+        EXPECT_EQ(canvas.at(0, y), kWhite) << "no tick at column 0, row " << y;
+
+    for (int y : {145, 18}) {
+        for (int x = 252; x <= 255; ++x)
+            EXPECT_EQ(canvas.at(x, y), kBlack) << x << "," << y;
+        EXPECT_EQ(canvas.at(251, y), kWhite);
+        EXPECT_EQ(canvas.at(256, y), kWhite);
+        EXPECT_EQ(canvas.at(252, y - 1), kWhite);
+        EXPECT_EQ(canvas.at(252, y + 1), kWhite);
+    }
+
+    canvas.expectLabelBox(254, 274, "0", kBlack);
+    canvas.expectLabelBox(127, 274, c.left, kBlack);
+    canvas.expectLabelBox(381, 278, c.first);
+    canvas.expectLabelBox(508, 278, c.second);
+    canvas.expectLabelBox(260, 145, c.first);
+    canvas.expectLabelBox(260, 18, c.second);
+    // No label at row 272 or column 0.
+    EXPECT_EQ(canvas.at(260, 272), kBlack);
+    EXPECT_EQ(canvas.at(0, 274), kWhite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cdraw, WorkedCoordinateSystem,
+                         ::testing::Values(LabelCase{1000.0f, 0.127f, "-1000", "1000", "2000"},
+                                           LabelCase{1.0f, 127.0f, "-1", "1", "2"}));
+
+// The worked system in millimetres, with a curve along row 240.
+struct PlotFixture : ::testing::Test {
+    PlotFixture() { canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1000.0f); }
+    Canvas canvas{509, 372};
+};
+
+TEST_F(PlotFixture, CurveMapsTruncatedAndStopsOnTheSamplePastTheHalfWidth) {
+    // x = 0.5 maps to 317.5 and 190.5, y = 0.25 to row 240.25; the walk passes
+    // 0.4 on the sample at 0.5 and ends there.
+    const std::vector<CurvePoint> points{
+        {0.0f, 0.25f}, {0.3f, 0.25f}, {0.5f, 0.25f}, {0.8f, 0.25f}};
+    canvas.draw.DrawParabola(points.data(), int(points.size()), 0.3f, 0.4f);
+
+    for (int x = 191; x <= 314; ++x)
+        ASSERT_EQ(canvas.at(x, 240), kBlue) << x;
+    EXPECT_EQ(canvas.at(190, 240), kWhite);
+    EXPECT_EQ(canvas.at(189, 240), kWhite) << "no marker at the left end";
+
+    // Edge marker (315,238)-(319,242): red outline over 315..318, face inside.
+    for (int i = 315; i <= 318; ++i) {
+        EXPECT_EQ(canvas.at(i, 238), kRed);
+        EXPECT_EQ(canvas.at(i, 241), kRed);
+        EXPECT_EQ(canvas.at(315, i - 77), kRed);
+        EXPECT_EQ(canvas.at(318, i - 77), kRed);
+    }
+    EXPECT_EQ(canvas.at(316, 239), kFace);
+    EXPECT_EQ(canvas.at(317, 240), kFace);
+    EXPECT_EQ(canvas.at(319, 240), kWhite);
+    EXPECT_EQ(canvas.at(317, 242), kWhite);
+
+    // Edge label centred over the marker, its bottom 4 pixels above the centre.
+    const QString edge = "H(500,00|250,00)";
+    const QSize e = canvas.extent(edge);
+    canvas.expectLabelBox(317 - e.width() / 2, 240 - e.height() - 4, edge);
+    EXPECT_EQ(canvas.at(320, 236), kWhite);
+
+    // Focal marker on row 233 (233.9 truncated) over the vertical axis, its
+    // label left of the axis and ending on it.
+    EXPECT_EQ(canvas.at(252, 231), kRed);
+    EXPECT_EQ(canvas.at(255, 234), kRed);
+    EXPECT_EQ(canvas.at(254, 233), kFace);
+    EXPECT_EQ(canvas.at(253, 232), kFace);
+    EXPECT_EQ(canvas.at(254, 235), kBlack);
+    EXPECT_EQ(canvas.at(256, 233), kWhite);
+    const QString focal = "B(0|300,00)";
+    const QSize f = canvas.extent(focal);
+    canvas.expectLabelBox(254 - f.width(), 233 - f.height() - 4, focal, kWhite, kBlack);
+}
+
+TEST_F(PlotFixture, EdgeLabelNearTheRightEdgeEndsOnTheMarker) {
+    // 1.9 m maps to column 495; half the label would pass column 509.
+    const std::vector<CurvePoint> points{{0.0f, 0.25f}, {1.9f, 0.25f}};
+    canvas.draw.DrawParabola(points.data(), 2, 0.3f, 5.0f);
+
+    EXPECT_EQ(canvas.at(492, 240), kBlue);
+    EXPECT_EQ(canvas.at(494, 240), kFace);
+    EXPECT_EQ(canvas.at(493, 238), kRed);
+    EXPECT_EQ(canvas.at(496, 241), kRed);
+    const QString edge = "H(1900,00|250,00)";
+    const QSize e = canvas.extent(edge);
+    ASSERT_GT(495 + e.width() / 2, 509);
+    const int top = 240 - e.height() - 4;
+    canvas.expectLabelBox(495 - e.width(), top, edge);
+    EXPECT_EQ(canvas.at(494, top), kFace);
+    EXPECT_EQ(canvas.at(495, top), kWhite);
+}
+
+TEST_F(PlotFixture, WithoutASegmentTheEdgeIsTheFirstPoint) {
+    const CurvePoint point{0.5f, 0.25f};
+    const std::vector<CurvePoint> two{{0.5f, 0.25f}, {0.8f, 0.25f}};
+    struct Case {
+        const CurvePoint* points;
+        int count;
+        float halfWidth;
+    };
+    for (const Case& c : {Case{&point, 1, 1.0f}, Case{two.data(), 2, 0.0f},
+                          Case{two.data(), 2, -1.0f}, Case{two.data(), 2, kNaN}}) {
+        Canvas fresh(509, 372);
+        fresh.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1000.0f);
+        fresh.draw.DrawParabola(c.points, c.count, 0.3f, c.halfWidth);
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(fresh.count(kBlue), 0);
+        EXPECT_EQ(fresh.at(315, 238), kRed);
+        EXPECT_EQ(fresh.at(317, 240), kFace);
+        const QString edge = "H(500,00|250,00)";
+        const QSize e = fresh.extent(edge);
+        fresh.expectLabelBox(317 - e.width() / 2, 240 - e.height() - 4, edge);
+    }
+}
+
+TEST_F(PlotFixture, WithoutPointsOnlyTheFocalMarkerIsDrawn) {
+    const CurvePoint point{0.5f, 0.25f};
+    for (const CurvePoint* points : {static_cast<const CurvePoint*>(nullptr), &point}) {
+        Canvas fresh(509, 372);
+        fresh.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1000.0f);
+        fresh.draw.DrawParabola(points, points ? 0 : 5, 0.3f, 1.0f);
+        EXPECT_EQ(fresh.count(kBlue), 0);
+        EXPECT_EQ(fresh.count(kRed), 12) << "the focal marker's outline only";
+        EXPECT_EQ(fresh.at(252, 231), kRed);
+    }
+}
+
+TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted) {
+    // Both halves run off the image along row 240; the markers lie far outside.
+    const std::vector<CurvePoint> points{{0.0f, 0.25f}, {1e30f, 0.25f}};
+    canvas.draw.DrawParabola(points.data(), 2, 0.3f, kInf);
+    for (int x = 0; x < 509; ++x)
+        ASSERT_EQ(canvas.at(x, 240), kBlue) << x;
+}
+
+TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes) {
+    // Lines of the same slope from the vertex, both leaving the image: the
+    // far one is walked only where it crosses the image.
+    struct Case {
+        CurvePoint nearEnd, farEnd;
+    };
+    for (const Case& c :
+         {Case{{100.0f, 100.0f}, {1e6f, 1e6f}}, Case{{300.0f, 100.0f}, {3e8f, 1e8f}},
+          Case{{12.0f, 84.0f}, {1.2e7f, 8.4e7f}}, Case{{-66.0f, 10.0f}, {-3.3e8f, 5e7f}}}) {
+        Canvas nearCanvas(100, 80), farCanvas(100, 80);
+        const CurvePoint nearPoints[]{{0.0f, 0.0f}, c.nearEnd};
+        const CurvePoint farPoints[]{{0.0f, 0.0f}, c.farEnd};
+        nearCanvas.draw.DrawTemplate(nearPoints, 2, 1, 1.0f);
+        farCanvas.draw.DrawTemplate(farPoints, 2, 1, 1.0f);
+        EXPECT_GT(nearCanvas.count(kBlue), 10);
+        EXPECT_TRUE(nearCanvas.image.raster() == farCanvas.image.raster()) << c.farEnd.x;
+    }
+}
+
+TEST(Cdraw, TemplateHasItsVertexOnRowHAndAFrame) {
+    // Factor 1024 pixels per metre: 2^-7 m is 8 pixels, 2^-9 m is 2.
+    Canvas canvas(101, 80);
+    const int c = 50;
+    const CurvePoint onBase[]{{0.0f, 0.0f}, {0.0078125f, 0.0f}};
+    canvas.draw.DrawTemplate(onBase, 2, 1024, 1.0f);
+    EXPECT_EQ(canvas.count(kBlue), 0) << "row H lies below the image";
+
+    const CurvePoint raised[]{{0.0f, 0.001953125f}, {0.0078125f, 0.001953125f}};
+    canvas.draw.DrawTemplate(raised, 2, 1024, 1.0f);
+    for (int x = c - 7; x <= c + 7; ++x)
+        EXPECT_EQ(canvas.at(x, 78), kBlue) << x;
+    EXPECT_EQ(canvas.at(c - 8, 78), kWhite);
+    EXPECT_EQ(canvas.at(c + 8, 78), kWhite);
+    EXPECT_EQ(canvas.count(kBlue), 15);
+
+    for (int x = 1; x <= 100; ++x) {
+        EXPECT_EQ(canvas.at(x, 1), kBlack) << x;
+        EXPECT_EQ(canvas.at(x, 79), kBlack) << x;
+        EXPECT_EQ(canvas.at(x, 0), kWhite) << x;
+    }
+    for (int y = 1; y <= 79; ++y) {
+        EXPECT_EQ(canvas.at(1, y), kBlack) << y;
+        EXPECT_EQ(canvas.at(100, y), kBlack) << y;
+        EXPECT_EQ(canvas.at(0, y), kWhite) << y;
+    }
+    EXPECT_EQ(canvas.count(kBlack), 2 * 100 + 2 * 77);
+}
+
+TEST(Cdraw, TemplateWithoutPointsDrawsTheFrameOnly) {
+    const CurvePoint point{0.01f, 0.01f};
+    for (int count : {0, -3, 1}) {
+        Canvas canvas(60, 40);
+        canvas.draw.DrawTemplate(count == 1 ? &point : nullptr, count, 1000, 2.0f);
+        EXPECT_EQ(canvas.count(kBlue), 0);
+        EXPECT_EQ(canvas.count(kBlack), 2 * 59 + 2 * 37);
+    }
+}
+
+// The columns and rows that are red from edge to edge.
+std::pair<std::set<int>, std::set<int>> gridLines(const Canvas& canvas) {
+    const QImage& r = canvas.image.raster();
+    std::set<int> columns, rows;
+    for (int x = 0; x < r.width(); ++x) {
+        bool full = true;
+        for (int y = 0; y < r.height() && full; ++y)
+            full = canvas.at(x, y) == kRed;
+        if (full)
+            columns.insert(x);
+    }
+    for (int y = 0; y < r.height(); ++y) {
+        bool full = true;
+        for (int x = 0; x < r.width() && full; ++x)
+            full = canvas.at(x, y) == kRed;
+        if (full)
+            rows.insert(y);
+    }
+    return {columns, rows};
+}
+
+// trunc(i * (extent / count) as a float) for i = 1 .. count - 1.
+std::set<int> dividers(int extent, int count) {
+    std::set<int> result;
+    const float size = static_cast<float>(static_cast<long double>(extent) / count);
+    for (int i = 1; i < count; ++i)
+        result.insert(static_cast<int>(static_cast<long double>(i) * size));
+    return result;
+}
+
+TEST(Cdraw, PageGridDrawsTheInnerDividersOnly) {
+    Canvas canvas(509, 372);
+    canvas.draw.DrawPageGrid(1, 1);
+    EXPECT_EQ(canvas.count(kRed), 0);
+    canvas.draw.DrawPageGrid(0, -4);
+    EXPECT_EQ(canvas.count(kRed), 0) << "fewer than one page counts as one";
+
+    canvas.draw.DrawPageGrid(2, 1);
+    EXPECT_EQ(gridLines(canvas).first, std::set<int>{254});
+    EXPECT_EQ(canvas.count(kRed), 372);
+
+    Canvas grid(509, 372);
+    grid.draw.DrawPageGrid(3, 2); // 169.666672 and 186 pixels
+    EXPECT_EQ(gridLines(grid).first, (std::set<int>{169, 339}));
+    EXPECT_EQ(gridLines(grid).second, std::set<int>{186});
+    EXPECT_EQ(grid.count(kRed), 2 * 372 + 509 - 2);
+}
+
+TEST(Cdraw, PageGridOfManyPagesHitsEveryDividerOnce) {
+    // Past one page per pixel the dividers are a run of columns; the grid
+    // must match the definition there too and stay cheap for huge counts.
+    for (int count : {3, 100, 508, 509, 510, 777, 1000000}) {
+        Canvas canvas(509, 50);
+        canvas.draw.DrawPageGrid(count, 1);
+        EXPECT_EQ(gridLines(canvas).first, dividers(509, count)) << count;
+    }
+    Canvas canvas(509, 50);
+    canvas.draw.DrawPageGrid(std::numeric_limits<int>::max(), 1);
+    EXPECT_EQ(gridLines(canvas).first.size(), 509u);
+}
+
+TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly) {
+    struct Case {
+        int w, h, xMin, xMax, yMin, yMax, step;
+        float labelScale;
+    };
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    for (const Case& c : {Case{509, 372, -2, 2, 0, 1, 0, 1000.0f},  // no step
+                          Case{509, 372, -2, 2, 0, 1, -1, 1000.0f}, // negative step
+                          Case{509, 372, 3, 3, 0, 1, 1, 1000.0f},   // equal x bounds
+                          Case{509, 372, -2, 2, 1, 1, 1, 1000.0f},  // equal y bounds
+                          Case{509, 372, -600, 600, 0, 1, 1, 1.0f}, // wider than the image
+                          Case{509, 90, -2, 2, 0, 1, 1, 1.0f},      // axis below the image
+                          Case{509, 372, small, big, small, big, 1, 1.0f}}) {
+        Canvas canvas(c.w, c.h);
+        canvas.draw.DrawCoordinateSystem(c.xMin, c.xMax, c.yMin, c.yMax, c.step, c.labelScale);
+        SCOPED_TRACE(testing::Message() << c.xMin << " " << c.xMax << " step " << c.step);
+        EXPECT_EQ(canvas.draw.xMin(), c.xMin);
+        EXPECT_EQ(canvas.draw.xMax(), c.xMax);
+        EXPECT_EQ(canvas.draw.yMin(), c.yMin);
+        EXPECT_EQ(canvas.draw.yMax(), c.yMax);
+        EXPECT_EQ(canvas.draw.step(), c.step);
+        EXPECT_EQ(canvas.draw.pixelsPerStep(), 0);
+        EXPECT_EQ(canvas.draw.pixelsPerLabelUnit(), 0.0f);
+        EXPECT_EQ(canvas.count(kFace), 0) << "no labels";
+        EXPECT_EQ(canvas.at(254, 0), kBlack);
+        if (c.h > 100) {
+            EXPECT_EQ(canvas.at(0, c.h - 100), kBlack);
+            EXPECT_EQ(canvas.count(kBlack), c.w + (c.h - 10) - 1);
+        }
+
+        // A curve on such a system lands on the origin and ends.
+        const CurvePoint points[]{{0.0f, 0.0f}, {0.5f, 0.25f}, {kNaN, 1e30f}};
+        canvas.draw.DrawParabola(points, 3, 0.3f, 1.0f);
+    }
+}
+
+TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate) {
+    Canvas canvas(509, 372);
+    canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, std::numeric_limits<int>::max(), 1000.0f);
+    EXPECT_EQ(canvas.draw.pixelsPerStep(), std::numeric_limits<int>::max());
+    canvas.expectLabelBox(254, 274, "0", kBlack);
+    EXPECT_EQ(canvas.at(381, 273), kWhite);
+}
+
+TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts) {
+    const float huge = 1e30f;
+    const std::vector<CurvePoint> points{{0.0f, 0.0f},  {kNaN, kNaN},  {huge, -huge},
+                                         {-kInf, kInf}, {0.1f, 0.01f}, {-huge, huge},
+                                         {0.2f, kNaN},  {kInf, -kInf}};
+    for (float labelScale : {1000.0f, 0.0f, kNaN, kInf, -1e-38f, 1e38f}) {
+        Canvas canvas(300, 200);
+        canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, labelScale);
+        for (float halfWidth : {kInf, kNaN, huge, 0.15f})
+            for (float focal : {0.3f, kNaN, huge, -kInf})
+                canvas.draw.DrawParabola(points.data(), int(points.size()), focal, halfWidth);
+        canvas.draw.DrawTemplate(points.data(), int(points.size()), 1000, 3.78f);
+        canvas.draw.DrawTemplate(points.data(), int(points.size()), std::numeric_limits<int>::min(),
+                                 kInf);
+        canvas.draw.DrawTemplate(points.data(), int(points.size()), 0, kNaN);
+        EXPECT_EQ(canvas.at(1, 1), kBlack);
+    }
+}
+
+TEST(Cdraw, ClearResizesTheRasterToTheControlAndWhitensIt) {
+    PlotImage image(QSize(120, 150));
+    CDraw draw(&image);
+    draw.Clear();
+    draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1.0f);
+
+    // Only Clear resizes: drawing after the control grew keeps the raster.
+    image.setSize(QSize(400, 300));
+    draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1.0f);
+    EXPECT_EQ(image.raster().size(), QSize(120, 150));
+
+    draw.Clear();
+    const QImage& r = image.raster();
+    ASSERT_EQ(r.size(), QSize(400, 300));
+    EXPECT_EQ(r.format(), QImage::Format_RGB32);
+    EXPECT_EQ(r.dotsPerMeterX(), 3780);
+    EXPECT_EQ(r.dotsPerMeterY(), 3780);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            ASSERT_EQ(r.pixel(x, y), kWhite) << x << "," << y;
+
+    // An empty control leaves no raster, and drawing on none is harmless.
+    image.setSize(QSize(0, 10));
+    draw.Clear();
+    EXPECT_TRUE(image.raster().isNull());
+    draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1.0f);
+    const CurvePoint points[]{{0.0f, 0.0f}, {0.1f, 0.1f}};
+    draw.DrawParabola(points, 2, 0.3f, 1.0f);
+    draw.DrawPageGrid(3, 3);
+    draw.DrawTemplate(points, 2, 1000, 1.0f);
+    EXPECT_TRUE(image.raster().isNull());
+}
+
+} // namespace
