@@ -375,7 +375,8 @@ void CDraw::line(qint64 x0, qint64 y0, qint64 x1, qint64 y1, QRgb colour) {
     for (qint64 k = kFrom; k <= kTo; ++k) {
         const qint64 major = major0 + direction * k;
         const __int128 offset =
-            floorDiv(__int128(2) * k * minorDelta + length, __int128(2) * length);
+            minorDelta == 0 ? 0
+                            : floorDiv(__int128(2) * k * minorDelta + length, __int128(2) * length);
         const __int128 minor = minor0 + offset;
         if (minor < 0 || minor >= minorLimit)
             continue;

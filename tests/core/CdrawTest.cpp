@@ -137,7 +137,10 @@ TEST_P(WorkedCoordinateSystem, AxesTicksAndLabelsSitOnTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Cdraw, WorkedCoordinateSystem,
                          ::testing::Values(LabelCase{1000.0f, 0.127f, "-1000", "1000", "2000"},
-                                           LabelCase{1.0f, 127.0f, "-1", "1", "2"}));
+                                           LabelCase{1.0f, 127.0f, "-1", "1", "2"}),
+                         [](const ::testing::TestParamInfo<LabelCase>& info) {
+                             return info.param.labelScale == 1.0f ? "Metres" : "Millimetres";
+                         });
 
 // The worked system in millimetres, with a curve along row 240.
 struct PlotFixture : ::testing::Test {
