@@ -146,7 +146,9 @@ TEST(JpegWriter, ReplacesAnExistingFileAndKeepsTinyPictures) {
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.fill(Qt::red);
     ASSERT_TRUE(WriteJpeg(dot, path));
-    const Decoded d = decode(readAll(path));
+    const QByteArray bytes = readAll(path);
+    EXPECT_LT(bytes.size(), 2000) << "nothing of the old content is left";
+    const Decoded d = decode(bytes);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.width, 1);
     EXPECT_EQ(d.height, 1);
