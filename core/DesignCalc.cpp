@@ -14,13 +14,13 @@
 #include <optional>
 
 // Why kMaxChunks is 1024: the curve is sampled every 0.001 m as a 32-bit x.
-// Below 1024 m a float resolves that step to within 0.00006 m (half its
-// spacing there), so the table and the walk still move by millimetres. From
-// 16384 m on the float spacing exceeds 0.001 m and consecutive samples would
-// coincide. 1024 chunks reach x = 1023.999 m, an aperture of about 2048 m,
-// and keep the work at about a million samples.
-// Why kMaxBeams is 1000000: a beam list and table that long is still a few
-// megabytes; far beyond any real trough, and the count stays an int.
+// Up to x = 1024 m 32-bit floats lie at most 0.00006 m apart, so a sample
+// still lands within 0.00006 m of its millimetre and the walk and the table
+// advance by millimetres. From 16384 m on the floats lie 0.002 m apart and
+// consecutive samples would coincide. 1024 chunks reach x = 1023.999 m, an
+// aperture of about 2048 m, and bound the work to about a million samples.
+// Why kMaxBeams is 1000000: far beyond any real trough, the beam list and
+// its table stay near twenty megabytes, and the count fits an int.
 
 namespace {
 
@@ -88,8 +88,8 @@ Slope slopeAt(const CParabola& parabola, float a, float x)
     parabola.Evaluate(a, pair, 2);
     const double dy = static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y);
     const double dx = static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x);
-    const float angle = static_cast<float>(std::atan(static_cast<long double>(dy) / dx) *
-                                           180.0L / std::numbers::pi_v<long double>);
+    const float angle = static_cast<float>(std::atan(static_cast<long double>(dy) / dx) * 180.0L /
+                                           std::numbers::pi_v<long double>);
     return {angle, dx};
 }
 
@@ -200,15 +200,13 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
     const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
     const long double curveTop = std::trunc(static_cast<long double>(topY)) + 1;
     const long double focalTop = std::trunc(static_cast<long double>(f)) + 1;
-    if (focalTop > curveTop) {
-        if (!fitsInt(focalTop))
-            return refused(kFocalTooLarge);
-        r.yMax = truncToInt(focalTop);
-    } else {
-        if (!fitsInt(curveTop))
-            return refused(kFocalTooSmall);
-        r.yMax = truncToInt(curveTop);
-    }
+    // A curve that rises or falls beyond the plot's integer range is refused
+    // in either direction; the focal height only where it sets the top.
+    if (!fitsInt(curveTop))
+        return refused(kFocalTooSmall);
+    if (focalTop > curveTop && !fitsInt(focalTop))
+        return refused(kFocalTooLarge);
+    r.yMax = truncToInt(focalTop > curveTop ? focalTop : curveTop);
     r.xMax = truncToInt(h) + 2;
     r.xMin = -truncToInt(h) - 2;
     r.yMin = 0;

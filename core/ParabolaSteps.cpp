@@ -16,12 +16,12 @@ bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidt
 {
     const long double target = static_cast<long double>(reflectorWidth) * 0.5L;
     while (index < count - 1 && target > arcLength) {
-        const float dx = static_cast<float>(static_cast<long double>(points[index + 1].x) -
-                                            points[index].x);
-        const float dy = static_cast<float>(static_cast<long double>(points[index + 1].y) -
-                                            points[index].y);
-        const double squares =
-            static_cast<double>(static_cast<long double>(dx) * dx + static_cast<long double>(dy) * dy);
+        const float dx =
+            static_cast<float>(static_cast<long double>(points[index + 1].x) - points[index].x);
+        const float dy =
+            static_cast<float>(static_cast<long double>(points[index + 1].y) - points[index].y);
+        const double squares = static_cast<double>(static_cast<long double>(dx) * dx +
+                                                   static_cast<long double>(dy) * dy);
         arcLength = static_cast<float>(arcLength + static_cast<long double>(std::sqrt(squares)));
         halfWidth = static_cast<float>(static_cast<long double>(halfWidth) + dx);
         ++index;
