@@ -1,0 +1,102 @@
+// The chunked design calculation against the attempt-by-attempt loop, at
+// designs that need 10, 100 and 1000 chunks; prints the time ratio per size.
+#include "DesignCalc.h"
+#include "DesignCalcReference.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+// A nearly flat curve (f = 1000 km): the arc length is about x, so a sheet of
+// 2k - 1 m opens to a half width of about k - 0.5 m and needs k chunks.
+DesignInput designWithChunks(int chunks)
+{
+    return {2.0 * chunks - 1.0, QStringLiteral("1000000"), QStringLiteral("0"), 1};
+}
+
+void runDesign(benchmark::State& state, DesignResult (*calculate)(const DesignInput&))
+{
+    const int chunks = static_cast<int>(state.range(0));
+    const DesignInput input = designWithChunks(chunks);
+    const DesignResult check = calculate(input);
+    if (check.status != DesignResult::Status::Done || check.chunks != chunks) {
+        state.SkipWithError("the design does not need the intended chunk count");
+        return;
+    }
+    for (auto _ : state) {
+        DesignResult r = calculate(input);
+        benchmark::DoNotOptimize(r.curve.data());
+    }
+    state.counters["samples"] = double(chunks) * kSamplesPerChunk;
+}
+
+// The search alone, without the table rows that both variants build alike.
+void runSearch(benchmark::State& state, CurveSearchFunction search)
+{
+    const int chunks = static_cast<int>(state.range(0));
+    const float width = static_cast<float>(designWithChunks(chunks).reflectorWidth);
+    if (search(width, 1e6f).chunks != chunks) {
+        state.SkipWithError("the design does not need the intended chunk count");
+        return;
+    }
+    for (auto _ : state) {
+        CurveSearch found = search(width, 1e6f);
+        benchmark::DoNotOptimize(found.points.data());
+    }
+}
+
+void BM_DesignChunked(benchmark::State& state) { runDesign(state, CalculateDesign); }
+void BM_DesignLiteral(benchmark::State& state) { runDesign(state, CalculateDesignLiteral); }
+void BM_SearchChunked(benchmark::State& state) { runSearch(state, SearchCurve); }
+void BM_SearchLiteral(benchmark::State& state) { runSearch(state, SearchCurveLiteral); }
+
+BENCHMARK(BM_DesignChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignLiteral)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+// About half a billion samples and walk steps: one pass is enough.
+BENCHMARK(BM_DesignLiteral)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLiteral)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLiteral)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps the CPU time per iteration of each run (the
+// machine may be shared, so wall time says less).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.run_name.args][run.run_name.function_name] =
+                    run.cpu_accumulated_time / double(run.iterations);
+    }
+
+    std::map<std::string, std::map<std::string, double>> seconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const char* what : {"Design", "Search"}) {
+        for (const auto& [chunks, times] : reporter.seconds) {
+            const auto chunked = times.find(std::string("BM_") + what + "Chunked");
+            const auto literal = times.find(std::string("BM_") + what + "Literal");
+            if (chunked != times.end() && literal != times.end())
+                std::printf("%s, %s chunks: literal / chunked = %.1f (CPU %.3f ms / %.3f ms)\n",
+                            what, chunks.c_str(), literal->second / chunked->second,
+                            literal->second * 1e3, chunked->second * 1e3);
+        }
+    }
+    return 0;
+}

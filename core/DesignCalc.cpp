@@ -1,0 +1,244 @@
+#include "DesignCalc.h"
+
+#include "Cparabola.h"
+#include "DesignCalcSteps.h"
+#include "DesignValues.h"
+#include "NumText.h"
+#include "ParabolaSteps.h"
+#include "Truncate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+
+// Why kMaxChunks is 1024: the curve is sampled every 0.001 m as a 32-bit x.
+// Up to x = 1024 m 32-bit floats lie at most 0.00006 m apart, so a sample
+// still lands within 0.00006 m of its millimetre and the walk and the table
+// advance by millimetres. From 16384 m on the floats lie 0.002 m apart and
+// consecutive samples would coincide. 1024 chunks reach x = 1023.999 m, an
+// aperture of about 2048 m, and bound the work to about a million samples.
+// Why kMaxBeams is 1000000: far beyond any real trough, the beam list and
+// its table stay near twenty megabytes, and the count fits an int.
+
+namespace {
+
+QString conversionMessage(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
+DesignResult stopped(DesignResult::Status status, const QString& message)
+{
+    DesignResult result;
+    result.status = status;
+    result.message = message;
+    return result;
+}
+
+DesignResult refused(const char* message)
+{
+    return stopped(DesignResult::Status::Refused, QString::fromUtf8(message));
+}
+
+const char* const kTooWide =
+    "The reflector is too wide for this focal point height: the opened trough would be "
+    "wider than 2048 m. Enter a narrower reflector width or a smaller focal point height.";
+const char* const kFocalTooSmall =
+    "The focal point height is too close to zero: the curve would rise too steeply to be "
+    "drawn or tabulated. Enter a focal point height further from zero.";
+const char* const kFocalTooLarge =
+    "The focal point height is too large to draw: the plot cannot reach that high. Enter a "
+    "smaller focal point height.";
+const char* const kWidthOutOfRange =
+    "The reflector width is too large in size to calculate with. Enter a smaller reflector "
+    "width.";
+const char* const kFocalOutOfRange =
+    "The focal point height is too large in size to calculate with. Enter a smaller focal "
+    "point height.";
+const char* const kSpacingOutOfRange =
+    "The supporting beam spacing is too large in size to calculate with. Enter a smaller "
+    "spacing.";
+const char* const kTooManyBeams =
+    "The supporting beam spacing is too small for this reflector: it would need more than "
+    "1000000 beams. Enter a larger spacing.";
+
+bool fitsInt(long double v)
+{
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
+bool isFinite(const TableRow& row)
+{
+    return std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.angle);
+}
+
+struct Slope {
+    float angle; // degrees
+    double dx;   // metres to the neighbour
+};
+
+// Slope of the curve at x, taken towards the neighbour at x + 0.001 m.
+Slope slopeAt(const CParabola& parabola, float a, float x)
+{
+    CurvePoint pair[2];
+    pair[0].x = x;
+    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
+    parabola.Evaluate(a, pair, 2);
+    const double dy = static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y);
+    const double dx = static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x);
+    const float angle = static_cast<float>(std::atan(static_cast<long double>(dy) / dx) * 180.0L /
+                                           std::numbers::pi_v<long double>);
+    return {angle, dx};
+}
+
+} // namespace
+
+CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
+{
+    const CParabola parabola;
+    CurveSearch search;
+    HalfWidthWalk walk;
+    // Each attempt of a longer array would sample and walk its first part
+    // exactly as before, so the array and the walk simply go on.
+    for (int k = 1; k <= kMaxChunks; ++k) {
+        const int first = (k - 1) * kSamplesPerChunk;
+        const int count = k * kSamplesPerChunk;
+        search.points.resize(size_t(count));
+        if (k == 1)
+            parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep, search.a);
+        else
+            SampleRange(search.a, search.points.data(), first, count, kSampleStep);
+        if (walk.Run(search.points.data(), count, reflectorWidth)) {
+            search.found = true;
+            search.h = walk.halfWidth;
+            search.chunks = k;
+            return search;
+        }
+    }
+    return CurveSearch();
+}
+
+DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction search)
+{
+    using Status = DesignResult::Status;
+    const int unit = input.unitIndex;
+
+    // Inputs are read first, so a bad text wins over everything else.
+    const float W = static_cast<float>(ToMetres(input.reflectorWidth, unit));
+    const std::optional<double> focalValue = ParseNumber(input.focalPointHeightText);
+    if (!focalValue)
+        return stopped(Status::ConversionError, conversionMessage(input.focalPointHeightText));
+    const float f = static_cast<float>(ToMetres(*focalValue, unit));
+    const std::optional<double> spacingValue = ParseNumber(input.samplingText);
+    if (!spacingValue)
+        return stopped(Status::ConversionError, conversionMessage(input.samplingText));
+    float s = static_cast<float>(ToMetres(*spacingValue, unit));
+
+    if (W == 0 || f == 0)
+        return DesignResult();
+
+    // Texts are finite doubles, but a float of them or of a stored width may not be.
+    if (!std::isfinite(W))
+        return refused(kWidthOutOfRange);
+    if (!std::isfinite(f))
+        return refused(kFocalOutOfRange);
+    if (!std::isfinite(s))
+        return refused(kSpacingOutOfRange);
+
+    const CParabola parabola;
+    float a = 0;
+    parabola.Calculate(f, nullptr, 0, kSampleStep, a); // count 0: only a
+    if (!std::isfinite(a))
+        return refused(kFocalTooSmall);
+
+    CurveSearch curve = search(W, f);
+    if (!curve.found)
+        return refused(kTooWide);
+    // |y| grows with x, so a finite last sample means a finite curve.
+    if (!std::isfinite(curve.points.back().y))
+        return refused(kFocalTooSmall);
+
+    DesignResult r;
+    r.status = Status::Done;
+    r.W = W;
+    r.f = f;
+    r.a = curve.a;
+    r.h = curve.h;
+    r.chunks = curve.chunks;
+    const float h = curve.h;
+
+    r.parabolaWidth = static_cast<double>(FromMetres(2.0L * h, unit));
+    r.parabolaWidthText = LengthText(r.parabolaWidth);
+
+    std::vector<CurvePoint> beams;
+    if (s > 0) {
+        // Checked before the cast, which could overflow for a tiny spacing.
+        const long double quotient = static_cast<long double>(h) / s;
+        if (quotient >= kMaxBeams)
+            return refused(kTooManyBeams);
+        int n = static_cast<int>(quotient);
+        if (n % 2 == 0) {
+            ++n;
+            const long double spacing = static_cast<long double>(h) / n;
+            s = static_cast<float>(spacing);
+            r.samplingAdjusted = true;
+            r.sampling = static_cast<double>(FromMetres(spacing, unit));
+            r.samplingText = LengthText(r.sampling);
+        }
+        r.beamCount = n;
+        beams.resize(size_t(n));
+        for (int i = 0; i < n - 1; ++i)
+            beams[size_t(i)].x = static_cast<float>(static_cast<long double>(i) * s);
+        beams[size_t(n - 1)].x = h;
+        parabola.Evaluate(curve.a, beams.data(), n);
+    }
+    r.s = s;
+    r.hasBeams = !beams.empty();
+
+    const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
+    const long double curveTop = std::trunc(static_cast<long double>(topY)) + 1;
+    const long double focalTop = std::trunc(static_cast<long double>(f)) + 1;
+    // A curve that rises or falls beyond the plot's integer range is refused
+    // in either direction; the focal height only where it sets the top.
+    if (!fitsInt(curveTop))
+        return refused(kFocalTooSmall);
+    if (focalTop > curveTop && !fitsInt(focalTop))
+        return refused(kFocalTooLarge);
+    r.yMax = truncToInt(focalTop > curveTop ? focalTop : curveTop);
+    r.xMax = truncToInt(h) + 2;
+    r.xMin = -truncToInt(h) - 2;
+    r.yMin = 0;
+    r.step = 1;
+    r.labelScale = LabelScale(unit);
+
+    const int count = curve.chunks * kSamplesPerChunk;
+    r.curveRows.reserve(size_t(std::min(count, truncToInt(h * 1000.0L) + 2)));
+    float walked = 0;
+    for (int i = 0; i < count && walked < h; ++i) {
+        const CurvePoint& p = curve.points[size_t(i)];
+        const Slope slope = slopeAt(parabola, curve.a, p.x);
+        const TableRow row{p.x, p.y, slope.angle};
+        if (!isFinite(row))
+            return refused(kFocalTooSmall);
+        r.curveRows.push_back(row);
+        walked = static_cast<float>(walked + static_cast<long double>(slope.dx));
+    }
+
+    r.beamRows.reserve(beams.size());
+    for (const CurvePoint& b : beams) {
+        const TableRow row{b.x, b.y, slopeAt(parabola, curve.a, b.x).angle};
+        if (!isFinite(row))
+            return refused(kFocalTooSmall);
+        r.beamRows.push_back(row);
+    }
+
+    r.curve = std::move(curve.points);
+    return r;
+}
+
+DesignResult CalculateDesign(const DesignInput& input)
+{
+    return CalculateDesignWith(input, SearchCurve);
+}

@@ -1,0 +1,140 @@
+// The chunked search must give exactly what sampling and walking every
+// attempt afresh gives, bit for bit.
+#include "Cparabola.h"
+#include "DesignCalc.h"
+#include "DesignCalcReference.h"
+#include "ParabolaSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename T> bool sameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+template <typename T> bool sameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void expectIdentical(const DesignResult& got, const DesignResult& want, const std::string& name)
+{
+    EXPECT_EQ(got.status, want.status) << name;
+    EXPECT_EQ(got.message, want.message) << name;
+    EXPECT_TRUE(sameBytes(got.W, want.W)) << name;
+    EXPECT_TRUE(sameBytes(got.f, want.f)) << name;
+    EXPECT_TRUE(sameBytes(got.s, want.s)) << name;
+    EXPECT_TRUE(sameBytes(got.a, want.a)) << name;
+    EXPECT_TRUE(sameBytes(got.h, want.h)) << name;
+    EXPECT_EQ(got.chunks, want.chunks) << name;
+    EXPECT_EQ(got.beamCount, want.beamCount) << name;
+    EXPECT_TRUE(sameBytes(got.parabolaWidth, want.parabolaWidth)) << name;
+    EXPECT_EQ(got.parabolaWidthText, want.parabolaWidthText) << name;
+    EXPECT_EQ(got.samplingAdjusted, want.samplingAdjusted) << name;
+    EXPECT_TRUE(sameBytes(got.sampling, want.sampling)) << name;
+    EXPECT_EQ(got.samplingText, want.samplingText) << name;
+    EXPECT_EQ(got.hasBeams, want.hasBeams) << name;
+    EXPECT_TRUE(sameBytes(got.beamRows, want.beamRows)) << name;
+    EXPECT_TRUE(sameBytes(got.curveRows, want.curveRows)) << name;
+    EXPECT_EQ(got.xMin, want.xMin) << name;
+    EXPECT_EQ(got.xMax, want.xMax) << name;
+    EXPECT_EQ(got.yMin, want.yMin) << name;
+    EXPECT_EQ(got.yMax, want.yMax) << name;
+    EXPECT_EQ(got.step, want.step) << name;
+    EXPECT_TRUE(sameBytes(got.labelScale, want.labelScale)) << name;
+    EXPECT_TRUE(sameBytes(got.curve, want.curve)) << name;
+}
+
+// Arc length walked over all `count` samples of the curve for f.
+float arcLengthOf(float focalHeight, int count)
+{
+    std::vector<CurvePoint> points(static_cast<size_t>(count));
+    float a = 0;
+    CParabola().Calculate(focalHeight, points.data(), count, kSampleStep, a);
+    HalfWidthWalk walk;
+    walk.Run(points.data(), count, std::numeric_limits<float>::infinity());
+    return walk.arcLength;
+}
+
+struct Design {
+    std::string name;
+    double width;
+    std::string focal;
+    std::string spacing;
+    int unit;
+};
+
+TEST(DesignCalcLiteral, ChunkedSearchMatchesTheAttemptByAttemptLoop)
+{
+    std::vector<Design> designs = {
+        {"start design mm", 1000.0, "300,00", "100,00", 0},
+        {"start design m", 1.0, "0,30", "0,10", 1},
+        {"second run m", 1.0, "0,30", "0,09", 1},
+        {"3 m / 0.5 m", 3.0, "0,5", "0,25", 1},
+        {"3000 mm / 500 mm", 3000.0, "500,00", "250,00", 0},
+        {"10 m / 2 m", 10.0, "2", "0,3", 1},
+        {"40 m / 100 m", 40.0, "100", "0", 1},
+        {"100 m / 0.5 m", 100.0, "0,5", "1", 1},
+        {"200 m nearly flat", 200.0, "1000000", "7", 1},
+        {"downward 10 m", 10.0, "-2", "0,3", 1},
+        {"odd count kept", 1000.0, "300,00", "150,00", 0},
+        {"spacing beyond edge", 1000.0, "300,00", "1000,00", 0},
+        {"no spacing", 3.0, "0,3", "0", 1},
+        {"negative spacing", 3.0, "0,3", "-1", 1},
+        {"negative sheet", -1.0, "0,3", "0,1", 1},
+        {"unit -1 as mm", 5000.0, "700", "333", -1},
+        {"zero sheet", 0.0, "0,3", "0,1", 1},
+        {"bad text", 1.0, "abc", "0,1", 1},
+        {"focal height too small", 1.0, "1e-30", "0,1", 1},
+        {"steep but finite", 1.0, "1e-12", "0,1", 1},
+    };
+    // Sheets whose half is exactly, just under and just over the arc length
+    // at the last point of the first one and two chunks: the walk stands on
+    // the old last point when the next chunk arrives.
+    for (const int count : {1000, 2000}) {
+        const float arc = arcLengthOf(0.3f, count);
+        const float sheets[] = {2 * arc, std::nextafter(2 * arc, 0.0f),
+                                std::nextafter(2 * arc, 1e9f)};
+        const char* kinds[] = {"exactly", "just under", "just over"};
+        for (int i = 0; i < 3; ++i)
+            designs.push_back(
+                {std::string("half sheet ") + kinds[i] + " the arc at " + std::to_string(count - 1),
+                 sheets[i], "0,3", "0,1", 1});
+    }
+
+    for (const Design& d : designs) {
+        const DesignInput input{d.width, QString::fromStdString(d.focal),
+                                QString::fromStdString(d.spacing), d.unit};
+        expectIdentical(CalculateDesign(input), CalculateDesignLiteral(input), d.name);
+    }
+}
+
+TEST(DesignCalcLiteral, ArcReachedOnTheOldLastPointEndsTheNextAttemptThere)
+{
+    const float arc = arcLengthOf(0.3f, 1000);
+    const DesignResult r = CalculateDesign({2.0 * arc, "0,3", "0", 1});
+    ASSERT_EQ(r.status, DesignResult::Status::Done);
+    // One chunk falls short by the index alone; the second stops at once.
+    EXPECT_EQ(r.chunks, 2);
+    EXPECT_EQ(r.curveRows.size(), 1000u);
+    float h = 0;
+    std::vector<CurvePoint> points(2000);
+    float a = 0;
+    CParabola().Calculate(0.3f, points.data(), 2000, kSampleStep, a);
+    EXPECT_TRUE(CParabola().FindHalfWidth(points.data(), 2000, 2 * arc, h));
+    EXPECT_EQ(r.h, h);
+    HalfWidthWalk walk;
+    walk.Run(points.data(), 2000, 2 * arc);
+    EXPECT_EQ(walk.index, 999);
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+#include "DesignCalc.h"
+
+#include "NumText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Status = DesignResult::Status;
+
+DesignResult run(double width, const char* focal, const char* spacing, int unit)
+{
+    return CalculateDesign({width, QString::fromUtf8(focal), QString::fromUtf8(spacing), unit});
+}
+
+std::string texts(const std::vector<TableRow>& rows, int unit, float TableRow::*field)
+{
+    std::string out;
+    for (const TableRow& row : rows) {
+        if (!out.empty())
+            out += "; ";
+        const float value = row.*field;
+        out += (field == &TableRow::angle ? AngleText(value) : TableLengthText(value, unit))
+                   .toStdString();
+    }
+    return out;
+}
+
+// A stopped calculation hands back nothing the window could write.
+void expectNothingElseSet(const DesignResult& r, const char* name)
+{
+    const DesignResult empty;
+    EXPECT_EQ(r.W, 0.0f) << name;
+    EXPECT_EQ(r.f, 0.0f) << name;
+    EXPECT_EQ(r.h, 0.0f) << name;
+    EXPECT_EQ(r.a, 0.0f) << name;
+    EXPECT_EQ(r.chunks, 0) << name;
+    EXPECT_EQ(r.beamCount, 0) << name;
+    EXPECT_EQ(r.parabolaWidth, 0.0) << name;
+    EXPECT_TRUE(r.parabolaWidthText.isEmpty()) << name;
+    EXPECT_FALSE(r.samplingAdjusted) << name;
+    EXPECT_TRUE(r.samplingText.isEmpty()) << name;
+    EXPECT_FALSE(r.hasBeams) << name;
+    EXPECT_TRUE(r.beamRows.empty()) << name;
+    EXPECT_TRUE(r.curveRows.empty()) << name;
+    EXPECT_TRUE(r.curve.empty()) << name;
+    EXPECT_EQ(r.yMax, empty.yMax) << name;
+}
+
+TEST(DesignCalc, StartDesignInMillimetres)
+{
+    const DesignResult r = run(1000.0, "300,00", "100,00", 0);
+    ASSERT_EQ(r.status, Status::Done);
+    EXPECT_EQ(r.W, 1.0f);
+    EXPECT_EQ(r.f, 0.3f);
+    EXPECT_EQ(r.a, 0.833333313f);
+    EXPECT_EQ(r.h, 0.459000021f); // the 32-bit sum of 459 steps
+    EXPECT_EQ(r.chunks, 1);
+    EXPECT_EQ(r.parabolaWidth, static_cast<double>(2.0L * 0.459000021f * 1000.0L));
+    EXPECT_EQ(r.parabolaWidthText, "918,00");
+
+    // trunc(0.459 / 0.1) = 4 is even: five beams at h / 5.
+    EXPECT_EQ(r.beamCount, 5);
+    EXPECT_TRUE(r.samplingAdjusted);
+    EXPECT_EQ(r.sampling, static_cast<double>(0.459000021f / 5.0L * 1000.0L));
+    EXPECT_EQ(r.samplingText, "91,80");
+    EXPECT_EQ(r.s, static_cast<float>(0.459000021f / 5.0L));
+    ASSERT_TRUE(r.hasBeams);
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::x), "0,0; 91,8; 183,6; 275,4; 459,0");
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::y), "0,0; 7,0; 28,1; 63,2; 175,6");
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::angle), "0,0; 8,7; 17,1; 24,7; 37,4");
+    EXPECT_EQ(r.beamRows.back().x, r.h); // the sheet edge, not 4 * s
+
+    EXPECT_EQ(r.xMin, -2);
+    EXPECT_EQ(r.xMax, 2);
+    EXPECT_EQ(r.yMin, 0);
+    EXPECT_EQ(r.yMax, 1);
+    EXPECT_EQ(r.step, 1);
+    EXPECT_EQ(r.labelScale, 1000.0f);
+
+    ASSERT_EQ(r.curve.size(), 1000u);
+    EXPECT_EQ(r.curve[999].x, 999 * kSampleStep);
+    // One row per millimetre from the vertex up to the sheet edge.
+    ASSERT_EQ(r.curveRows.size(), 460u);
+    const TableRow& first = r.curveRows.front();
+    EXPECT_EQ(first.x, 0.0f);
+    EXPECT_EQ(first.y, 0.0f);
+    EXPECT_EQ(first.angle, 0.0477464721f); // forward slope a * 0.001
+    EXPECT_EQ(AngleText(first.angle), "0,0");
+    const TableRow& last = r.curveRows.back();
+    EXPECT_EQ(last.x, r.curve[459].x);
+    EXPECT_EQ(last.y, r.curve[459].y);
+    EXPECT_EQ(last.angle, 37.4463425f);
+    for (size_t i = 0; i < r.curveRows.size(); ++i) {
+        ASSERT_EQ(r.curveRows[i].x, r.curve[i].x) << i;
+        ASSERT_EQ(r.curveRows[i].y, r.curve[i].y) << i;
+    }
+}
+
+struct WorkedCase {
+    const char* name;
+    double width;
+    const char* focal;
+    const char* spacing;
+    int unit;
+    int chunks;
+    float h;
+    const char* aperture;
+    int beams;
+    const char* adjustedSpacing; // nullptr: the spacing stays as typed
+    const char* beamX;
+    int xMax;
+    int yMax;
+    size_t curveRows;
+};
+
+TEST(DesignCalc, WorkedDesigns)
+{
+    const WorkedCase cases[] = {
+        {"start design in metres", 1.0, "0,30", "0,10", 1, 1, 0.459000021f, "0,92", 5, "0,09",
+         "0,000; 0,092; 0,184; 0,275; 0,459", 2, 1, 460},
+        // The adjusted spacing read back from its text gives an odd count.
+        {"second run in metres", 1.0, "0,30", "0,09", 1, 1, 0.459000021f, "0,92", 5, nullptr,
+         "0,000; 0,090; 0,180; 0,270; 0,459", 2, 1, 460},
+        {"odd count kept", 1000.0, "300,00", "150,00", 0, 1, 0.459000021f, "918,00", 3, nullptr,
+         "0,0; 150,0; 459,0", 2, 1, 460},
+        {"spacing beyond the edge", 1000.0, "300,00", "1000,00", 0, 1, 0.459000021f, "918,00", 1,
+         "459,00", "459,0", 2, 1, 460},
+        {"two chunks", 3.0, "0,5", "0,25", 1, 2, 1.23500001f, "2,47", 5, "0,25",
+         "0,000; 0,247; 0,494; 0,741; 1,235", 3, 1, 1235},
+        // The focal height sets the top when it is above the sheet edge.
+        {"flat trough", 40.0, "100", "5", 1, 20, 19.9680004f, "39,94", 3, nullptr,
+         "0,000; 5,000; 19,968", 21, 101, 19968},
+        {"opening downward", 1.0, "-0,30", "0,10", 1, 1, 0.459000021f, "0,92", 5, "0,09",
+         "0,000; 0,092; 0,184; 0,275; 0,459", 2, 1, 460},
+        // A negative sheet walks no step; the one beam stands at the vertex.
+        {"negative sheet", -1.0, "0,3", "0,1", 1, 1, 0.0f, "0,00", 1, "0,00", "0,000", 2, 1, 0},
+    };
+    for (const auto& c : cases) {
+        const DesignResult r = run(c.width, c.focal, c.spacing, c.unit);
+        ASSERT_EQ(r.status, Status::Done) << c.name;
+        EXPECT_TRUE(r.message.isEmpty()) << c.name;
+        EXPECT_EQ(r.chunks, c.chunks) << c.name;
+        EXPECT_EQ(r.curve.size(), size_t(c.chunks) * 1000) << c.name;
+        EXPECT_EQ(r.h, c.h) << c.name;
+        EXPECT_EQ(r.parabolaWidthText, c.aperture) << c.name;
+        EXPECT_EQ(r.beamCount, c.beams) << c.name;
+        EXPECT_EQ(r.beamCount % 2, 1) << c.name;
+        EXPECT_EQ(r.samplingAdjusted, c.adjustedSpacing != nullptr) << c.name;
+        if (c.adjustedSpacing)
+            EXPECT_EQ(r.samplingText, c.adjustedSpacing) << c.name;
+        else
+            EXPECT_TRUE(r.samplingText.isEmpty()) << c.name;
+        EXPECT_TRUE(r.hasBeams) << c.name;
+        EXPECT_EQ(texts(r.beamRows, c.unit, &TableRow::x), c.beamX) << c.name;
+        EXPECT_EQ(r.xMin, -c.xMax) << c.name;
+        EXPECT_EQ(r.xMax, c.xMax) << c.name;
+        EXPECT_EQ(r.yMax, c.yMax) << c.name;
+        EXPECT_EQ(r.labelScale, c.unit == 1 ? 1.0f : 1000.0f) << c.name;
+        EXPECT_EQ(r.curveRows.size(), c.curveRows) << c.name;
+    }
+}
+
+TEST(DesignCalc, TwoChunkDesignStoresTheUnroundedSpacing)
+{
+    const DesignResult r = run(3.0, "0,5", "0,25", 1);
+    ASSERT_EQ(r.status, Status::Done);
+    EXPECT_EQ(r.sampling, static_cast<double>(1.23500001f / 5.0L));
+    EXPECT_NEAR(r.sampling, 0.247, 1e-8);
+    EXPECT_EQ(r.curveRows.back().x, r.curve[1234].x);
+    EXPECT_EQ(AngleText(r.beamRows.back().angle), "51,0");
+}
+
+TEST(DesignCalc, DownwardCurveMirrorsTheUpwardOne)
+{
+    const DesignResult up = run(1.0, "0,30", "0,10", 1);
+    const DesignResult down = run(1.0, "-0,30", "0,10", 1);
+    ASSERT_EQ(down.status, Status::Done);
+    ASSERT_EQ(down.curveRows.size(), up.curveRows.size());
+    for (size_t i = 1; i < up.curveRows.size(); ++i) {
+        EXPECT_EQ(down.curveRows[i].x, up.curveRows[i].x);
+        EXPECT_EQ(down.curveRows[i].y, -up.curveRows[i].y);
+        EXPECT_EQ(down.curveRows[i].angle, -up.curveRows[i].angle);
+    }
+    EXPECT_EQ(texts(down.beamRows, 1, &TableRow::angle), "-0,0; -8,7; -17,1; -24,7; -37,4");
+}
+
+TEST(DesignCalc, NoSpacingMeansNoBeamListAndTheTopFollowsTheLastSample)
+{
+    for (const char* spacing : {"0", "0,00", "-5"}) {
+        const DesignResult r = run(3.0, "0,3", spacing, 1);
+        ASSERT_EQ(r.status, Status::Done) << spacing;
+        EXPECT_FALSE(r.hasBeams) << spacing;
+        EXPECT_TRUE(r.beamRows.empty()) << spacing;
+        EXPECT_EQ(r.beamCount, 0) << spacing;
+        EXPECT_FALSE(r.samplingAdjusted) << spacing;
+        EXPECT_FALSE(r.curveRows.empty()) << spacing;
+        // The last sample of the array lies beyond the sheet edge.
+        EXPECT_EQ(r.yMax, static_cast<int>(r.curve.back().y) + 1) << spacing;
+        EXPECT_GT(r.yMax, static_cast<int>(r.a * r.h * r.h) + 1) << spacing;
+    }
+}
+
+TEST(DesignCalc, ZeroSheetOrFocalHeightDoesNothing)
+{
+    struct Case {
+        const char* name;
+        double width;
+        const char* focal;
+        int unit;
+    } const cases[] = {
+        {"zero sheet", 0.0, "300,00", 0},
+        {"zero focal height", 1000.0, "0,00", 0},
+        {"focal height below the smallest float", 1.0, "1e-50", 1},
+        {"negative zero", -0.0, "-0", 1},
+    };
+    for (const auto& c : cases) {
+        const DesignResult r = run(c.width, c.focal, "100,00", c.unit);
+        EXPECT_EQ(r.status, Status::NothingToDo) << c.name;
+        EXPECT_TRUE(r.message.isEmpty()) << c.name;
+        expectNothingElseSet(r, c.name);
+    }
+}
+
+TEST(DesignCalc, TextThatIsNoNumberReportsTheConversionError)
+{
+    struct Case {
+        const char* name;
+        double width;
+        const char* focal;
+        const char* spacing;
+        const char* message;
+    } const cases[] = {
+        {"letters", 1000.0, "abc", "100,00", "'abc' is not a valid floating point value"},
+        {"full stop", 1000.0, "300,00", "100.5", "'100.5' is not a valid floating point value"},
+        {"empty spacing", 1000.0, "300,00", "", "'' is not a valid floating point value"},
+        {"focal height read first", 1000.0, "x", "y", "'x' is not a valid floating point value"},
+        // The inputs are read before the zero guard looks at them.
+        {"before the guard", 0.0, "300,00", "1,2,3", "'1,2,3' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        const DesignResult r = run(c.width, c.focal, c.spacing, 0);
+        EXPECT_EQ(r.status, Status::ConversionError) << c.name;
+        EXPECT_EQ(r.message, c.message) << c.name;
+        expectNothingElseSet(r, c.name);
+    }
+}
+
+TEST(DesignCalc, RefusesWhatCannotBeComputed)
+{
+    struct Case {
+        const char* name;
+        double width;
+        const char* focal;
+        const char* spacing;
+        const char* messageStart;
+    } const cases[] = {
+        {"sheet beyond a float", 1e39, "0,3", "0,1", "The reflector width is too large"},
+        {"sheet not a number", std::nan(""), "0,3", "0,1", "The reflector width is too large"},
+        {"focal height beyond a float", 1.0, "1e39", "0,1",
+         "The focal point height is too large in"},
+        {"spacing beyond a float", 1.0, "0,3", "1e39", "The supporting beam spacing is too large"},
+        {"negative spacing beyond a float", 1.0, "0,3", "-1e39",
+         "The supporting beam spacing is too large"},
+        // a = 1/(4f) itself overflows.
+        {"focal height 1e-45", 1.0, "1e-45", "0,1", "The focal point height is too close to zero"},
+        // a = 2.5e29: the beam at the edge is 2.5e23 m high.
+        {"focal height 1e-30", 1.0, "1e-30", "0,1", "The focal point height is too close to zero"},
+        {"focal height -1e-30", 1.0, "-1e-30", "0,1",
+         "The focal point height is too close to zero"},
+        // Without beams the top follows the last sample, 2.5e11 m high.
+        {"steep curve without beams", 1.0, "1e-12", "0", "The focal point height is too close"},
+        {"focal height above the plot", 1.0, "3e9", "0,1",
+         "The focal point height is too large to"},
+        {"trough wider than 2048 m", 2100.0, "1000000", "0", "The reflector is too wide"},
+        {"huge sheet", 1e30, "0,3", "0", "The reflector is too wide"},
+        {"tiny spacing", 1.0, "0,3", "1e-9", "The supporting beam spacing is too small"},
+        // h / s = 1000000.4: a count of a million would be made odd above it.
+        {"spacing at the beam limit", 1.0, "0,3", "4,59e-7", "The supporting beam spacing is too"},
+    };
+    for (const auto& c : cases) {
+        const DesignResult r = run(c.width, c.focal, c.spacing, 1);
+        EXPECT_EQ(r.status, Status::Refused) << c.name;
+        EXPECT_TRUE(r.message.startsWith(QString::fromUtf8(c.messageStart)))
+            << c.name << ": " << r.message.toStdString();
+        expectNothingElseSet(r, c.name);
+    }
+}
+
+TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
+{
+    // Nearly flat: the arc length is about x, so half a 2046 m sheet needs 1024 chunks.
+    const DesignResult wide = run(2046.0, "1000000", "0", 1);
+    ASSERT_EQ(wide.status, Status::Done) << wide.message.toStdString();
+    EXPECT_EQ(wide.chunks, kMaxChunks);
+    EXPECT_EQ(wide.xMax, 1025);
+    EXPECT_EQ(wide.curve.size(), size_t(kMaxChunks) * kSamplesPerChunk);
+
+    // h / s just under a million: the largest odd count.
+    const DesignResult many = run(1.0, "0,3", "4,59000021e-7", 1);
+    ASSERT_EQ(many.status, Status::Done) << many.message.toStdString();
+    EXPECT_EQ(many.beamCount, kMaxBeams - 1);
+    EXPECT_EQ(many.beamRows.size(), size_t(kMaxBeams - 1));
+    EXPECT_EQ(many.beamRows.back().x, many.h);
+
+    // Steep but finite: the beam at 1 mm stands 250 km high and is tabulated.
+    const DesignResult steep = run(1.0, "1e-12", "0,1", 1);
+    ASSERT_EQ(steep.status, Status::Done) << steep.message.toStdString();
+    EXPECT_EQ(steep.yMax, 250001);
+    for (const TableRow& row : steep.curveRows)
+        EXPECT_TRUE(std::isfinite(row.angle));
+}
+
+} // namespace
