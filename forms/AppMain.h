@@ -1,0 +1,124 @@
+// The main window: inputs, unit switch, "OK", plot, result tables, menus.
+#pragma once
+
+#include "Cdraw.h"
+#include "Cparabola.h"
+#include "DesignValues.h"
+#include "Prompts.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class PlotImageWidget;
+class ResultTableModel;
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the window's handlers share: the design values, the owned plot
+    // canvas and parabola, and the first-paint flag.
+    struct ModuleState {
+        DesignValues values;
+        CDraw* plotDraw = nullptr;
+        CParabola* parabola = nullptr;
+        bool firstPaint = true;
+    };
+
+    // prompts: where modal questions go; null selects the real dialogs.
+    explicit TMainForm(std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    const ModuleState& state() const { return state_; }
+    Prompts& prompts() { return *prompts_; }
+
+    // Event handlers.
+    void FormPaint();
+    void FormResize();
+    void FormClose();
+    void btnOkClick();
+    void btnClearViewClick();
+    void mmExitClick();
+    void mmUseHelpClick();
+    void mmInfoClick();
+    void cbUnitChange();
+    void cbTypeChange();
+    void edReflectorWidhExit();
+    void edSamplingExit();
+    void edFocalPointHeightExit();
+    void mmOpenClick();
+    void mmSaveClick();
+    void mmSaveAsClick();
+    void mmeExportSBClick();
+    void mmePlotTableClick();
+    void mmeCurveClick();
+
+    // Controls, named as the handlers refer to them.
+    QComboBox* cbType;
+    QComboBox* cbUnit;
+    QLineEdit* edReflectorWidh;
+    QLineEdit* edSampling;
+    QLineEdit* edFocalPointHeight;
+    QLineEdit* edParabolarWidth;
+    QLabel* lblReflectorWithUnit;
+    QLabel* lblSamlingUnit;
+    QLabel* lblFocalPointHeigtUnit;
+    QLabel* lblParabolaWidthUnit;
+    QPushButton* btnOk;
+    QPushButton* btnClearView;
+    QTabWidget* pcView;
+    PlotImageWidget* imgPlot;
+    QTableView* vstPlotTable;
+    QTableView* vstSBTable;
+    ResultTableModel* plotTableModel;
+    ResultTableModel* sbTableModel;
+
+    QAction* mmOpen;
+    QAction* mmSave;
+    QAction* mmSaveAs;
+    QAction* mmPrintSamples;
+    QAction* mmPrintPlot;
+    QAction* mmPrintOne;
+    QAction* mmeExportSB;
+    QAction* mmePlotTable;
+    QAction* mmeCurve;
+    QAction* mmExit;
+    QAction* mmUseHelp;
+    QAction* mmInfo;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    QTableView* buildTable(QGroupBox* box, ResultTableModel* model);
+    // Leaving a length field: parse, keep the old value on failure, rewrite.
+    void exitLengthField(QLineEdit* edit, double& value);
+    // The standard error display of a command.
+    void showCommandError(const QString& message);
+    // A file that could not be read or written: "File Error" box.
+    void showFileError(const QString& message);
+    // Asks for a file to write until the user accepts one or cancels; the
+    // extension is added when the chosen path has no "." at all.
+    std::optional<QString> chooseTargetFile(const FileDialogRequest& request,
+                                            const QString& extension);
+    void exportTable(const ResultTableModel& model, const QString& proposedName);
+
+    ModuleState state_;
+    std::unique_ptr<Prompts> prompts_;
+    QWidget* panel1_ = nullptr;
+    bool inResize_ = false;
+};

@@ -1,0 +1,57 @@
+#include "FixedTextDialog.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+FixedTextDialog::FixedTextDialog(QWidget* owner, const QString& caption, const QStringList& lines)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    text_ = new QPlainTextEdit(this);
+    text_->setReadOnly(true);
+    text_->setPlainText(lines.join(QLatin1Char('\n')));
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setTabChangesFocus(true);
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    // Neither default nor cancel button: Enter closes only while the button
+    // has the focus (see keyPressEvent), and the text box has it first.
+    close_->setDefault(false);
+    close_->setAutoDefault(false);
+    connect(close_, &QPushButton::clicked, this, &FixedTextDialog::btnCloseClick);
+    close_->installEventFilter(this);
+    setTabOrder(text_, close_);
+    text_->setFocus();
+}
+
+void FixedTextDialog::btnCloseClick() { done(0); }
+
+bool FixedTextDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == close_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            close_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FixedTextDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // "Close" is not a cancel button, so Escape does nothing.
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Reaches the dialog only from the text box: nothing happens.
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,65 @@
+#include "ResultTableModel.h"
+
+#include "NumText.h"
+
+ResultTableModel::ResultTableModel(const int* unitIndex, QObject* parent)
+    : QAbstractTableModel(parent), unitIndex_(unitIndex)
+{
+}
+
+void ResultTableModel::setRows(std::vector<TableRow> rows)
+{
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+void ResultTableModel::clear() { setRows({}); }
+
+void ResultTableModel::refreshTexts()
+{
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 2), {Qt::DisplayRole});
+}
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int ResultTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QString ResultTableModel::cellText(int row, int column) const
+{
+    if (row < 0 || size_t(row) >= rows_.size())
+        return QString();
+    const TableRow& r = rows_[size_t(row)];
+    switch (column) {
+    case 0:
+        return TableLengthText(r.x, *unitIndex_);
+    case 1:
+        return TableLengthText(r.y, *unitIndex_);
+    case 2:
+        return AngleText(r.angle);
+    default:
+        return QString();
+    }
+}
+
+QVariant ResultTableModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return QVariant();
+    return cellText(index.row(), index.column());
+}
+
+QVariant ResultTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return QVariant();
+    static const char* const captions[] = {"X", "Y", "Angle"};
+    return section >= 0 && section < 3 ? QString::fromLatin1(captions[section]) : QVariant();
+}

@@ -1,0 +1,34 @@
+// The rows of one result table, with cell texts made on demand in the unit shown.
+#pragma once
+
+#include "CurveTypes.h"
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+class ResultTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // unitIndex is read every time a cell text is asked for, so rows made
+    // before a unit switch show in the new unit when next painted.
+    ResultTableModel(const int* unitIndex, QObject* parent = nullptr);
+
+    const std::vector<TableRow>& rows() const { return rows_; }
+    void setRows(std::vector<TableRow> rows);
+    void clear();
+    // Asks the views to repaint every cell, e.g. after a unit switch.
+    void refreshTexts();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The text of a cell: column 0 x, 1 y, 2 angle.
+    QString cellText(int row, int column) const;
+
+private:
+    const int* unitIndex_;
+    std::vector<TableRow> rows_;
+};

@@ -1,0 +1,34 @@
+#include "dlgInfo.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+QStringList TInfoForm::infoLines()
+{
+    return {
+        QStringLiteral("Vardelo"),
+        QStringLiteral("Designs parabolic troughs bent from a flat reflector sheet."),
+        QString(),
+        QStringLiteral("Tested on Windows7 professional."),
+        QString(),
+        QStringLiteral("Usage without warrenty."),
+        QStringLiteral("Check every measure before you cut material;"),
+        QStringLiteral("a test print of the 1:1 template shows the scale."),
+        QString(),
+        QStringLiteral("Version 1.0"),
+        QStringLiteral("Built with Qt."),
+    };
+}
+
+TInfoForm::TInfoForm(QWidget* owner)
+    : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
+{
+    setObjectName(QStringLiteral("InfoForm"));
+    text_->setObjectName(QStringLiteral("memInfo"));
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text_->setGeometry(16, 16, 273, 161);
+    close_->setObjectName(QStringLiteral("btnClose"));
+    close_->setGeometry(112, 192, 75, 25);
+    setFixedSize(307, 225);
+}

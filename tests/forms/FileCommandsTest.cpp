@@ -1,0 +1,302 @@
+#include "MainWindowFixture.h"
+
+#include "PlotImageWidget.h"
+#include "ReadOnlyDir.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QByteArray kStartDesign = "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\n"
+                                "Unit=0\r\n[Material]\r\nReflectorWidth=1000,00\r\n"
+                                "Sampling=100,00\r\n[Parabolar]\r\nFocalPointHeight=300,00\r\n";
+
+class FileCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Temporary names hold no "." so that the extension rule applies to them.
+    QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
+};
+
+TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
+{
+    prompts->choose(path("trough"));
+    form->mmSave->trigger();
+    EXPECT_EQ(readFile(path("trough.ini")), kStartDesign);
+    EXPECT_EQ(values().DesignFileName, path("trough.ini"));
+
+    const auto& request = prompts->requests().at(0);
+    EXPECT_EQ(request.kind, ScriptedPrompts::Kind::SaveFile);
+    EXPECT_EQ(request.title, "Save As");
+    EXPECT_EQ(request.filter, "ini files (*.ini)|*.ini|All files (*.*)|*.*");
+    EXPECT_EQ(request.filterIndex, 1);
+    const QString dirName = QDir(dir.path()).dirName();
+    EXPECT_EQ(request.fileName, QDir::currentPath() + "/" + dirName + ".ini");
+
+    // The next Save writes without a dialog, and a field still being typed
+    // in is stored as typed.
+    typeInto(form->edReflectorWidh, "12");
+    form->mmSave->trigger();
+    EXPECT_EQ(prompts->requests().size(), 1u);
+    EXPECT_TRUE(readFile(path("trough.ini")).contains("\r\nReflectorWidth=12\r\n"));
+}
+
+TEST_F(FileCommandsTest, SaveAsCancelledWritesNothing)
+{
+    prompts->cancelFile();
+    form->mmSave->trigger();
+    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
+{
+    for (int unit : {0, 1}) {
+        form->cbUnit->setCurrentIndex(unit);
+        form->cbUnitChange();
+        typeInto(form->edReflectorWidh, unit == 1 ? "2.5" : "2500");
+        leave(form->edReflectorWidh);
+        const QString file = path(QStringLiteral("design%1").arg(unit));
+        prompts->choose(file);
+        form->mmSaveAs->trigger();
+
+        // Change everything, then open the file again.
+        form->cbUnit->setCurrentIndex(1 - unit);
+        form->cbUnitChange();
+        typeInto(form->edSampling, "7");
+        leave(form->edSampling);
+        prompts->choose(file + ".ini");
+        form->mmOpen->trigger();
+
+        EXPECT_EQ(values().UnitIndex, unit);
+        EXPECT_EQ(form->cbUnit->currentIndex(), unit);
+        EXPECT_EQ(values().ReflectorWidth, 2500.0 / (unit == 1 ? 1000 : 1));
+        EXPECT_EQ(form->edParabolarWidth->text(), "0,0");
+        EXPECT_EQ(values().ParabolaWidth, 0.0);
+        EXPECT_EQ(prompts->requests().back().title, "Open");
+    }
+}
+
+TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
+{
+    clickOk();
+    writeFile(path("m.ini"), "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\n"
+                             "ReflectorWidth=3,00\r\nSampling=0,25\r\n[Parabolar]\r\n"
+                             "FocalPointHeight=0,50\r\n");
+    prompts->choose(path("m.ini"));
+    form->mmOpen->trigger();
+    EXPECT_EQ(form->lblReflectorWithUnit->text(), "m");
+    EXPECT_EQ(form->edReflectorWidh->text(), "3,00");
+    EXPECT_EQ(form->edSampling->text(), "0,25");
+    EXPECT_EQ(form->edFocalPointHeight->text(), "0,50");
+    EXPECT_EQ(values().ReflectorWidth, 3.0);
+    EXPECT_EQ(values().Sampling, 0.25);
+    EXPECT_EQ(values().FocalPointHeight, 0.5);
+    EXPECT_EQ(values().UnitIndex, 1);
+    EXPECT_EQ(values().DesignFileName, path("m.ini"));
+    EXPECT_GT(form->plotTableModel->rowCount(), 0) << "Open does not calculate";
+
+    clickOk();
+    EXPECT_EQ(form->edParabolarWidth->text(), "2,47");
+}
+
+TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* caption;
+    } cases[] = {
+        {"general-only", "[General]\r\nType=0\r\nUnit=1\r\n", "Vardelo"},
+        {"bad-number", "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\n"
+                       "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         "Vardelo"},
+        {"bad-unit", "[General]\r\nUnit=2\r\n[Material]\r\nReflectorWidth=1\r\n"
+                     "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         "File Error"},
+        {"bad-type", "[General]\r\nType=3\r\n[Material]\r\nReflectorWidth=1\r\n"
+                     "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         "File Error"},
+    };
+    clickOk();
+    const QImage plot = form->imgPlot->image()->raster();
+    for (const auto& c : cases) {
+        writeFile(path(c.name), c.content);
+        prompts->choose(path(c.name)).acknowledge();
+        form->mmOpen->trigger();
+        EXPECT_EQ(prompts->requests().back().caption, c.caption) << c.name;
+        EXPECT_EQ(form->edReflectorWidh->text(), "1000,00") << c.name;
+        EXPECT_EQ(form->edParabolarWidth->text(), "918,00") << c.name;
+        EXPECT_EQ(values().UnitIndex, 0) << c.name;
+        EXPECT_EQ(form->lblSamlingUnit->text(), "mm") << c.name;
+        EXPECT_EQ(form->imgPlot->image()->raster(), plot) << c.name;
+        EXPECT_TRUE(values().DesignFileName.isEmpty()) << c.name;
+    }
+}
+
+TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
+{
+    prompts->cancelFile();
+    form->mmOpen->trigger();
+    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+
+    prompts->choose(path("typed")).acknowledge();
+    form->mmOpen->trigger();
+    EXPECT_EQ(prompts->requests().back().text, "File does not exist.");
+    EXPECT_EQ(prompts->requests().back().caption, "File Error");
+    form->mmSave->trigger();
+    EXPECT_EQ(readFile(path("typed")), kStartDesign);
+}
+
+TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
+{
+    const QByteArray existing = "; kept comment\r\n[General]\r\nUnit=1\r\nOwner=me\r\n[Extra]\r\nx=1";
+    writeFile(path("old.ini"), existing);
+
+    // No, then cancel: nothing written, the name stays.
+    prompts->choose(path("old")).answerNo().cancelFile();
+    form->mmSaveAs->trigger();
+    EXPECT_EQ(readFile(path("old.ini")), existing);
+    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_EQ(prompts->requests()[1].text, "File already exists. Overwrite?");
+    EXPECT_EQ(prompts->requests()[1].caption, "Question");
+
+    // No, then another name: only the other file is written.
+    prompts->choose(path("old.ini")).answerNo().choose(path("new"));
+    form->mmSaveAs->trigger();
+    EXPECT_EQ(readFile(path("old.ini")), existing);
+    EXPECT_EQ(readFile(path("new.ini")), kStartDesign);
+    EXPECT_EQ(values().DesignFileName, path("new.ini"));
+
+    // Yes: the seven keys are replaced or added, everything else stays.
+    prompts->choose(path("old.ini")).answerYes();
+    form->mmSaveAs->trigger();
+    EXPECT_EQ(readFile(path("old.ini")),
+              QByteArray("; kept comment\r\n[General]\r\nUnit=0\r\nOwner=me\r\nVersionMajor=1\r\n"
+                         "VersionMinor=1\r\nType=0\r\n[Extra]\r\nx=1\r\n[Material]\r\n"
+                         "ReflectorWidth=1000,00\r\nSampling=100,00\r\n[Parabolar]\r\n"
+                         "FocalPointHeight=300,00\r\n"));
+}
+
+TEST_F(FileCommandsTest, ExtensionOnlyWhenThePathHasNoDot)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("my.designs"));
+    prompts->choose(path("my.designs/trough"));
+    form->mmSaveAs->trigger();
+    EXPECT_EQ(readFile(path("my.designs/trough")), kStartDesign);
+    EXPECT_FALSE(QFile::exists(path("my.designs/trough.ini")));
+}
+
+TEST_F(FileCommandsTest, UnwritableTargetsAreReportedAndLeaveTheOldFile)
+{
+    clickOk();
+    ReadOnlyDir locked;
+    writeFile(locked.filePath("design.ini"), "[General]\r\nUnit=1\r\n");
+    writeFile(locked.filePath("beams.csv"), "old");
+    ASSERT_TRUE(locked.makeReadOnly());
+
+    prompts->choose(locked.filePath("design.ini")).answerYes().acknowledge();
+    form->mmSaveAs->trigger();
+    EXPECT_EQ(prompts->requests().back().caption, "File Error");
+    EXPECT_EQ(readFile(locked.filePath("design.ini")), QByteArray("[General]\r\nUnit=1\r\n"));
+
+    prompts->choose(locked.filePath("beams.csv")).answerYes().acknowledge();
+    form->mmeExportSB->trigger();
+    EXPECT_EQ(prompts->requests().back().caption, "File Error");
+    EXPECT_EQ(readFile(locked.filePath("beams.csv")), QByteArray("old"));
+
+    prompts->choose(locked.filePath("plot.jpg")).acknowledge();
+    form->mmeCurve->trigger();
+    EXPECT_EQ(prompts->requests().back().caption, "File Error");
+    EXPECT_FALSE(QFile::exists(locked.filePath("plot.jpg")));
+}
+
+TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
+{
+    // Before any calculation the table is empty: the header alone.
+    prompts->choose(path("empty"));
+    form->mmeExportSB->trigger();
+    EXPECT_EQ(readFile(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
+    EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
+    EXPECT_TRUE(prompts->requests().back().title.isEmpty());
+
+    clickOk();
+    prompts->choose(path("beams"));
+    form->mmeExportSB->trigger();
+    EXPECT_EQ(readFile(path("beams.csv")),
+              QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
+                         "275,4;63,2;24,7\r\n459,0;175,6;37,4\r\n"));
+
+    form->cbUnit->setCurrentIndex(1);
+    form->cbUnitChange();
+    prompts->choose(path("beams.csv")).answerYes();
+    form->mmeExportSB->trigger();
+    EXPECT_EQ(readFile(path("beams.csv")),
+              QByteArray("X;Y;Angle\r\n0,000;0,000;0,0\r\n0,092;0,007;8,7\r\n0,184;0,028;17,1\r\n"
+                         "0,275;0,063;24,7\r\n0,459;0,176;37,4\r\n"));
+
+    prompts->choose(path("curve"));
+    form->mmePlotTableClick();
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.csv");
+    const QList<QByteArray> lines = readFile(path("curve.csv")).split('\n');
+    EXPECT_EQ(lines.size() - 2, form->plotTableModel->rowCount()) << "header + rows, CR LF each";
+}
+
+TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
+{
+    clickOk();
+    prompts->choose(path("plot"));
+    form->mmeCurve->trigger();
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.jpg");
+    EXPECT_EQ(prompts->requests().back().filter, "jpg files (*.jpg)|*.jpg|All files (*.*)|*.*");
+
+    const QByteArray bytes = readFile(path("plot.jpg"));
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
+    const QSize plot = form->imgPlot->image()->raster().size();
+    EXPECT_EQ(int(info.image_width), plot.width());
+    EXPECT_EQ(int(info.image_height), plot.height());
+    EXPECT_EQ(info.num_components, 3);
+    EXPECT_FALSE(jpeg_has_multiple_scans(&info)) << "baseline, not progressive";
+    EXPECT_TRUE(info.saw_JFIF_marker);
+    jpeg_destroy_decompress(&info);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+// A shown main window with scripted prompts, for tests that drive it through its widgets.
+#pragma once
+
+#include "AppMain.h"
+#include "ResultTableModel.h"
+#include "ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto scripted = std::make_unique<ScriptedPrompts>();
+        prompts = scripted.get();
+        form = std::make_unique<TMainForm>(std::move(scripted));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    const DesignValues& values() const { return form->state().values; }
+
+    // Replaces a field's text by typing, as a user would, and leaves it with Tab.
+    void typeInto(QLineEdit* edit, const QString& keys)
+    {
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, keys);
+    }
+    void leave(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Tab); }
+
+    void clickOk() { QTest::mouseClick(form->btnOk, Qt::LeftButton); }
+
+    QString cell(const ResultTableModel* model, int row, int column) const
+    {
+        return model->cellText(row, column);
+    }
+    QStringList column(const ResultTableModel* model, int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts << model->cellText(row, column);
+        return texts;
+    }
+
+    ScriptedPrompts* prompts = nullptr;
+    std::unique_ptr<TMainForm> form;
+};

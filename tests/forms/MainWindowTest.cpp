@@ -1,0 +1,305 @@
+#include "MainWindowFixture.h"
+
+#include "Cdraw.h"
+#include "PlotImageWidget.h"
+#include "dlgHelp.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+
+QStringList unitLabels(const TMainForm& form)
+{
+    return {form.lblReflectorWithUnit->text(), form.lblSamlingUnit->text(),
+            form.lblFocalPointHeigtUnit->text(), form.lblParabolaWidthUnit->text()};
+}
+
+QStringList fieldTexts(const TMainForm& form)
+{
+    return {form.edReflectorWidh->text(), form.edSampling->text(),
+            form.edFocalPointHeight->text(), form.edParabolarWidth->text()};
+}
+
+// The empty axes as the window draws them for its current plot size.
+QImage emptyAxes(QSize size, float labelScale)
+{
+    PlotImage image(size);
+    CDraw draw(&image);
+    draw.Clear();
+    draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, labelScale);
+    return image.raster();
+}
+
+QImage plotPixels(TMainForm& form) { return form.imgPlot->image()->raster(); }
+
+TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
+{
+    EXPECT_EQ(fieldTexts(*form), QStringList({"1000,00", "100,00", "300,00", "0,00"}));
+    EXPECT_EQ(unitLabels(*form), QStringList({"mm", "mm", "mm", "mm"}));
+    EXPECT_EQ(values().UnitIndex, 0);
+    EXPECT_EQ(values().ReflectorWidth, 1000.0);
+    EXPECT_EQ(form->windowTitle(), "Vardelo by Orvenhal");
+    EXPECT_EQ(form->pcView->currentIndex(), 0);
+    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
+
+    // Later paints and shows do not run the initialisation again.
+    form->edReflectorWidh->setText("5");
+    form->FormPaint();
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->edReflectorWidh->text(), "5");
+}
+
+TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithoutShortcuts)
+{
+    QStringList captions;
+    for (QAction* menu : form->menuBar()->actions()) {
+        captions << menu->text();
+        for (QAction* item : menu->menu()->actions()) {
+            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+            if (item->menu())
+                for (QAction* sub : item->menu()->actions())
+                    captions << ">" + sub->text();
+            EXPECT_TRUE(item->shortcut().isEmpty());
+            EXPECT_TRUE(item->isEnabled());
+            EXPECT_FALSE(item->text().contains('&'));
+        }
+    }
+    EXPECT_EQ(captions, QStringList({"File", "Open", "Save", "Save As", "-",
+                                     "Print Supporting Beam Table", "Print Curve", "Print 1:1",
+                                     "-", "Export", ">Supporting Beam Table", ">Curve Table",
+                                     ">Curve", "-", "Exit", "Help", "Use Help", "Info"}));
+}
+
+TEST_F(MainWindowTest, KeyFilterOnTheRealField)
+{
+    const struct {
+        const char* keys;
+        const char* expected;
+    } cases[] = {
+        {"12.5", "12,5"},
+        {"12.5.", "12,5"},
+        {"1,2", "12"},
+        {"-3a b", "3"},
+    };
+    for (const auto& c : cases) {
+        typeInto(form->edSampling, QString::fromLatin1(c.keys));
+        EXPECT_EQ(form->edSampling->text(), QString::fromLatin1(c.expected)) << c.keys;
+    }
+
+    // Editing keys work as in any field: backspace, cursor movement, deletion.
+    typeInto(form->edSampling, "125");
+    QTest::keyClick(form->edSampling, Qt::Key_Backspace);
+    QTest::keyClick(form->edSampling, Qt::Key_Left);
+    QTest::keyClick(form->edSampling, Qt::Key_Period);
+    EXPECT_EQ(form->edSampling->text(), "1,2");
+    QTest::keyClick(form->edSampling, Qt::Key_Home);
+    QTest::keyClick(form->edSampling, Qt::Key_Delete);
+    EXPECT_EQ(form->edSampling->text(), ",2");
+}
+
+TEST_F(MainWindowTest, LeavingAFieldParsesOrKeepsTheOldValue)
+{
+    typeInto(form->edReflectorWidh, "12.5");
+    leave(form->edReflectorWidh);
+    EXPECT_EQ(values().ReflectorWidth, 12.5);
+    EXPECT_EQ(form->edReflectorWidh->text(), "12,50");
+    EXPECT_TRUE(form->edSampling->hasFocus()) << "Tab moves on in the keyboard order";
+
+    typeInto(form->edSampling, "");
+    leave(form->edSampling);
+    EXPECT_EQ(values().Sampling, 100.0);
+    EXPECT_EQ(form->edSampling->text(), "100,00");
+
+    // Pasted text is not filtered, and an unreadable text is reverted.
+    form->edFocalPointHeight->setFocus(Qt::TabFocusReason);
+    form->edFocalPointHeight->setText("1,2,3");
+    leave(form->edFocalPointHeight);
+    EXPECT_EQ(values().FocalPointHeight, 300.0);
+    EXPECT_EQ(form->edFocalPointHeight->text(), "300,00");
+
+    // Digits hidden by the two-decimal text stay stored.
+    typeInto(form->edReflectorWidh, "1234.567");
+    leave(form->edReflectorWidh);
+    EXPECT_EQ(form->edReflectorWidh->text(), "1234,57");
+    EXPECT_EQ(values().ReflectorWidth, 1234.567);
+}
+
+TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
+{
+    clickOk();
+    const QImage curve = plotPixels(*form);
+
+    // Choosing "mm" again changes nothing, not even the plot.
+    form->cbUnit->setFocus();
+    form->cbUnit->setCurrentIndex(0);
+    emit form->cbUnit->activated(0);
+    EXPECT_EQ(plotPixels(*form), curve);
+
+    QTest::keyClick(form->cbUnit, Qt::Key_Down);
+    EXPECT_EQ(values().UnitIndex, 1);
+    EXPECT_EQ(fieldTexts(*form), QStringList({"1,00", "0,09", "0,30", "0,92"}));
+    EXPECT_EQ(unitLabels(*form), QStringList({"m", "m", "m", "m"}));
+    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1.0f));
+    EXPECT_EQ(column(form->sbTableModel, 0),
+              QStringList({"0,000", "0,092", "0,184", "0,275", "0,459"}));
+    EXPECT_EQ(cell(form->sbTableModel, 4, 1), "0,176");
+    EXPECT_EQ(cell(form->sbTableModel, 4, 2), "37,4");
+
+    QTest::keyClick(form->cbUnit, Qt::Key_Up);
+    EXPECT_EQ(values().UnitIndex, 0);
+    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+    EXPECT_DOUBLE_EQ(values().ReflectorWidth, 1000.0000474974513);
+    EXPECT_EQ(unitLabels(*form), QStringList({"mm", "mm", "mm", "mm"}));
+    EXPECT_EQ(cell(form->sbTableModel, 4, 0), "459,0");
+}
+
+TEST_F(MainWindowTest, OkOnTheStartDesign)
+{
+    clickOk();
+    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+    EXPECT_EQ(form->edSampling->text(), "91,80");
+    EXPECT_NEAR(values().ParabolaWidth, 918.0, 0.001);
+
+    EXPECT_EQ(column(form->sbTableModel, 0),
+              QStringList({"0,0", "91,8", "183,6", "275,4", "459,0"}));
+    EXPECT_EQ(column(form->sbTableModel, 1), QStringList({"0,0", "7,0", "28,1", "63,2", "175,6"}));
+    EXPECT_EQ(column(form->sbTableModel, 2), QStringList({"0,0", "8,7", "17,1", "24,7", "37,4"}));
+
+    const ResultTableModel* curve = form->plotTableModel;
+    EXPECT_NEAR(curve->rowCount(), 460, 2);
+    EXPECT_EQ(cell(curve, 0, 0), "0,0");
+    EXPECT_EQ(cell(curve, 0, 2), "0,0");
+    const int last = curve->rowCount() - 1;
+    EXPECT_EQ(cell(curve, last, 0), "459,0");
+    EXPECT_EQ(cell(curve, last, 2), "37,4");
+
+    EXPECT_NE(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f)) << "curve drawn";
+    EXPECT_TRUE(prompts->requests().empty()) << "no message on success";
+}
+
+TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
+{
+    clickOk();
+    const QStringList before = fieldTexts(*form);
+    const QImage plot = plotPixels(*form);
+    const int rows = form->plotTableModel->rowCount();
+
+    form->edFocalPointHeight->setText("abc");
+    prompts->acknowledge();
+    clickOk();
+    ASSERT_EQ(prompts->requests().size(), 1u);
+    EXPECT_EQ(prompts->requests()[0].kind, ScriptedPrompts::Kind::Message);
+    EXPECT_TRUE(prompts->requests()[0].text.contains("abc"));
+    EXPECT_EQ(form->edParabolarWidth->text(), before[3]);
+    EXPECT_EQ(plotPixels(*form), plot);
+    EXPECT_EQ(form->plotTableModel->rowCount(), rows);
+
+    form->edFocalPointHeight->setText("300,00");
+    typeInto(form->edReflectorWidh, "0");
+    clickOk();
+    EXPECT_EQ(prompts->requests().size(), 1u) << "the guard shows nothing";
+    EXPECT_EQ(form->edParabolarWidth->text(), before[3]);
+    EXPECT_EQ(plotPixels(*form), plot);
+    EXPECT_EQ(form->plotTableModel->rowCount(), rows);
+}
+
+TEST_F(MainWindowTest, ClearViewAndResizeReturnToEmptyAxes)
+{
+    clickOk();
+    form->resize(form->width() + 40, form->height() + 30);
+    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
+    EXPECT_GT(form->plotTableModel->rowCount(), 0) << "resize keeps the tables";
+
+    clickOk();
+    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
+    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
+    EXPECT_EQ(form->plotTableModel->rowCount(), 0);
+    EXPECT_EQ(form->sbTableModel->rowCount(), 0);
+    EXPECT_EQ(form->edParabolarWidth->text(), "918,00") << "fields stay";
+}
+
+TEST_F(MainWindowTest, MinimumOuterSize)
+{
+    form->resize(300, 200);
+    EXPECT_GE(form->frameGeometry().width(), 520);
+    EXPECT_GE(form->frameGeometry().height(), 300);
+    form->resize(300, 600);
+    EXPECT_EQ(form->frameGeometry().width(), 520);
+    EXPECT_GE(form->height(), 590) << "height is corrected on its own";
+}
+
+TEST_F(MainWindowTest, ExitReleasesThePlotAndTheParabola)
+{
+    form->mmExit->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->state().plotDraw, nullptr);
+    EXPECT_EQ(form->state().parabola, nullptr);
+    form->FormResize(); // a late resize finds nothing to draw on
+}
+
+TEST_F(MainWindowTest, HelpDialogShowsItsTextAndIgnoresEscape)
+{
+    const QStringList lines = THelpForm::helpLines();
+    ASSERT_EQ(lines.size(), 26);
+    EXPECT_EQ(lines[5], "Reflector Width: ");
+    EXPECT_EQ(lines[20], "1mX2m base frames and 3/4\" absorbers.");
+    EXPECT_EQ(lines[25], " ");
+
+    for (int round = 0; round < 2; ++round) {
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Help");
+            auto* text = dialog->findChild<QPlainTextEdit*>("memHelp");
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->isReadOnly());
+            EXPECT_EQ(text->toPlainText(), lines.join('\n'));
+            EXPECT_EQ(text->verticalScrollBar()->value(), 0) << "a fresh dialog starts at the top";
+            text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QTest::keyClick(text, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible()) << "Escape and Enter in the text do not close";
+            auto* close = dialog->findChild<QPushButton*>("btnClose");
+            EXPECT_FALSE(close->isDefault());
+            QTest::mouseClick(close, Qt::LeftButton);
+            checked = true;
+        });
+        form->mmUseHelp->trigger();
+        EXPECT_TRUE(checked);
+    }
+}
+
+TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)
+{
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Info");
+        auto* text = dialog->findChild<QPlainTextEdit*>("memInfo");
+        const QStringList lines = text->toPlainText().split('\n');
+        ASSERT_EQ(lines.size(), 11);
+        EXPECT_EQ(lines[0], "Vardelo");
+        EXPECT_EQ(lines[3], "Tested on Windows7 professional.");
+        EXPECT_EQ(lines[5], "Usage without warrenty.");
+        EXPECT_TRUE(lines[2].isEmpty() && lines[4].isEmpty() && lines[8].isEmpty());
+        auto* close = dialog->findChild<QPushButton*>("btnClose");
+        close->setFocus();
+        QTest::keyClick(close, Qt::Key_Return);
+        checked = true;
+    });
+    form->mmInfo->trigger();
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
