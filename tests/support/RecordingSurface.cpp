@@ -47,7 +47,8 @@ std::string SurfaceCall::toString() const
 namespace {
 SurfaceCall make(SurfaceCall::Kind kind, int a = 0, int b = 0, QString text = {})
 {
-    SurfaceCall call{kind};
+    SurfaceCall call;
+    call.kind = kind;
     call.a = a;
     call.b = b;
     call.text = std::move(text);

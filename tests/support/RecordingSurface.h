@@ -22,7 +22,7 @@ struct SurfaceCall {
         TextOut,
         StretchDraw
     };
-    Kind kind;
+    Kind kind = Title;
     int a = 0, b = 0, c = 0, d = 0; // copies; x, y; font size; rect left, top, right, bottom
     QString text;                   // title, font name, text
     QColor color;
