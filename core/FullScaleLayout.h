@@ -22,7 +22,7 @@ inline constexpr long long kMaxSheets = 100000;
 struct SheetMetrics {
     float mmPerDotX = 0.0f;
     float mmPerDotY = 0.0f;
-    int paperWidthMm = 0;  // whole sheet, margins included, truncated
+    int paperWidthMm = 0; // whole sheet, margins included, truncated
     int paperHeightMm = 0;
 };
 
@@ -37,7 +37,7 @@ std::optional<SheetMetrics> SheetFromPrinter(int dpiX, int dpiY, QSize sheetDots
 std::vector<CurvePoint> UprightCurve(const CurvePoint* points, int count);
 
 struct CurveSizeMm {
-    int widthMm = 0;  // both halves
+    int widthMm = 0; // both halves
     int heightMm = 0;
 };
 
@@ -52,11 +52,11 @@ int PagesNeeded(int lengthMm, int sheetMm);
 struct PreviewLayout {
     int pageColumns = 1;
     int pageRows = 1;
-    QSize paperImage;     // imgPaper, at (0, 0) of the panel
-    QSize clientSize;     // the form's new client area
+    QSize paperImage; // imgPaper, at (0, 0) of the panel
+    QSize clientSize; // the form's new client area
     float pixelsPerMmX = 0.0f;
     float pixelsPerMmY = 0.0f;
-    QSize overlay;        // imgCurve
+    QSize overlay; // imgCurve
 };
 
 // The sheet preview for a curve. panel is the current preview panel, which
@@ -69,5 +69,4 @@ PreviewLayout LayoutPreview(const SheetMetrics& sheet, CurveSizeMm curve, QSize 
 // Where a drag moves the overlay: its top-left corner follows the pointer's
 // travel from the grab point (both in overlay pixels) and stops at every edge
 // of the paper image.
-QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab,
-                        QPoint pointer);
+QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab, QPoint pointer);

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio)
-{
+TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio) {
     struct Case {
         const char* name;
         QSize picture;
@@ -19,8 +18,7 @@ TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio)
         {"300 dpi: odd product halved", {101, 51}, 300, QRect(2229, 3332, 302, 152)},
         {"72 dpi: factor 0, empty at the centre", {509, 372}, 72, QRect(2380, 3408, 0, 0)},
         {"no picture", {0, 0}, 600, QRect(2380, 3408, 0, 0)},
-        {"larger than the page stays centred", {1000, 1200}, 600,
-         QRect(-620, -192, 6000, 7200)},
+        {"larger than the page stays centred", {1000, 1200}, 600, QRect(-620, -192, 6000, 7200)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -28,13 +26,11 @@ TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio)
     }
 }
 
-TEST(CurvePrint, AcrossAndDownUseTheirOwnResolution)
-{
+TEST(CurvePrint, AcrossAndDownUseTheirOwnResolution) {
     EXPECT_EQ(CurvePrintRect({100, 100}, 600, 300, 1000, 1000), QRect(200, 350, 600, 300));
 }
 
-TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture)
-{
+TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture) {
     RecordingSurface s;
     QImage picture(509, 372, QImage::Format_RGB32);
     ASSERT_TRUE(PrintCurve(s, picture, 2));
@@ -45,8 +41,7 @@ TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture)
                         "end\n");
 }
 
-TEST(CurvePrint, LowResolutionStillBeginsAndEnds)
-{
+TEST(CurvePrint, LowResolutionStillBeginsAndEnds) {
     RecordingSurface s;
     s.dpiAcross = s.dpiDown = 72;
     ASSERT_TRUE(PrintCurve(s, QImage(509, 372, QImage::Format_RGB32), 1));
