@@ -1,5 +1,5 @@
-// A prompts double for the full-scale dialog: answers the printer setup from a
-// list and fails the test on any other question.
+// A prompts double for printing: answers the print and printer-setup dialogs
+// from lists and fails the test on any other question.
 #pragma once
 
 #include "Prompts.h"
@@ -16,6 +16,9 @@ public:
     std::vector<bool> setupAnswers;           // one per setup dialog; missing ones cancel
     std::function<void(QPrinter&)> configure; // what a confirmed setup chooses
     int setupCalls = 0;
+    std::vector<bool> printAnswers; // one per print dialog; missing ones cancel
+    int copies = 0;                 // set by a confirmed print dialog when above 0
+    int printCalls = 0;
 
     bool printerSetup(QPrinter& printer) override {
         const bool confirm =
@@ -40,9 +43,17 @@ public:
     void showMessage(const QString& text, const QString&) override {
         ADD_FAILURE() << "unexpected message " << text.toStdString();
     }
-    bool printDialog(QPrinter&) override {
-        ADD_FAILURE() << "unexpected print dialog";
-        return false;
+    bool printDialog(QPrinter& printer) override {
+        const bool confirm =
+            size_t(printCalls) < printAnswers.size() && printAnswers[size_t(printCalls)];
+        ++printCalls;
+        if (confirm) {
+            if (configure)
+                configure(printer);
+            if (copies > 0)
+                printer.setCopyCount(copies);
+        }
+        return confirm;
     }
 };
 
