@@ -122,4 +122,30 @@ TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything) {
     EXPECT_EQ(prompts.setupCalls, 1);
 }
 
+TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing) {
+    // A curve opening downwards is shown and printed upright, like its mirror.
+    const CurvePoint down[] = {{0.0f, 0.0f}, {0.25f, -0.0625f}, {0.5f, -0.25f}};
+    open(down, 3, {true});
+    ASSERT_TRUE(form->state().printerReady);
+    EXPECT_EQ(form->imgCurve->geometry(), QRect(0, 0, 484, 120));
+    const QImage& outline = form->imgCurve->image()->raster();
+    // (0.25, 0.0625) m lies at column 242 + 121 and row 120 - 30 of the outline.
+    EXPECT_EQ(outline.pixelColor(363, 89), QColor(Qt::blue));
+    form->btnPrintClick();
+    ASSERT_EQ(form->state().tiles.size(), 5u);
+    EXPECT_EQ(form->state().tiles[2].points.size(), 1u);
+}
+
+TEST_F(PrintOneForm, VertexOnlyCurveNeedsOneSheet) {
+    const CurvePoint vertex[] = {{0.0f, 0.0f}};
+    open(vertex, 1, {true});
+    ASSERT_TRUE(form->state().printerReady);
+    EXPECT_EQ(form->state().preview.pageColumns, 1);
+    EXPECT_EQ(form->state().preview.pageRows, 1);
+    form->btnPrintClick();
+    ASSERT_EQ(form->state().tiles.size(), 1u);
+    EXPECT_EQ(form->state().tiles[0].points.size(), 1u);
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
 } // namespace
