@@ -1,0 +1,44 @@
+#include "PrintCommands.h"
+
+#include "BeamTablePrint.h"
+#include "CurvePrint.h"
+#include "Prompts.h"
+#include "QtPrintSurface.h"
+#include "dlgPrintOne.h"
+
+#include <QPrinter>
+
+#include <vector>
+
+namespace {
+// Each command's dialog starts afresh, as a new dialog would.
+bool askPrinter(Prompts& prompts, QPrinter& printer) {
+    printer.setCopyCount(1);
+    return prompts.printDialog(printer);
+}
+} // namespace
+
+void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
+                           int unitIndex) {
+    if (!askPrinter(prompts, printer))
+        return;
+    QtPrintSurface surface(printer);
+    PrintBeamTable(surface, rows, unitIndex, printer.copyCount());
+}
+
+void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot) {
+    if (!askPrinter(prompts, printer))
+        return;
+    QtPrintSurface surface(printer);
+    PrintCurve(surface, plot, printer.copyCount());
+}
+
+void PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                     std::span<const TableRow> curveRows) {
+    std::vector<CurvePoint> points;
+    points.reserve(curveRows.size());
+    for (const TableRow& row : curveRows)
+        points.push_back(CurvePoint{row.x, row.y});
+    TPrintOneForm dialog(owner, points.data(), int(points.size()), 1000.0f, prompts, printer);
+    dialog.exec();
+}
