@@ -4,6 +4,8 @@
 #include "KeyFilter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
+#include "PrintCommands.h"
+#include "QtPrintSurface.h"
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
 #include "dlgHelp.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -89,6 +92,30 @@ TMainForm::TMainForm(std::unique_ptr<Prompts> prompts, QWidget* parent)
 }
 
 TMainForm::~TMainForm() { FormClose(); }
+
+QPrinter& TMainForm::printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        UseProgramResolution(*printer_);
+    }
+    return *printer_;
+}
+
+void TMainForm::mmPrintSamplesClick()
+{
+    PrintBeamTableCommand(*prompts_, printer(), sbTableModel->rows(), state_.values.UnitIndex);
+}
+
+void TMainForm::mmPrintPlotClick()
+{
+    PrintCurveCommand(*prompts_, printer(), imgPlot->image()->raster());
+}
+
+void TMainForm::mmPrintOneClick()
+{
+    PrintOneCommand(this, *prompts_, printer(), plotTableModel->rows());
+}
 
 void TMainForm::buildLayout()
 {
@@ -272,6 +299,9 @@ void TMainForm::buildMenu()
     connect(mmeExportSB, &QAction::triggered, this, &TMainForm::mmeExportSBClick);
     connect(mmePlotTable, &QAction::triggered, this, &TMainForm::mmePlotTableClick);
     connect(mmeCurve, &QAction::triggered, this, &TMainForm::mmeCurveClick);
+    connect(mmPrintSamples, &QAction::triggered, this, &TMainForm::mmPrintSamplesClick);
+    connect(mmPrintPlot, &QAction::triggered, this, &TMainForm::mmPrintPlotClick);
+    connect(mmPrintOne, &QAction::triggered, this, &TMainForm::mmPrintOneClick);
     connect(mmExit, &QAction::triggered, this, &TMainForm::mmExitClick);
     connect(mmUseHelp, &QAction::triggered, this, &TMainForm::mmUseHelpClick);
     connect(mmInfo, &QAction::triggered, this, &TMainForm::mmInfoClick);

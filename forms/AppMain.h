@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -61,6 +62,9 @@ public:
     void mmeExportSBClick();
     void mmePlotTableClick();
     void mmeCurveClick();
+    void mmPrintSamplesClick();
+    void mmPrintPlotClick();
+    void mmPrintOneClick();
 
     // Controls, named as the handlers refer to them.
     QComboBox* cbType;
@@ -118,7 +122,11 @@ private:
     void exportTable(const ResultTableModel& model, const QString& proposedName);
 
     ModuleState state_;
+    // The printer the print dialogs configure; made on first use.
+    QPrinter& printer();
+
     std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<QPrinter> printer_;
     QWidget* panel1_ = nullptr;
     bool inResize_ = false;
 };
