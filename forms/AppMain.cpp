@@ -1,5 +1,6 @@
 #include "AppMain.h"
 
+#include "ClassicFont.h"
 #include "DesignCalc.h"
 #include "KeyFilter.h"
 #include "NumText.h"
@@ -79,6 +80,7 @@ TMainForm::TMainForm(std::unique_ptr<Prompts> prompts, QWidget* parent)
         prompts_ = std::make_unique<QtPrompts>(this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vardelo by Orvenhal"));
+    setFont(ClassicFont());
     buildLayout();
     buildMenu();
 
@@ -260,10 +262,12 @@ QTableView* TMainForm::buildTable(QGroupBox* box, ResultTableModel* model)
     QHeaderView* header = view->horizontalHeader();
     header->setSectionsMovable(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
+    header->setMinimumSectionSize(20);
     header->resizeSection(0, 50);
     header->resizeSection(1, 50);
     header->resizeSection(2, 76);
+    // "Angle" takes the remaining width, so the three columns fit the box.
+    header->setStretchLastSection(true);
     layout->addWidget(view);
     return view;
 }

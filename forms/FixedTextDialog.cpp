@@ -1,5 +1,7 @@
 #include "FixedTextDialog.h"
 
+#include "ClassicFont.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -8,6 +10,7 @@ FixedTextDialog::FixedTextDialog(QWidget* owner, const QString& caption, const Q
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setWindowTitle(caption);
+    setFont(ClassicFont());
     setAttribute(Qt::WA_DeleteOnClose, false);
     text_ = new QPlainTextEdit(this);
     text_->setReadOnly(true);

@@ -1,5 +1,7 @@
 #include "dlgPrintOne.h"
 
+#include "ClassicFont.h"
+
 #include "Prompts.h"
 #include "QtPrintSurface.h"
 #include "Truncate.h"
@@ -27,6 +29,7 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
                              Prompts& prompts, QPrinter& printer)
     : QDialog(owner), prompts_(prompts), printer_(printer) {
     setWindowTitle(QStringLiteral("Print 1:1"));
+    setFont(ClassicFont());
     setModal(true);
 
     panImg = new QWidget(this);
