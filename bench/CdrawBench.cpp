@@ -10,7 +10,8 @@
 
 namespace {
 
-std::vector<CurvePoint> sampledCurve(float scale) {
+std::vector<CurvePoint> sampledCurve(float scale)
+{
     std::vector<CurvePoint> points;
     for (int i = 0; i <= 460; ++i) {
         const float x = i * 0.001f * scale;
@@ -19,7 +20,8 @@ std::vector<CurvePoint> sampledCurve(float scale) {
     return points;
 }
 
-void plotCurve(benchmark::State& state, float scale) {
+void plotCurve(benchmark::State& state, float scale)
+{
     PlotImage image(QSize(800, 600));
     CDraw draw(&image);
     const std::vector<CurvePoint> points = sampledCurve(scale);
@@ -30,14 +32,17 @@ void plotCurve(benchmark::State& state, float scale) {
     }
 }
 
-void BM_PlotOrdinaryCurve(benchmark::State& state) {
+void BM_PlotOrdinaryCurve(benchmark::State& state)
+{
     plotCurve(state, 1.0f);
 }
-void BM_PlotCurveFarOutside(benchmark::State& state) {
+void BM_PlotCurveFarOutside(benchmark::State& state)
+{
     plotCurve(state, 1e30f);
 }
 
-void BM_TemplateFarOutside(benchmark::State& state) {
+void BM_TemplateFarOutside(benchmark::State& state)
+{
     PlotImage image(QSize(800, 600));
     CDraw draw(&image);
     const std::vector<CurvePoint> points = sampledCurve(1e6f);
@@ -47,7 +52,8 @@ void BM_TemplateFarOutside(benchmark::State& state) {
     }
 }
 
-void BM_PageGridHugeCounts(benchmark::State& state) {
+void BM_PageGridHugeCounts(benchmark::State& state)
+{
     PlotImage image(QSize(800, 600));
     CDraw draw(&image);
     for (auto _ : state) {
@@ -63,7 +69,8 @@ BENCHMARK(BM_PageGridHugeCounts);
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Text measuring and drawing need a GUI application; offscreen is enough.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -24,7 +24,7 @@ std::string Hostile(int kind, size_t bytes)
     case 1:
         return std::string(bytes, '\n'); // a million empty lines
     case 2:
-        return std::string(bytes, '[');  // one huge line that is no header
+        return std::string(bytes, '['); // one huge line that is no header
     default:
         return "[A]\r\nk=" + std::string(bytes, 'x'); // one huge value
     }

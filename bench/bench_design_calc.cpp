@@ -49,10 +49,22 @@ void runSearch(benchmark::State& state, CurveSearchFunction search)
     }
 }
 
-void BM_DesignChunked(benchmark::State& state) { runDesign(state, CalculateDesign); }
-void BM_DesignLiteral(benchmark::State& state) { runDesign(state, CalculateDesignLiteral); }
-void BM_SearchChunked(benchmark::State& state) { runSearch(state, SearchCurve); }
-void BM_SearchLiteral(benchmark::State& state) { runSearch(state, SearchCurveLiteral); }
+void BM_DesignChunked(benchmark::State& state)
+{
+    runDesign(state, CalculateDesign);
+}
+void BM_DesignLiteral(benchmark::State& state)
+{
+    runDesign(state, CalculateDesignLiteral);
+}
+void BM_SearchChunked(benchmark::State& state)
+{
+    runSearch(state, SearchCurve);
+}
+void BM_SearchLiteral(benchmark::State& state)
+{
+    runSearch(state, SearchCurveLiteral);
+}
 
 BENCHMARK(BM_DesignChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignLiteral)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@ namespace {
 constexpr int kMargin = 300;
 } // namespace
 
-BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow> rows) {
+BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow> rows)
+{
     // The measured texts are the full-precision ones, not the printed ones, so
     // the columns leave room for the widest number a float can show.
     int widthMax = 0;
@@ -24,7 +25,8 @@ BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow
 }
 
 bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int unitIndex,
-                    int copies) {
+                    int copies)
+{
     surface.setTitle(QStringLiteral("Parabola Samples"));
     surface.setCopies(copies);
     if (!surface.beginDoc())

@@ -25,7 +25,8 @@ constexpr int kDotsPerMetre = 3780;
 
 // Stores an extended intermediate as a 32-bit float; values beyond the float
 // range become infinities explicitly instead of through an out-of-range cast.
-float storeFloat(long double v) {
+float storeFloat(long double v)
+{
     constexpr long double maxFloat = std::numeric_limits<float>::max();
     if (v > maxFloat)
         return std::numeric_limits<float>::infinity();
@@ -35,7 +36,8 @@ float storeFloat(long double v) {
 }
 
 // floor(num / den) for den > 0.
-__int128 floorDiv(__int128 num, __int128 den) {
+__int128 floorDiv(__int128 num, __int128 den)
+{
     __int128 q = num / den;
     if (num % den != 0 && num < 0)
         --q;
@@ -48,7 +50,8 @@ __int128 floorDiv(__int128 num, __int128 den) {
 // pitch is a pixel or less the dividers are exactly the run of integers between
 // the first and the last, so a huge count costs no more than the image is wide.
 template <typename Draw>
-std::optional<int> drawDividers(int count, float size, qint64 extent, Draw draw) {
+std::optional<int> drawDividers(int count, float size, qint64 extent, Draw draw)
+{
     if (count < 2)
         return std::nullopt;
     if (std::fabs(size) > 1.0f) {
@@ -71,12 +74,14 @@ std::optional<int> drawDividers(int count, float size, qint64 extent, Draw draw)
 
 } // namespace
 
-CDraw::CDraw(PlotImage* image) : image_(image) {
+CDraw::CDraw(PlotImage* image) : image_(image)
+{
     font_.setFamily(QStringLiteral("Arial"));
     font_.setPointSize(8);
 }
 
-void CDraw::Clear() {
+void CDraw::Clear()
+{
     const int w = image_->width();
     const int h = image_->height();
     QImage& raster = image_->raster();
@@ -93,8 +98,8 @@ void CDraw::Clear() {
     brush_ = Qt::white;
 }
 
-void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step,
-                                 float labelScale) {
+void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step, float labelScale)
+{
     xMin_ = xMin;
     xMax_ = xMax;
     yMin_ = yMin;
@@ -157,25 +162,29 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
     }
 }
 
-QPoint CDraw::mapRight(const CurvePoint& p) const {
+QPoint CDraw::mapRight(const CurvePoint& p) const
+{
     const long double offset =
         static_cast<long double>(labelScale_) * p.x * static_cast<long double>(pixelsPerLabelUnit_);
     return QPoint(truncToInt(offset + image_->width() / 2), mapRow(p.y));
 }
 
-QPoint CDraw::mapLeft(const CurvePoint& p) const {
+QPoint CDraw::mapLeft(const CurvePoint& p) const
+{
     const long double offset =
         static_cast<long double>(labelScale_) * p.x * static_cast<long double>(pixelsPerLabelUnit_);
     return QPoint(truncToInt(image_->width() / 2 - offset), mapRow(p.y));
 }
 
-int CDraw::mapRow(float y) const {
+int CDraw::mapRow(float y) const
+{
     const long double rise =
         static_cast<long double>(labelScale_) * y * static_cast<long double>(pixelsPerLabelUnit_);
     return truncToInt((static_cast<long double>(image_->height()) - 100) - rise);
 }
 
-int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, bool right) {
+int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, bool right)
+{
     pen_ = kBlue;
     const QPoint start = right ? mapRight(points[0]) : mapLeft(points[0]);
     moveTo(start.x(), start.y());
@@ -191,7 +200,8 @@ int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, bool r
     return i;
 }
 
-void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth) {
+void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth)
+{
     // Without points there is no curve and no edge; the focal marker still shows.
     // When the walk draws no segment the edge is the first point.
     if (points != nullptr && count >= 1) {
@@ -229,7 +239,8 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
     textOut(qint64(f.x()) - extent.width(), qint64(f.y()) - extent.height() - 4, focalText);
 }
 
-void CDraw::DrawPageGrid(int columns, int rows) {
+void CDraw::DrawPageGrid(int columns, int rows)
+{
     const int w = image_->width();
     const int h = image_->height();
     // A grid has at least one page each way.
@@ -251,7 +262,8 @@ void CDraw::DrawPageGrid(int columns, int rows) {
         penPos_ = QPoint(w, *lastRow);
 }
 
-void CDraw::DrawTemplate(const CurvePoint* points, int count, int scale, float pixelsPerUnit) {
+void CDraw::DrawTemplate(const CurvePoint* points, int count, int scale, float pixelsPerUnit)
+{
     const int w = image_->width();
     const int h = image_->height();
     const float factor = storeFloat(static_cast<long double>(scale) * pixelsPerUnit);
@@ -279,16 +291,19 @@ void CDraw::DrawTemplate(const CurvePoint* points, int count, int scale, float p
     lineTo(1, 1);
 }
 
-void CDraw::moveTo(int x, int y) {
+void CDraw::moveTo(int x, int y)
+{
     penPos_ = QPoint(x, y);
 }
 
-void CDraw::lineTo(int x, int y) {
+void CDraw::lineTo(int x, int y)
+{
     line(penPos_.x(), penPos_.y(), x, y, pen_.rgb());
     penPos_ = QPoint(x, y);
 }
 
-void CDraw::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
+void CDraw::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2)
+{
     if (x2 <= x1 || y2 <= y1)
         return;
     const QRgb outline = pen_.rgb();
@@ -299,7 +314,8 @@ void CDraw::rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2) {
     fillBox(x2 - 1, y1, x2, y2, outline);
 }
 
-QSize CDraw::textExtent(const QString& text) const {
+QSize CDraw::textExtent(const QString& text) const
+{
     const QImage& raster = image_->raster();
     if (raster.isNull())
         return QSize(0, 0);
@@ -307,7 +323,8 @@ QSize CDraw::textExtent(const QString& text) const {
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-void CDraw::textOut(qint64 x, qint64 y, const QString& text) {
+void CDraw::textOut(qint64 x, qint64 y, const QString& text)
+{
     QImage& raster = image_->raster();
     if (raster.isNull())
         return;
@@ -325,7 +342,8 @@ void CDraw::textOut(qint64 x, qint64 y, const QString& text) {
     painter.drawText(QPoint(int(x), int(y + metrics.ascent())), text);
 }
 
-void CDraw::fillBox(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb colour) {
+void CDraw::fillBox(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb colour)
+{
     QImage& raster = image_->raster();
     left = std::max<qint64>(left, 0);
     top = std::max<qint64>(top, 0);
@@ -344,7 +362,8 @@ void CDraw::fillBox(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb c
 // pixels in both directions. Only the visible part of the major range is
 // walked, so far-away end points cost nothing; 128-bit products keep the
 // arithmetic exact for any pair of int end points.
-void CDraw::line(qint64 x0, qint64 y0, qint64 x1, qint64 y1, QRgb colour) {
+void CDraw::line(qint64 x0, qint64 y0, qint64 x1, qint64 y1, QRgb colour)
+{
     QImage& raster = image_->raster();
     if (raster.isNull())
         return;

@@ -45,8 +45,7 @@ bool CIni::WriteInt(const std::string& section, const std::string& key, int valu
     return WriteString(section, key, std::to_string(value));
 }
 
-bool CIni::WriteString(const std::string& section, const std::string& key,
-                       const std::string& value)
+bool CIni::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     if (fileName_.isEmpty())
         return false;
@@ -68,8 +67,7 @@ void CIni::BeginBatch()
     if (fileName_.isEmpty() || batch_)
         return;
     Batch batch;
-    batch.unreadable =
-        LoadProfileDocument(fileName_, &batch.document) == ProfileLoad::Unreadable;
+    batch.unreadable = LoadProfileDocument(fileName_, &batch.document) == ProfileLoad::Unreadable;
     batch_ = std::move(batch);
 }
 

@@ -61,8 +61,8 @@ private:
     struct Batch {
         ProfileDocument document;
         bool unreadable = false; // the file existed but could not be read
-        bool written = false; // any write attempted
-        bool failed = false;  // a write was refused
+        bool written = false;    // any write attempted
+        bool failed = false;     // a write was refused
     };
     std::optional<Batch> batch_;
 };

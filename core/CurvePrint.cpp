@@ -3,7 +3,8 @@
 #include <algorithm>
 
 QRect CurvePrintRect(QSize pictureSize, int dpiX, int dpiY, int pageWidth, int pageHeight,
-                     int screenPixelsPerInch) {
+                     int screenPixelsPerInch)
+{
     const int fx = screenPixelsPerInch > 0 ? dpiX / screenPixelsPerInch : 0;
     const int fy = screenPixelsPerInch > 0 ? dpiY / screenPixelsPerInch : 0;
     const int w = std::max(pictureSize.width(), 0) * fx;
@@ -15,7 +16,8 @@ QRect CurvePrintRect(QSize pictureSize, int dpiX, int dpiY, int pageWidth, int p
     return QRect(left, top, right - left, bottom - top);
 }
 
-bool PrintCurve(PrintSurface& surface, const QImage& picture, int copies, int screenPixelsPerInch) {
+bool PrintCurve(PrintSurface& surface, const QImage& picture, int copies, int screenPixelsPerInch)
+{
     surface.setTitle(QStringLiteral("Parabola Plot"));
     surface.setCopies(copies);
     if (!surface.beginDoc())

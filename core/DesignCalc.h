@@ -8,7 +8,7 @@
 #include <vector>
 
 struct DesignInput {
-    double reflectorWidth = 0.0; // the stored design value, display unit
+    double reflectorWidth = 0.0;  // the stored design value, display unit
     QString focalPointHeightText; // the field texts as shown, display unit
     QString samplingText;
     int unitIndex = 0; // 1 = metres, anything else millimetres
@@ -33,7 +33,7 @@ struct DesignResult {
 
     // Working values in metres.
     float W = 0, f = 0, s = 0, a = 0, h = 0;
-    int chunks = 0; // k
+    int chunks = 0;    // k
     int beamCount = 0; // n, 0 when there is no beam list
 
     // Aperture in the display unit and its field text.

@@ -8,8 +8,8 @@ UnitSwitch SwitchUnit(DesignValues& values, int newIndex)
     if (newIndex == values.UnitIndex)
         return result;
     result.changed = true;
-    const long double factor = newIndex == 1 ? static_cast<long double>(kMetresPerMillimetreF)
-                                             : 1000.0L;
+    const long double factor =
+        newIndex == 1 ? static_cast<long double>(kMetresPerMillimetreF) : 1000.0L;
     values.UnitIndex = newIndex;
     double* lengths[4] = {&values.ReflectorWidth, &values.Sampling, &values.FocalPointHeight,
                           &values.ParabolaWidth};
@@ -36,4 +36,7 @@ long double FromMetres(long double metres, int unitIndex)
     return unitIndex == 1 ? metres : metres * 1000.0L;
 }
 
-float LabelScale(int unitIndex) { return unitIndex == 1 ? 1.0f : 1000.0f; }
+float LabelScale(int unitIndex)
+{
+    return unitIndex == 1 ? 1.0f : 1000.0f;
+}

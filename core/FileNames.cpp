@@ -2,26 +2,31 @@
 
 #include <QFileInfo>
 
-QString ProposedDesignFileName(const QString& workingDir) {
+QString ProposedDesignFileName(const QString& workingDir)
+{
     const QString lastComponent = workingDir.mid(workingDir.lastIndexOf(QLatin1Char('/')) + 1);
     return workingDir + QLatin1Char('/') + lastComponent + QLatin1String(".ini");
 }
 
-QString ProposedExportFileName(const QString& workingDir, const QString& name) {
+QString ProposedExportFileName(const QString& workingDir, const QString& name)
+{
     return workingDir + QLatin1Char('/') + name;
 }
 
-QString WithDefaultExtension(const QString& chosen, const QString& extension) {
+QString WithDefaultExtension(const QString& chosen, const QString& extension)
+{
     return chosen.contains(QLatin1Char('.')) ? chosen : chosen + extension;
 }
 
-bool RegularFileExists(const QString& path) {
+bool RegularFileExists(const QString& path)
+{
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 namespace {
 
-QString qtPatterns(const QString& patterns) {
+QString qtPatterns(const QString& patterns)
+{
     QStringList result;
     for (const QString& part : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pattern = part.trimmed();
@@ -34,7 +39,8 @@ QString qtPatterns(const QString& patterns) {
 
 // The text with a trailing "(...)" removed, since Qt reads the patterns from
 // the last parenthesised group of the entry.
-QString label(const QString& text) {
+QString label(const QString& text)
+{
     QString trimmed = text.trimmed();
     const qsizetype open = trimmed.lastIndexOf(QLatin1Char('('));
     if (trimmed.endsWith(QLatin1Char(')')) && open >= 0)
@@ -44,7 +50,8 @@ QString label(const QString& text) {
 
 } // namespace
 
-QStringList NameFiltersFromPairs(const QString& filter) {
+QStringList NameFiltersFromPairs(const QString& filter)
+{
     QStringList filters;
     if (filter.isEmpty())
         return filters;

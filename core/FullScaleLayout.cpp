@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-std::optional<SheetMetrics> SheetFromPrinter(int dpiX, int dpiY, QSize sheetDots) {
+std::optional<SheetMetrics> SheetFromPrinter(int dpiX, int dpiY, QSize sheetDots)
+{
     if (dpiX <= 0 || dpiY <= 0)
         return std::nullopt;
     SheetMetrics m;
@@ -18,14 +19,16 @@ std::optional<SheetMetrics> SheetFromPrinter(int dpiX, int dpiY, QSize sheetDots
     return m;
 }
 
-std::vector<CurvePoint> UprightCurve(const CurvePoint* points, int count) {
+std::vector<CurvePoint> UprightCurve(const CurvePoint* points, int count)
+{
     std::vector<CurvePoint> upright(points, points + std::max(count, 0));
     for (CurvePoint& p : upright)
         p.y = std::fabs(p.y);
     return upright;
 }
 
-CurveSizeMm CurveSize(const CurvePoint* points, int count, float curveScale) {
+CurveSizeMm CurveSize(const CurvePoint* points, int count, float curveScale)
+{
     const CurvePoint& last = points[count - 1];
     CurveSizeMm size;
     size.heightMm = truncToInt(std::fabs(static_cast<long double>(last.y)) * curveScale);
@@ -33,7 +36,8 @@ CurveSizeMm CurveSize(const CurvePoint* points, int count, float curveScale) {
     return size;
 }
 
-int PagesNeeded(int lengthMm, int sheetMm) {
+int PagesNeeded(int lengthMm, int sheetMm)
+{
     int pages = lengthMm / sheetMm;
     if (static_cast<long long>(pages) * sheetMm < lengthMm)
         ++pages;
@@ -41,7 +45,8 @@ int PagesNeeded(int lengthMm, int sheetMm) {
 }
 
 PreviewLayout LayoutPreview(const SheetMetrics& sheet, CurveSizeMm curve, QSize panel,
-                            int buttonsHeight) {
+                            int buttonsHeight)
+{
     PreviewLayout l;
     l.pageRows = PagesNeeded(curve.heightMm, sheet.paperHeightMm);
     l.pageColumns = PagesNeeded(curve.widthMm, sheet.paperWidthMm);
@@ -72,7 +77,8 @@ PreviewLayout LayoutPreview(const SheetMetrics& sheet, CurveSizeMm curve, QSize 
 }
 
 namespace {
-int clampEdge(int position, int travel, int size, int limit) {
+int clampEdge(int position, int travel, int size, int limit)
+{
     const int moved = position + travel;
     if (moved <= 0)
         return 0;
@@ -82,8 +88,8 @@ int clampEdge(int position, int travel, int size, int limit) {
 }
 } // namespace
 
-QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab,
-                        QPoint pointer) {
+QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab, QPoint pointer)
+{
     const int top =
         clampEdge(overlayPos.y(), pointer.y() - grab.y(), overlay.height(), paper.height());
     const int left =

@@ -20,7 +20,8 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr cinfo) {
+void onError(j_common_ptr cinfo)
+{
     auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, manager->message);
     std::longjmp(manager->jump, 1);
@@ -38,7 +39,8 @@ struct MemoryDestination {
 
 constexpr size_t kInitialCapacity = 64 * 1024;
 
-void initDestination(j_compress_ptr cinfo) {
+void initDestination(j_compress_ptr cinfo)
+{
     auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
     dest->data = static_cast<JOCTET*>(std::malloc(kInitialCapacity));
     if (!dest->data)
@@ -48,7 +50,8 @@ void initDestination(j_compress_ptr cinfo) {
     dest->pub.free_in_buffer = dest->capacity;
 }
 
-boolean emptyBuffer(j_compress_ptr cinfo) {
+boolean emptyBuffer(j_compress_ptr cinfo)
+{
     // Called only when the whole buffer is full.
     auto* dest = reinterpret_cast<MemoryDestination*>(cinfo->dest);
     const size_t used = dest->capacity;
@@ -75,7 +78,8 @@ struct Encoder {
 // Only trivially destructible locals live here, so that the jump back from
 // onError skips no destructor. Returns the encoded size, or 0 with the
 // reason in enc->error.message.
-size_t encode(const QImage& rgb, Encoder* enc) {
+size_t encode(const QImage& rgb, Encoder* enc)
+{
     jpeg_compress_struct* cinfo = &enc->cinfo;
     cinfo->err = jpeg_std_error(&enc->error.pub);
     enc->error.pub.error_exit = onError;
@@ -110,7 +114,8 @@ size_t encode(const QImage& rgb, Encoder* enc) {
 
 } // namespace
 
-bool WriteJpeg(const QImage& image, const QString& path, QString* error) {
+bool WriteJpeg(const QImage& image, const QString& path, QString* error)
+{
     const auto fail = [error](const QString& reason) {
         if (error)
             *error = reason;

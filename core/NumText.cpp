@@ -14,7 +14,10 @@ QString withComma(const char* first, const char* last)
     return text;
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 } // namespace
 
@@ -29,7 +32,10 @@ QString FormatFixed(long double value, int decimals)
     return withComma(buffer, end);
 }
 
-QString LengthText(double value) { return FormatFixed(value, 2); }
+QString LengthText(double value)
+{
+    return FormatFixed(value, 2);
+}
 
 QString TableLengthText(float metres, int unitIndex)
 {
@@ -38,7 +44,10 @@ QString TableLengthText(float metres, int unitIndex)
     return FormatFixed(static_cast<long double>(metres) * 1000.0f, 1);
 }
 
-QString AngleText(float degrees) { return FormatFixed(degrees, 1); }
+QString AngleText(float degrees)
+{
+    return FormatFixed(degrees, 1);
+}
 
 std::optional<double> ParseNumber(QStringView text)
 {

@@ -7,7 +7,8 @@
 namespace {
 
 // Curve millimetres per overlay pixel along one axis.
-float mmPerPixel(int curveMm, int overlayPixels, float previewPixelsPerMm) {
+float mmPerPixel(int curveMm, int overlayPixels, float previewPixelsPerMm)
+{
     if (overlayPixels > 0)
         return static_cast<float>(static_cast<long double>(curveMm) / overlayPixels);
     // A flat curve has a zero-height overlay; its bottom edge is its top.
@@ -18,7 +19,8 @@ float mmPerPixel(int curveMm, int overlayPixels, float previewPixelsPerMm) {
 
 } // namespace
 
-QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPlacement& placed) {
+QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPlacement& placed)
+{
     const QRect& o = placed.overlay;
     const float perPixelX = mmPerPixel(curve.widthMm, o.width(), preview.pixelsPerMmX);
     const float perPixelY = mmPerPixel(curve.heightMm, o.height(), preview.pixelsPerMmY);
@@ -32,7 +34,8 @@ QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPl
 
 std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curveScale,
                                  const SheetMetrics& sheet, CurveSizeMm curve,
-                                 const PreviewLayout& preview, const OverlayPlacement& placed) {
+                                 const PreviewLayout& preview, const OverlayPlacement& placed)
+{
     const int columns = preview.pageColumns;
     const int rows = preview.pageRows;
     const long long tileCount = static_cast<long long>(columns) * rows;
@@ -78,7 +81,8 @@ std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curv
 }
 
 bool PrintTiles(PrintSurface& surface, const std::vector<PageTile>& tiles, float mmPerDotX,
-                float mmPerDotY) {
+                float mmPerDotY)
+{
     surface.setTitle(QStringLiteral("Parabolar 1:1 Plot"));
     surface.setCopies(1);
     if (!surface.beginDoc())

@@ -11,7 +11,10 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -25,7 +28,10 @@ std::string_view Trim(std::string_view s)
 }
 
 // ASCII only: the same on every machine, whatever its locale.
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -37,7 +43,10 @@ bool SameName(std::string_view a, std::string_view b)
     return true;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != npos; }
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != npos;
+}
 
 // One line: [begin, contentEnd) is its text, [contentEnd, end) its line end.
 struct LineSpan {

@@ -2,7 +2,8 @@
 
 #include "NumText.h"
 
-QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex) {
+QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex)
+{
     QByteArray bytes("X;Y;Angle\r\n");
     for (const TableRow& row : rows) {
         bytes += TableLengthText(row.x, unitIndex).toLatin1();

@@ -93,7 +93,10 @@ TMainForm::TMainForm(std::unique_ptr<Prompts> prompts, QWidget* parent)
     move(423, 247);
 }
 
-TMainForm::~TMainForm() { FormClose(); }
+TMainForm::~TMainForm()
+{
+    FormClose();
+}
 
 QPrinter& TMainForm::printer()
 {
@@ -153,8 +156,8 @@ void TMainForm::buildLayout()
     gbMaterial->setGeometry(16, 120, 241, 73);
     makeLabel(gbMaterial, QStringLiteral("lblReflectorWidth"), QStringLiteral("Reflector Width"),
               16, 24);
-    edReflectorWidh = makeEdit(gbMaterial, QStringLiteral("edReflectorWidh"),
-                               QStringLiteral("1000"), 112, 16);
+    edReflectorWidh =
+        makeEdit(gbMaterial, QStringLiteral("edReflectorWidh"), QStringLiteral("1000"), 112, 16);
     lblReflectorWithUnit = makeLabel(gbMaterial, QStringLiteral("lblReflectorWithUnit"),
                                      QStringLiteral("lblReflectorWithUnit"), 169, 24);
     makeLabel(gbMaterial, QStringLiteral("lblSampling"), QStringLiteral("Supporting Beams"), 16,
@@ -168,14 +171,14 @@ void TMainForm::buildLayout()
     gbParabolar->setGeometry(16, 200, 241, 81);
     makeLabel(gbParabolar, QStringLiteral("lblFocalPointHeight"),
               QStringLiteral("Focal Point Height"), 16, 32);
-    edFocalPointHeight = makeEdit(gbParabolar, QStringLiteral("edFocalPointHeight"),
-                                  QStringLiteral("250"), 112, 24);
+    edFocalPointHeight =
+        makeEdit(gbParabolar, QStringLiteral("edFocalPointHeight"), QStringLiteral("250"), 112, 24);
     lblFocalPointHeigtUnit = makeLabel(gbParabolar, QStringLiteral("lblFocalPointHeigtUnit"),
                                        QStringLiteral("lblFocalPointHeigtUnit"), 168, 32);
-    makeLabel(gbParabolar, QStringLiteral("lblParabolaWidth"), QStringLiteral("Parabola Width"),
-              16, 56);
-    edParabolarWidth = makeEdit(gbParabolar, QStringLiteral("edParabolarWidth"),
-                                QStringLiteral("0"), 112, 48);
+    makeLabel(gbParabolar, QStringLiteral("lblParabolaWidth"), QStringLiteral("Parabola Width"), 16,
+              56);
+    edParabolarWidth =
+        makeEdit(gbParabolar, QStringLiteral("edParabolarWidth"), QStringLiteral("0"), 112, 48);
     edParabolarWidth->setEnabled(false);
     lblParabolaWidthUnit = makeLabel(gbParabolar, QStringLiteral("lblParabolaWidthUnit"),
                                      QStringLiteral("lblParabolaWidthUnit"), 168, 56);
@@ -375,7 +378,10 @@ void TMainForm::FormClose()
     state_.parabola = nullptr;
 }
 
-void TMainForm::mmExitClick() { close(); }
+void TMainForm::mmExitClick()
+{
+    close();
+}
 
 void TMainForm::mmUseHelpClick()
 {
@@ -430,7 +436,10 @@ void TMainForm::edReflectorWidhExit()
     exitLengthField(edReflectorWidh, state_.values.ReflectorWidth);
 }
 
-void TMainForm::edSamplingExit() { exitLengthField(edSampling, state_.values.Sampling); }
+void TMainForm::edSamplingExit()
+{
+    exitLengthField(edSampling, state_.values.Sampling);
+}
 
 void TMainForm::edFocalPointHeightExit()
 {

@@ -24,8 +24,14 @@ const QString kJpgFilter = QStringLiteral("jpg files (*.jpg)|*.jpg|All files (*.
 const QString kFileError = QStringLiteral("File Error");
 
 // Design files are 8-bit text.
-std::string toFileText(const QString& text) { return text.toLatin1().toStdString(); }
-QString fromFileText(const std::string& text) { return QString::fromLatin1(text); }
+std::string toFileText(const QString& text)
+{
+    return text.toLatin1().toStdString();
+}
+QString fromFileText(const std::string& text)
+{
+    return QString::fromLatin1(text);
+}
 
 QString notANumber(const QString& text)
 {
@@ -34,7 +40,10 @@ QString notANumber(const QString& text)
 
 } // namespace
 
-void TMainForm::showFileError(const QString& message) { prompts_->showMessage(message, kFileError); }
+void TMainForm::showFileError(const QString& message)
+{
+    prompts_->showMessage(message, kFileError);
+}
 
 std::optional<QString> TMainForm::chooseTargetFile(const FileDialogRequest& request,
                                                    const QString& extension)
@@ -129,8 +138,8 @@ void TMainForm::mmSaveClick()
     ini.WriteString("Material", "Sampling", toFileText(edSampling->text()));
     ini.WriteString("Parabolar", "FocalPointHeight", toFileText(edFocalPointHeight->text()));
     if (!ini.EndBatch())
-        showFileError(
-            QStringLiteral("The design could not be saved to %1.").arg(state_.values.DesignFileName));
+        showFileError(QStringLiteral("The design could not be saved to %1.")
+                          .arg(state_.values.DesignFileName));
 }
 
 void TMainForm::mmSaveAsClick()
@@ -160,9 +169,15 @@ void TMainForm::exportTable(const ResultTableModel& model, const QString& propos
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
-void TMainForm::mmeExportSBClick() { exportTable(*sbTableModel, QStringLiteral("SupportingBeams.csv")); }
+void TMainForm::mmeExportSBClick()
+{
+    exportTable(*sbTableModel, QStringLiteral("SupportingBeams.csv"));
+}
 
-void TMainForm::mmePlotTableClick() { exportTable(*plotTableModel, QStringLiteral("Curve.csv")); }
+void TMainForm::mmePlotTableClick()
+{
+    exportTable(*plotTableModel, QStringLiteral("Curve.csv"));
+}
 
 void TMainForm::mmeCurveClick()
 {

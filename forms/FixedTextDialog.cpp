@@ -28,7 +28,10 @@ FixedTextDialog::FixedTextDialog(QWidget* owner, const QString& caption, const Q
     text_->setFocus();
 }
 
-void FixedTextDialog::btnCloseClick() { done(0); }
+void FixedTextDialog::btnCloseClick()
+{
+    done(0);
+}
 
 bool FixedTextDialog::eventFilter(QObject* watched, QEvent* event)
 {

@@ -12,21 +12,24 @@
 
 namespace {
 // Each command's dialog starts afresh, as a new dialog would.
-bool askPrinter(Prompts& prompts, QPrinter& printer) {
+bool askPrinter(Prompts& prompts, QPrinter& printer)
+{
     printer.setCopyCount(1);
     return prompts.printDialog(printer);
 }
 } // namespace
 
 void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
-                           int unitIndex) {
+                           int unitIndex)
+{
     if (!askPrinter(prompts, printer))
         return;
     QtPrintSurface surface(printer);
     PrintBeamTable(surface, rows, unitIndex, printer.copyCount());
 }
 
-void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot) {
+void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)
+{
     if (!askPrinter(prompts, printer))
         return;
     QtPrintSurface surface(printer);
@@ -34,7 +37,8 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot) 
 }
 
 void PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                     std::span<const TableRow> curveRows) {
+                     std::span<const TableRow> curveRows)
+{
     std::vector<CurvePoint> points;
     points.reserve(curveRows.size());
     for (const TableRow& row : curveRows)

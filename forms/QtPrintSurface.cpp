@@ -5,26 +5,31 @@
 #include <QPen>
 #include <QPrinter>
 
-void UseProgramResolution(QPrinter& printer) {
+void UseProgramResolution(QPrinter& printer)
+{
     printer.setResolution(kPrinterDpi);
 }
 
 QtPrintSurface::QtPrintSurface(QPrinter& printer) : printer_(printer) {}
 
-QtPrintSurface::~QtPrintSurface() {
+QtPrintSurface::~QtPrintSurface()
+{
     if (painter_.isActive())
         painter_.end();
 }
 
-void QtPrintSurface::setTitle(const QString& title) {
+void QtPrintSurface::setTitle(const QString& title)
+{
     printer_.setDocName(title);
 }
 
-void QtPrintSurface::setCopies(int copies) {
+void QtPrintSurface::setCopies(int copies)
+{
     printer_.setCopyCount(copies);
 }
 
-bool QtPrintSurface::beginDoc() {
+bool QtPrintSurface::beginDoc()
+{
     printer_.setFullPage(false);
     if (!painter_.begin(&printer_))
         return false;
@@ -34,65 +39,78 @@ bool QtPrintSurface::beginDoc() {
     return true;
 }
 
-void QtPrintSurface::newPage() {
+void QtPrintSurface::newPage()
+{
     printer_.newPage();
 }
 
-void QtPrintSurface::endDoc() {
+void QtPrintSurface::endDoc()
+{
     if (painter_.isActive())
         painter_.end();
 }
 
-int QtPrintSurface::dpiX() const {
+int QtPrintSurface::dpiX() const
+{
     return printer_.resolution();
 }
 
-int QtPrintSurface::dpiY() const {
+int QtPrintSurface::dpiY() const
+{
     return printer_.resolution();
 }
 
-QSize QtPrintSurface::sheetSizeDots() const {
+QSize QtPrintSurface::sheetSizeDots() const
+{
     return printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
 }
 
-int QtPrintSurface::pageWidth() const {
+int QtPrintSurface::pageWidth() const
+{
     return printer_.pageLayout().paintRectPixels(printer_.resolution()).width();
 }
 
-int QtPrintSurface::pageHeight() const {
+int QtPrintSurface::pageHeight() const
+{
     return printer_.pageLayout().paintRectPixels(printer_.resolution()).height();
 }
 
-void QtPrintSurface::setPenColor(const QColor& color) {
+void QtPrintSurface::setPenColor(const QColor& color)
+{
     penColor_ = color;
     if (painter_.isActive())
         painter_.setPen(QPen(penColor_, 1));
 }
 
-void QtPrintSurface::moveTo(int x, int y) {
+void QtPrintSurface::moveTo(int x, int y)
+{
     pen_ = QPoint(x, y);
 }
 
-void QtPrintSurface::lineTo(int x, int y) {
+void QtPrintSurface::lineTo(int x, int y)
+{
     const QPoint to(x, y);
     if (painter_.isActive())
         painter_.drawLine(pen_, to);
     pen_ = to;
 }
 
-void QtPrintSurface::setFont(const QString& name, int pointSize) {
+void QtPrintSurface::setFont(const QString& name, int pointSize)
+{
     font_ = QFont(name);
     font_.setPointSize(pointSize);
     if (painter_.isActive())
         painter_.setFont(font_);
 }
 
-QSize QtPrintSurface::textExtent(const QString& text) {
+QSize QtPrintSurface::textExtent(const QString& text)
+{
     const QFontMetrics metrics(font_, &printer_);
     return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
-void QtPrintSurface::textOut(int x, int y, const QString& text) {
+void QtPrintSurface::textOut(int x, int y, const QString& text)
+{
     if (!painter_.isActive())
         return;
     const QFontMetrics metrics(font_, &printer_);
@@ -101,7 +119,8 @@ void QtPrintSurface::textOut(int x, int y, const QString& text) {
     painter_.setPen(QPen(penColor_, 1));
 }
 
-void QtPrintSurface::stretchDraw(const QRect& target, const QImage& image) {
+void QtPrintSurface::stretchDraw(const QRect& target, const QImage& image)
+{
     if (!painter_.isActive() || target.isEmpty() || image.isNull())
         return;
     painter_.drawImage(target, image);

@@ -11,7 +11,8 @@
 namespace {
 
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                     QFileDialog::AcceptMode mode) {
+                                     QFileDialog::AcceptMode mode)
+{
     QFileDialog dialog(parent);
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
@@ -45,7 +46,8 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
     return chosen.first();
 }
 
-bool runPrintDialog(QWidget* parent, QPrinter& printer, const QString& title) {
+bool runPrintDialog(QWidget* parent, QPrinter& printer, const QString& title)
+{
     QPrintDialog dialog(&printer, parent);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
@@ -60,30 +62,36 @@ bool runPrintDialog(QWidget* parent, QPrinter& printer, const QString& title) {
 
 QtPrompts::QtPrompts(QWidget* parent) : parent_(parent) {}
 
-std::optional<QString> QtPrompts::openFile(const FileDialogRequest& request) {
+std::optional<QString> QtPrompts::openFile(const FileDialogRequest& request)
+{
     return runFileDialog(parent_, request, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request) {
+std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request)
+{
     return runFileDialog(parent_, request, QFileDialog::AcceptSave);
 }
 
-bool QtPrompts::askYesNo(const QString& text, const QString& caption) {
+bool QtPrompts::askYesNo(const QString& text, const QString& caption)
+{
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
                     parent_);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
-void QtPrompts::showMessage(const QString& text, const QString& caption) {
+void QtPrompts::showMessage(const QString& text, const QString& caption)
+{
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent_);
     box.exec();
 }
 
-bool QtPrompts::printDialog(QPrinter& printer) {
+bool QtPrompts::printDialog(QPrinter& printer)
+{
     return runPrintDialog(parent_, printer, {});
 }
 
-bool QtPrompts::printerSetup(QPrinter& printer) {
+bool QtPrompts::printerSetup(QPrinter& printer)
+{
     return runPrintDialog(parent_, printer, QStringLiteral("Print Setup"));
 }

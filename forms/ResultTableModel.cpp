@@ -14,7 +14,10 @@ void ResultTableModel::setRows(std::vector<TableRow> rows)
     endResetModel();
 }
 
-void ResultTableModel::clear() { setRows({}); }
+void ResultTableModel::clear()
+{
+    setRows({});
+}
 
 void ResultTableModel::refreshTexts()
 {

@@ -15,7 +15,8 @@ QStringList THelpForm::helpLines()
         QString(),
         QString(),
         QStringLiteral("Reflector Width: "),
-        QStringLiteral("Here you can enter the width of the reflector. The length of the parabolic "),
+        QStringLiteral(
+            "Here you can enter the width of the reflector. The length of the parabolic "),
         QStringLiteral("trough is not neccessary."),
         QString(),
         QStringLiteral("Supporting Beams:"),
@@ -25,7 +26,8 @@ QStringList THelpForm::helpLines()
         QString(),
         QStringLiteral("Focal Point Height:"),
         QStringLiteral("Vardelo calculates the curve by selecting the damping of the "),
-        QStringLiteral("parabola. The height of the focal point is the most important variable you "),
+        QStringLiteral(
+            "parabola. The height of the focal point is the most important variable you "),
         QStringLiteral("have to select to get good results. The higher this value is, the lower "),
         QStringLiteral("are the shadowing effects. Keep in mind that this will also increase the "),
         QStringLiteral("vulnerability to inaccuracy. A good starting point should be 30cm-1m for "),
@@ -38,8 +40,7 @@ QStringList THelpForm::helpLines()
     };
 }
 
-THelpForm::THelpForm(QWidget* owner)
-    : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
+THelpForm::THelpForm(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
 {
     setObjectName(QStringLiteral("HelpForm"));
     text_->setObjectName(QStringLiteral("memHelp"));

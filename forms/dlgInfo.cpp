@@ -20,8 +20,7 @@ QStringList TInfoForm::infoLines()
     };
 }
 
-TInfoForm::TInfoForm(QWidget* owner)
-    : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
+TInfoForm::TInfoForm(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
 {
     setObjectName(QStringLiteral("InfoForm"));
     text_->setObjectName(QStringLiteral("memInfo"));

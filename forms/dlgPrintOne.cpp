@@ -27,7 +27,8 @@ constexpr int kButtonsY = 8;
 
 TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count, float scale,
                              Prompts& prompts, QPrinter& printer)
-    : QDialog(owner), prompts_(prompts), printer_(printer) {
+    : QDialog(owner), prompts_(prompts), printer_(printer)
+{
     setWindowTitle(QStringLiteral("Print 1:1"));
     setFont(ClassicFont());
     setModal(true);
@@ -66,7 +67,8 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
 
 TPrintOneForm::~TPrintOneForm() = default;
 
-void TPrintOneForm::showEvent(QShowEvent* event) {
+void TPrintOneForm::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     // The setup dialog is modal; it opens once the form is on screen rather
     // than from inside a paint.
@@ -74,14 +76,16 @@ void TPrintOneForm::showEvent(QShowEvent* event) {
         QTimer::singleShot(0, this, &TPrintOneForm::FormPaint);
 }
 
-void TPrintOneForm::FormPaint() {
+void TPrintOneForm::FormPaint()
+{
     if (!state_.firstPaint)
         return;
     state_.firstPaint = false;
     btnSetupDlgClick();
 }
 
-void TPrintOneForm::btnSetupDlgClick() {
+void TPrintOneForm::btnSetupDlgClick()
+{
     if (setupAvailable_ && prompts_.printerSetup(printer_))
         state_.printerReady = true;
     if (state_.pointCount < 1)
@@ -131,18 +135,21 @@ void TPrintOneForm::btnSetupDlgClick() {
     }
 }
 
-void TPrintOneForm::BuildTiles() {
+void TPrintOneForm::BuildTiles()
+{
     FreeTiles();
     const OverlayPlacement placed{imgCurve->geometry(), imgPaper->pos()};
     state_.tiles = ::BuildTiles(state_.curvePoints.data(), state_.pointCount, state_.curveScale,
                                 state_.sheet, state_.curve, state_.preview, placed);
 }
 
-void TPrintOneForm::FreeTiles() {
+void TPrintOneForm::FreeTiles()
+{
     std::vector<PageTile>().swap(state_.tiles);
 }
 
-void TPrintOneForm::btnPrintClick() {
+void TPrintOneForm::btnPrintClick()
+{
     if (!state_.printerReady || state_.pointCount < 1)
         return;
     BuildTiles();
@@ -150,33 +157,39 @@ void TPrintOneForm::btnPrintClick() {
     PrintTiles(surface, state_.tiles, state_.sheet.mmPerDotX, state_.sheet.mmPerDotY);
 }
 
-void TPrintOneForm::btnCloseClick() {
+void TPrintOneForm::btnCloseClick()
+{
     close();
 }
 
-void TPrintOneForm::done(int result) {
+void TPrintOneForm::done(int result)
+{
     FormClose();
     QDialog::done(result);
 }
 
-void TPrintOneForm::FormClose() {
+void TPrintOneForm::FormClose()
+{
     FreeTiles();
     setupAvailable_ = false;
     paperDraw_.reset();
     curveDraw_.reset();
 }
 
-void TPrintOneForm::resizeEvent(QResizeEvent* event) {
+void TPrintOneForm::resizeEvent(QResizeEvent* event)
+{
     QDialog::resizeEvent(event);
     layoutPanels();
 }
 
-void TPrintOneForm::setClientSize(QSize size) {
+void TPrintOneForm::setClientSize(QSize size)
+{
     setFixedSize(size);
     layoutPanels();
 }
 
-void TPrintOneForm::layoutPanels() {
+void TPrintOneForm::layoutPanels()
+{
     const int w = width();
     const int h = height();
     panImg->setGeometry(0, 0, w, std::max(h - kButtonsPanelHeight, 0));
@@ -187,12 +200,14 @@ void TPrintOneForm::layoutPanels() {
     btnClose->setGeometry(QRect(QPoint(kCloseX + shift, kButtonsY), kButtonSize));
 }
 
-void TPrintOneForm::moveOverlay(QPoint pointer) {
+void TPrintOneForm::moveOverlay(QPoint pointer)
+{
     imgCurve->move(ClampOverlayMove(imgCurve->pos(), imgCurve->size(), imgPaper->size(),
                                     state_.grab, pointer));
 }
 
-bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event) {
+bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched != imgCurve)
         return QDialog::eventFilter(watched, event);
     // The drag follows the pointer while it is over the overlay: entering

@@ -8,14 +8,16 @@
 
 namespace {
 
-std::vector<TableRow> rowsOf(int n) {
+std::vector<TableRow> rowsOf(int n)
+{
     std::vector<TableRow> rows;
     for (int i = 0; i < n; ++i)
         rows.push_back(TableRow{0.25f, 0.5f, 30.0f});
     return rows;
 }
 
-TEST(BeamTablePrint, WholeDocumentForTwoRowsInMillimetres) {
+TEST(BeamTablePrint, WholeDocumentForTwoRowsInMillimetres)
+{
     RecordingSurface s; // 20 dots per character, 80 dots high
     const std::vector<TableRow> rows{{0.25f, 0.5f, 30.0f}, {0.1f, 0.0f, 5.5f}};
     ASSERT_TRUE(PrintBeamTable(s, rows, 0, 3));
@@ -33,7 +35,8 @@ TEST(BeamTablePrint, WholeDocumentForTwoRowsInMillimetres) {
                         "end\n");
 }
 
-TEST(BeamTablePrint, MetresUseThreeDecimals) {
+TEST(BeamTablePrint, MetresUseThreeDecimals)
+{
     RecordingSurface s;
     const std::vector<TableRow> rows{{0.25f, 0.0520833f, 14.036243f}};
     PrintBeamTable(s, rows, 1, 1);
@@ -44,7 +47,8 @@ TEST(BeamTablePrint, MetresUseThreeDecimals) {
     EXPECT_EQ(texts[2].text, "14,0");
 }
 
-TEST(BeamTablePrint, WidthIgnoresTheAngleButHeightCountsIt) {
+TEST(BeamTablePrint, WidthIgnoresTheAngleButHeightCountsIt)
+{
     RecordingSurface s;
     const TableRow row{0.5f, 0.25f, 33.3333f};
     // The angle's full text is the longest; only its height may count.
@@ -56,7 +60,8 @@ TEST(BeamTablePrint, WidthIgnoresTheAngleButHeightCountsIt) {
     EXPECT_EQ(layout.linePitch, 151); // 101 + 101 div 2
 }
 
-TEST(BeamTablePrint, FiftyOneRowsPerPageWithoutTrailingEmptyPage) {
+TEST(BeamTablePrint, FiftyOneRowsPerPageWithoutTrailingEmptyPage)
+{
     struct Case {
         int rows;
         std::vector<int> rowsPerPage;
@@ -81,7 +86,8 @@ TEST(BeamTablePrint, FiftyOneRowsPerPageWithoutTrailingEmptyPage) {
     }
 }
 
-TEST(BeamTablePrint, EmptyTableBeginsAndEndsAnEmptyDocument) {
+TEST(BeamTablePrint, EmptyTableBeginsAndEndsAnEmptyDocument)
+{
     RecordingSurface s;
     EXPECT_EQ(MeasureBeamTable(s, {}).columnWidth, 100);
     EXPECT_EQ(MeasureBeamTable(s, {}).linePitch, 0);
@@ -89,7 +95,8 @@ TEST(BeamTablePrint, EmptyTableBeginsAndEndsAnEmptyDocument) {
     EXPECT_EQ(s.dump(), "title Parabola Samples\ncopies 1\nbegin\nfont Arial 10\nend\n");
 }
 
-TEST(BeamTablePrint, RefusedDocumentDrawsNothing) {
+TEST(BeamTablePrint, RefusedDocumentDrawsNothing)
+{
     RecordingSurface s;
     s.refuseBegin = true;
     EXPECT_FALSE(PrintBeamTable(s, rowsOf(3), 0, 1));

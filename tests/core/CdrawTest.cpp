@@ -27,7 +27,8 @@ struct Canvas {
     explicit Canvas(int w, int h) : image(QSize(w, h)), draw(&image) { draw.Clear(); }
 
     QRgb at(int x, int y) const { return image.raster().pixel(x, y) | 0xff000000u; }
-    int count(QRgb colour) const {
+    int count(QRgb colour) const
+    {
         int n = 0;
         for (int y = 0; y < image.raster().height(); ++y)
             for (int x = 0; x < image.raster().width(); ++x)
@@ -36,7 +37,8 @@ struct Canvas {
     }
     // The extent of a label as the canvas must measure it: 8-point Arial on
     // the 96-dpi raster.
-    QSize extent(const QString& text) const {
+    QSize extent(const QString& text) const
+    {
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(8);
         const QFontMetrics metrics(font, &image.raster());
@@ -45,7 +47,8 @@ struct Canvas {
     // The label box of text with its top left corner at (x, y): its top row
     // (above every glyph) is button face from x to x + w - 1 and not beyond.
     void expectLabelBox(int x, int y, const QString& text, QRgb above = kWhite,
-                        QRgb rightOutside = kWhite) const {
+                        QRgb rightOutside = kWhite) const
+    {
         const int w = extent(text).width();
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(at(x, y), kFace);
@@ -71,7 +74,8 @@ struct LabelCase {
 
 class WorkedCoordinateSystem : public ::testing::TestWithParam<LabelCase> {};
 
-TEST_P(WorkedCoordinateSystem, AxesTicksAndLabelsSitOnTheirPixels) {
+TEST_P(WorkedCoordinateSystem, AxesTicksAndLabelsSitOnTheirPixels)
+{
     const LabelCase& c = GetParam();
     Canvas canvas(509, 372);
     canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, c.labelScale);
@@ -148,7 +152,8 @@ struct PlotFixture : ::testing::Test {
     Canvas canvas{509, 372};
 };
 
-TEST_F(PlotFixture, CurveMapsTruncatedAndStopsOnTheSamplePastTheHalfWidth) {
+TEST_F(PlotFixture, CurveMapsTruncatedAndStopsOnTheSamplePastTheHalfWidth)
+{
     // x = 0.5 maps to 317.5 and 190.5, y = 0.25 to row 240.25; the walk passes
     // 0.4 on the sample at 0.5 and ends there.
     const std::vector<CurvePoint> points{
@@ -191,7 +196,8 @@ TEST_F(PlotFixture, CurveMapsTruncatedAndStopsOnTheSamplePastTheHalfWidth) {
     canvas.expectLabelBox(254 - f.width(), 233 - f.height() - 4, focal, kWhite, kBlack);
 }
 
-TEST_F(PlotFixture, EdgeLabelNearTheRightEdgeEndsOnTheMarker) {
+TEST_F(PlotFixture, EdgeLabelNearTheRightEdgeEndsOnTheMarker)
+{
     // 1.9 m maps to column 495; half the label would pass column 509.
     const std::vector<CurvePoint> points{{0.0f, 0.25f}, {1.9f, 0.25f}};
     canvas.draw.DrawParabola(points.data(), 2, 0.3f, 5.0f);
@@ -209,7 +215,8 @@ TEST_F(PlotFixture, EdgeLabelNearTheRightEdgeEndsOnTheMarker) {
     EXPECT_EQ(canvas.at(495, top), kWhite);
 }
 
-TEST_F(PlotFixture, WithoutASegmentTheEdgeIsTheFirstPoint) {
+TEST_F(PlotFixture, WithoutASegmentTheEdgeIsTheFirstPoint)
+{
     const CurvePoint point{0.5f, 0.25f};
     const std::vector<CurvePoint> two{{0.5f, 0.25f}, {0.8f, 0.25f}};
     struct Case {
@@ -232,7 +239,8 @@ TEST_F(PlotFixture, WithoutASegmentTheEdgeIsTheFirstPoint) {
     }
 }
 
-TEST_F(PlotFixture, WithoutPointsOnlyTheFocalMarkerIsDrawn) {
+TEST_F(PlotFixture, WithoutPointsOnlyTheFocalMarkerIsDrawn)
+{
     const CurvePoint point{0.5f, 0.25f};
     for (const CurvePoint* points : {static_cast<const CurvePoint*>(nullptr), &point}) {
         Canvas fresh(509, 372);
@@ -244,7 +252,8 @@ TEST_F(PlotFixture, WithoutPointsOnlyTheFocalMarkerIsDrawn) {
     }
 }
 
-TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted) {
+TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted)
+{
     // Both halves run off the image along row 240; the markers lie far outside.
     const std::vector<CurvePoint> points{{0.0f, 0.25f}, {1e30f, 0.25f}};
     canvas.draw.DrawParabola(points.data(), 2, 0.3f, kInf);
@@ -252,7 +261,8 @@ TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted) {
         ASSERT_EQ(canvas.at(x, 240), kBlue) << x;
 }
 
-TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes) {
+TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes)
+{
     // Lines of the same slope from the vertex, both leaving the image: the
     // far one is walked only where it crosses the image.
     struct Case {
@@ -271,7 +281,8 @@ TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes) {
     }
 }
 
-TEST(Cdraw, TemplateHasItsVertexOnRowHAndAFrame) {
+TEST(Cdraw, TemplateHasItsVertexOnRowHAndAFrame)
+{
     // Factor 1024 pixels per metre: 2^-7 m is 8 pixels, 2^-9 m is 2.
     Canvas canvas(101, 80);
     const int c = 50;
@@ -300,7 +311,8 @@ TEST(Cdraw, TemplateHasItsVertexOnRowHAndAFrame) {
     EXPECT_EQ(canvas.count(kBlack), 2 * 100 + 2 * 77);
 }
 
-TEST(Cdraw, TemplateWithoutPointsDrawsTheFrameOnly) {
+TEST(Cdraw, TemplateWithoutPointsDrawsTheFrameOnly)
+{
     const CurvePoint point{0.01f, 0.01f};
     for (int count : {0, -3, 1}) {
         Canvas canvas(60, 40);
@@ -311,7 +323,8 @@ TEST(Cdraw, TemplateWithoutPointsDrawsTheFrameOnly) {
 }
 
 // The columns and rows that are red from edge to edge.
-std::pair<std::set<int>, std::set<int>> gridLines(const Canvas& canvas) {
+std::pair<std::set<int>, std::set<int>> gridLines(const Canvas& canvas)
+{
     const QImage& r = canvas.image.raster();
     std::set<int> columns, rows;
     for (int x = 0; x < r.width(); ++x) {
@@ -332,7 +345,8 @@ std::pair<std::set<int>, std::set<int>> gridLines(const Canvas& canvas) {
 }
 
 // trunc(i * (extent / count) as a float) for i = 1 .. count - 1.
-std::set<int> dividers(int extent, int count) {
+std::set<int> dividers(int extent, int count)
+{
     std::set<int> result;
     const float size = static_cast<float>(static_cast<long double>(extent) / count);
     for (int i = 1; i < count; ++i)
@@ -340,7 +354,8 @@ std::set<int> dividers(int extent, int count) {
     return result;
 }
 
-TEST(Cdraw, PageGridDrawsTheInnerDividersOnly) {
+TEST(Cdraw, PageGridDrawsTheInnerDividersOnly)
+{
     Canvas canvas(509, 372);
     canvas.draw.DrawPageGrid(1, 1);
     EXPECT_EQ(canvas.count(kRed), 0);
@@ -358,7 +373,8 @@ TEST(Cdraw, PageGridDrawsTheInnerDividersOnly) {
     EXPECT_EQ(grid.count(kRed), 2 * 372 + 509 - 2);
 }
 
-TEST(Cdraw, PageGridOfManyPagesHitsEveryDividerOnce) {
+TEST(Cdraw, PageGridOfManyPagesHitsEveryDividerOnce)
+{
     // Past one page per pixel the dividers are a run of columns; the grid
     // must match the definition there too and stay cheap for huge counts.
     for (int count : {3, 100, 508, 509, 510, 777, 1000000}) {
@@ -371,7 +387,8 @@ TEST(Cdraw, PageGridOfManyPagesHitsEveryDividerOnce) {
     EXPECT_EQ(gridLines(canvas).first.size(), 509u);
 }
 
-TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly) {
+TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly)
+{
     struct Case {
         int w, h, xMin, xMax, yMin, yMax, step;
         float labelScale;
@@ -408,7 +425,8 @@ TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly) {
     }
 }
 
-TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate) {
+TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate)
+{
     Canvas canvas(509, 372);
     canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, std::numeric_limits<int>::max(), 1000.0f);
     EXPECT_EQ(canvas.draw.pixelsPerStep(), std::numeric_limits<int>::max());
@@ -416,7 +434,8 @@ TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate) {
     EXPECT_EQ(canvas.at(381, 273), kWhite);
 }
 
-TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts) {
+TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts)
+{
     const float huge = 1e30f;
     const std::vector<CurvePoint> points{{0.0f, 0.0f},  {kNaN, kNaN},  {huge, -huge},
                                          {-kInf, kInf}, {0.1f, 0.01f}, {-huge, huge},
@@ -435,7 +454,8 @@ TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts) {
     }
 }
 
-TEST(Cdraw, ClearResizesTheRasterToTheControlAndWhitensIt) {
+TEST(Cdraw, ClearResizesTheRasterToTheControlAndWhitensIt)
+{
     PlotImage image(QSize(120, 150));
     CDraw draw(&image);
     draw.Clear();

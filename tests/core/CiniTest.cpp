@@ -37,9 +37,10 @@ void WriteDesign(CIni& ini)
     ini.WriteString("Parabolar", "FocalPointHeight", "300,00");
 }
 
-const QByteArray kDesignFile = "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\nUnit=0\r\n"
-                               "[Material]\r\nReflectorWidth=1000,00\r\nSampling=100,00\r\n"
-                               "[Parabolar]\r\nFocalPointHeight=300,00\r\n";
+const QByteArray kDesignFile =
+    "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\nUnit=0\r\n"
+    "[Material]\r\nReflectorWidth=1000,00\r\nSampling=100,00\r\n"
+    "[Parabolar]\r\nFocalPointHeight=300,00\r\n";
 
 TEST(CIni, EmptyPathDoesNothing)
 {
@@ -189,7 +190,8 @@ TEST(CIni, BatchWritesOnceAtTheEndAndReadsSeePendingValues)
     EXPECT_EQ(number, 0);
     EXPECT_EQ(text, "5,00");
     EXPECT_TRUE(ini.EndBatch());
-    EXPECT_EQ(ReadBytes(path), QByteArray("[General]\r\nUnit=0\r\n[Material]\r\nSampling=5,00\r\n"));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("[General]\r\nUnit=0\r\n[Material]\r\nSampling=5,00\r\n"));
     EXPECT_FALSE(ini.EndBatch()) << "no batch open any more";
 
     // A batch that is dropped by SetFileName writes nothing.

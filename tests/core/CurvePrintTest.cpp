@@ -5,7 +5,8 @@
 
 namespace {
 
-TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio) {
+TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio)
+{
     struct Case {
         const char* name;
         QSize picture;
@@ -26,11 +27,13 @@ TEST(CurvePrint, RectangleIsCentredAndEnlargedByTheWholeDpiRatio) {
     }
 }
 
-TEST(CurvePrint, AcrossAndDownUseTheirOwnResolution) {
+TEST(CurvePrint, AcrossAndDownUseTheirOwnResolution)
+{
     EXPECT_EQ(CurvePrintRect({100, 100}, 600, 300, 1000, 1000), QRect(200, 350, 600, 300));
 }
 
-TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture) {
+TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture)
+{
     RecordingSurface s;
     QImage picture(509, 372, QImage::Format_RGB32);
     ASSERT_TRUE(PrintCurve(s, picture, 2));
@@ -41,7 +44,8 @@ TEST(CurvePrint, PrintsOnePageWithTheStretchedPicture) {
                         "end\n");
 }
 
-TEST(CurvePrint, LowResolutionStillBeginsAndEnds) {
+TEST(CurvePrint, LowResolutionStillBeginsAndEnds)
+{
     RecordingSurface s;
     s.dpiAcross = s.dpiDown = 72;
     ASSERT_TRUE(PrintCurve(s, QImage(509, 372, QImage::Format_RGB32), 1));

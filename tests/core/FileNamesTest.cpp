@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(FileNames, ProposedDesignFileNameRepeatsTheLastComponent) {
+TEST(FileNames, ProposedDesignFileNameRepeatsTheLastComponent)
+{
     const struct {
         const char* dir;
         const char* proposal;
@@ -24,13 +25,15 @@ TEST(FileNames, ProposedDesignFileNameRepeatsTheLastComponent) {
             << c.dir;
 }
 
-TEST(FileNames, ProposedExportFileNameIsTheNameInTheWorkingDirectory) {
+TEST(FileNames, ProposedExportFileNameIsTheNameInTheWorkingDirectory)
+{
     EXPECT_EQ(ProposedExportFileName("/home/u", "SupportingBeams.csv"),
               "/home/u/SupportingBeams.csv");
     EXPECT_EQ(ProposedExportFileName("/home/u", "Curve.jpg"), "/home/u/Curve.jpg");
 }
 
-TEST(FileNames, ExtensionIsAddedOnlyWhenThePathHasNoDotAnywhere) {
+TEST(FileNames, ExtensionIsAddedOnlyWhenThePathHasNoDotAnywhere)
+{
     const struct {
         const char* chosen;
         const char* extension;
@@ -51,7 +54,8 @@ TEST(FileNames, ExtensionIsAddedOnlyWhenThePathHasNoDotAnywhere) {
             << c.chosen;
 }
 
-TEST(FileNames, OnlyARegularFileExists) {
+TEST(FileNames, OnlyARegularFileExists)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath("a.ini");
     QFile f(file);
@@ -67,7 +71,8 @@ TEST(FileNames, OnlyARegularFileExists) {
     EXPECT_FALSE(RegularFileExists(QString()));
 }
 
-TEST(FileNames, DialogFiltersBecomeQtNameFilters) {
+TEST(FileNames, DialogFiltersBecomeQtNameFilters)
+{
     const struct {
         const char* pairs;
         QStringList filters;

@@ -6,7 +6,8 @@ namespace {
 
 const SheetMetrics kA4{25.4f / 600, 25.4f / 600, 209, 297};
 
-TEST(FullScaleLayout, SheetSizeIsTruncatedToWholeMillimetres) {
+TEST(FullScaleLayout, SheetSizeIsTruncatedToWholeMillimetres)
+{
     struct Case {
         const char* name;
         QSize dots;
@@ -31,7 +32,8 @@ TEST(FullScaleLayout, SheetSizeIsTruncatedToWholeMillimetres) {
     EXPECT_FALSE(SheetFromPrinter(600, 600, {20, 7016})); // under one millimetre across
 }
 
-TEST(FullScaleLayout, CurveSizeFromTheLastPointAndItsAbsoluteHeight) {
+TEST(FullScaleLayout, CurveSizeFromTheLastPointAndItsAbsoluteHeight)
+{
     const CurvePoint up[] = {{0.0f, 0.0f}, {0.25f, 0.0625f}, {0.5f, 0.25f}};
     EXPECT_EQ(CurveSize(up, 3, 1000.0f).widthMm, 1000);
     EXPECT_EQ(CurveSize(up, 3, 1000.0f).heightMm, 250);
@@ -45,7 +47,8 @@ TEST(FullScaleLayout, CurveSizeFromTheLastPointAndItsAbsoluteHeight) {
     EXPECT_EQ(CurveSize(vertexOnly, 1, 1000.0f).heightMm, 0);
 }
 
-TEST(FullScaleLayout, UprightCurveKeepsXAndTurnsYPositive) {
+TEST(FullScaleLayout, UprightCurveKeepsXAndTurnsYPositive)
+{
     const CurvePoint down[] = {{0.0f, -0.0f}, {0.25f, -0.0625f}};
     const auto upright = UprightCurve(down, 2);
     ASSERT_EQ(upright.size(), 2u);
@@ -55,7 +58,8 @@ TEST(FullScaleLayout, UprightCurveKeepsXAndTurnsYPositive) {
     EXPECT_TRUE(UprightCurve(down, 0).empty());
 }
 
-TEST(FullScaleLayout, PagesNeededIsACeilingOfAtLeastOne) {
+TEST(FullScaleLayout, PagesNeededIsACeilingOfAtLeastOne)
+{
     struct Case {
         int length, sheet, pages;
     };
@@ -66,7 +70,8 @@ TEST(FullScaleLayout, PagesNeededIsACeilingOfAtLeastOne) {
     }
 }
 
-TEST(FullScaleLayout, PreviewOfTheWorkedExamples) {
+TEST(FullScaleLayout, PreviewOfTheWorkedExamples)
+{
     struct Case {
         const char* name;
         CurveSizeMm curve;
@@ -93,7 +98,8 @@ TEST(FullScaleLayout, PreviewOfTheWorkedExamples) {
     EXPECT_FLOAT_EQ(wide.pixelsPerMmY, 0.4814815f);
 }
 
-TEST(FullScaleLayout, TallArrangementWiderThanThePanelWidensTheForm) {
+TEST(FullScaleLayout, TallArrangementWiderThanThePanelWidensTheForm)
+{
     // Landscape-shaped curve on 10 x 10 sheets of A4 is square: the tall branch,
     // 29 pixels per cell, 10 columns of 20.4 pixels.
     const PreviewLayout l = LayoutPreview(kA4, {2090, 2970}, QSize(150, 298));
@@ -101,7 +107,8 @@ TEST(FullScaleLayout, TallArrangementWiderThanThePanelWidensTheForm) {
     EXPECT_EQ(l.clientSize, QSize(204, 339));
 }
 
-TEST(FullScaleLayout, DragStopsAtEveryEdge) {
+TEST(FullScaleLayout, DragStopsAtEveryEdge)
+{
     // Overlay 100 x 50 on a 506 x 143 preview, at (20, 30), grabbed at (10, 10).
     struct Case {
         const char* name;

@@ -18,7 +18,8 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
+QByteArray readAll(const QString& path)
+{
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -32,7 +33,8 @@ struct Decoded {
     bool progressive = true;
     bool jfif = false;
     std::vector<unsigned char> rgb; // rows of width * 3 bytes
-    QRgb pixel(int x, int y) const {
+    QRgb pixel(int x, int y) const
+    {
         const unsigned char* p = &rgb[size_t(y * width + x) * 3];
         return qRgb(p[0], p[1], p[2]);
     }
@@ -43,7 +45,8 @@ struct DecodeError {
     std::jmp_buf jump;
 };
 
-void decodeErrorExit(j_common_ptr cinfo) {
+void decodeErrorExit(j_common_ptr cinfo)
+{
     std::longjmp(reinterpret_cast<DecodeError*>(cinfo->err)->jump, 1);
 }
 
@@ -53,7 +56,8 @@ struct Decoder {
 };
 
 // No objects with destructors between setjmp and the jump.
-bool decodeInto(const QByteArray& bytes, Decoder* d, Decoded* out) {
+bool decodeInto(const QByteArray& bytes, Decoder* d, Decoded* out)
+{
     d->cinfo.err = jpeg_std_error(&d->error.pub);
     d->error.pub.error_exit = decodeErrorExit;
     if (setjmp(d->error.jump)) {
@@ -81,7 +85,8 @@ bool decodeInto(const QByteArray& bytes, Decoder* d, Decoded* out) {
     return true;
 }
 
-Decoded decode(const QByteArray& bytes) {
+Decoded decode(const QByteArray& bytes)
+{
     Decoded out;
     auto decoder = std::make_unique<Decoder>();
     out.ok = !bytes.isEmpty() && decodeInto(bytes, decoder.get(), &out);
@@ -89,7 +94,8 @@ Decoded decode(const QByteArray& bytes) {
 }
 
 // A plot-like picture: white, a black frame and axis, blue and red areas.
-QImage testPicture(QImage::Format format) {
+QImage testPicture(QImage::Format format)
+{
     QImage image(509, 372, format);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -102,13 +108,15 @@ QImage testPicture(QImage::Format format) {
     return image;
 }
 
-bool near(QRgb a, QRgb b, int tolerance = 12) {
+bool near(QRgb a, QRgb b, int tolerance = 12)
+{
     return std::abs(qRed(a) - qRed(b)) <= tolerance &&
            std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-TEST(JpegWriter, WritesAColourBaselineJfifOfThePictureSize) {
+TEST(JpegWriter, WritesAColourBaselineJfifOfThePictureSize)
+{
     for (QImage::Format format :
          {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
         QTemporaryDir dir;
@@ -135,7 +143,8 @@ TEST(JpegWriter, WritesAColourBaselineJfifOfThePictureSize) {
     }
 }
 
-TEST(JpegWriter, ReplacesAnExistingFileAndKeepsTinyPictures) {
+TEST(JpegWriter, ReplacesAnExistingFileAndKeepsTinyPictures)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath("Curve.jpg");
     {
@@ -155,7 +164,8 @@ TEST(JpegWriter, ReplacesAnExistingFileAndKeepsTinyPictures) {
     EXPECT_TRUE(near(d.pixel(0, 0), qRgb(255, 0, 0), 16));
 }
 
-TEST(JpegWriter, EmptyPictureIsAnErrorAndWritesNothing) {
+TEST(JpegWriter, EmptyPictureIsAnErrorAndWritesNothing)
+{
     QTemporaryDir dir;
     for (const QImage& image : {QImage(), QImage(0, 0, QImage::Format_RGB32)}) {
         const QString path = dir.filePath("Curve.jpg");
@@ -166,7 +176,8 @@ TEST(JpegWriter, EmptyPictureIsAnErrorAndWritesNothing) {
     }
 }
 
-TEST(JpegWriter, PictureTooLargeForJpegIsAnError) {
+TEST(JpegWriter, PictureTooLargeForJpegIsAnError)
+{
     // JPEG cannot describe more than 65500 pixels per side; the encoder's
     // own error must come back instead of ending the program.
     QImage wide(65501, 1, QImage::Format_RGB32);
@@ -179,7 +190,8 @@ TEST(JpegWriter, PictureTooLargeForJpegIsAnError) {
     EXPECT_FALSE(QFile::exists(dir.filePath("wide.jpg")));
 }
 
-TEST(JpegWriter, UnwritablePlacesReportAnErrorAndKeepTheOldFile) {
+TEST(JpegWriter, UnwritablePlacesReportAnErrorAndKeepTheOldFile)
+{
     const QImage picture = testPicture(QImage::Format_RGB32);
     {
         QTemporaryDir dir;

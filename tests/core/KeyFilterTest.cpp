@@ -27,13 +27,12 @@ TEST(KeyFilter, TypingSequences)
         const char* keys;
         const char* expected;
     } cases[] = {
-        {"", "12.5", "12,5"},
-        {"", "12.5.", "12,5"},      // a second full stop is ignored
-        {"", "1,2", "12"},          // a typed comma is discarded
-        {"", "-3 e+a", "3"},        // signs, blanks, letters are discarded
-        {"12,5", ".7", "12,57"},    // comma anywhere in the text blocks the separator
-        {"125", "\b\b.5", "1,5"},   // backspace passes
-        {"", "\r\t\x1b", ""},       // other control characters are discarded
+        {"", "12.5", "12,5"},     {"", "12.5.", "12,5"}, // a second full stop is ignored
+        {"", "1,2", "12"},                               // a typed comma is discarded
+        {"", "-3 e+a", "3"},                             // signs, blanks, letters are discarded
+        {"12,5", ".7", "12,57"},  // comma anywhere in the text blocks the separator
+        {"125", "\b\b.5", "1,5"}, // backspace passes
+        {"", "\r\t\x1b", ""},     // other control characters are discarded
     };
     for (const auto& c : cases)
         EXPECT_EQ(typeInto(QString::fromLatin1(c.start), QString::fromLatin1(c.keys)),

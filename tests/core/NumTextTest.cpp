@@ -63,9 +63,9 @@ TEST(NumText, ParsesCommaNumbers)
         const char* text;
         double expected;
     } good[] = {
-        {"12,5", 12.5},      {"  12,5\t", 12.5}, {"-3", -3.0},      {"+3,25", 3.25},
-        {"1000,00", 1000.0}, {",5", 0.5},        {"5,", 5.0},       {"1,5E3", 1500.0},
-        {"1e-3", 0.001},     {"2E+2", 200.0},    {"0", 0.0},        {"1234,567", 1234.567},
+        {"12,5", 12.5},      {"  12,5\t", 12.5}, {"-3", -3.0}, {"+3,25", 3.25},
+        {"1000,00", 1000.0}, {",5", 0.5},        {"5,", 5.0},  {"1,5E3", 1500.0},
+        {"1e-3", 0.001},     {"2E+2", 200.0},    {"0", 0.0},   {"1234,567", 1234.567},
     };
     for (const auto& c : good) {
         const auto v = ParseNumber(QString::fromLatin1(c.text));
@@ -76,9 +76,9 @@ TEST(NumText, ParsesCommaNumbers)
 
 TEST(NumText, RefusesEverythingElse)
 {
-    const char* bad[] = {"",    "   ",   ",",    "1,2,3", "12.5", "1 000", "abc", "1e",
-                         "e5",  "--1",   "+",    "1,5x",  "0x10", "1e999", "inf", "nan",
-                         "1;2", "1e-999", "1,,2"};
+    const char* bad[] = {"",    "   ", ",",   "1,2,3",  "12.5", "1 000", "abc",
+                         "1e",  "e5",  "--1", "+",      "1,5x", "0x10",  "1e999",
+                         "inf", "nan", "1;2", "1e-999", "1,,2"};
     for (const char* text : bad)
         EXPECT_FALSE(ParseNumber(QString::fromLatin1(text)).has_value()) << text;
     EXPECT_FALSE(ParseNumber(u"１２").has_value()) << "only ASCII digits";

@@ -15,13 +15,15 @@ struct WorkedExample : ::testing::Test {
     const CurveSizeMm curve{1000, 250};
     const PreviewLayout preview = LayoutPreview(sheet, curve, kDesignPanelSize);
 
-    std::vector<PageTile> build(QPoint overlayTopLeft) const {
+    std::vector<PageTile> build(QPoint overlayTopLeft) const
+    {
         const OverlayPlacement placed{QRect(overlayTopLeft, preview.overlay), QPoint(0, 0)};
         return BuildTiles(points, 3, 1000.0f, sheet, curve, preview, placed);
     }
 };
 
-std::vector<std::pair<float, float>> pointsOf(const PageTile& tile) {
+std::vector<std::pair<float, float>> pointsOf(const PageTile& tile)
+{
     std::vector<std::pair<float, float>> result;
     for (const TilePoint& p : tile.points)
         result.emplace_back(p.x, p.y);
@@ -30,12 +32,14 @@ std::vector<std::pair<float, float>> pointsOf(const PageTile& tile) {
 
 using Pts = std::vector<std::pair<float, float>>;
 
-TEST_F(WorkedExample, PreviewIsAsDescribed) {
+TEST_F(WorkedExample, PreviewIsAsDescribed)
+{
     ASSERT_EQ(preview.paperImage, QSize(506, 143));
     ASSERT_EQ(preview.overlay, QSize(484, 120));
 }
 
-TEST_F(WorkedExample, OverlayInTheTopLeftCorner) {
+TEST_F(WorkedExample, OverlayInTheTopLeftCorner)
+{
     const OverlayPlacement placed{QRect(QPoint(0, 0), preview.overlay), QPoint(0, 0)};
     EXPECT_EQ(VertexMm(curve, preview, placed), QPoint(499, 249)); // not (500, 250)
 
@@ -70,7 +74,8 @@ TEST_F(WorkedExample, OverlayInTheTopLeftCorner) {
                         "end\n");
 }
 
-TEST_F(WorkedExample, OverlayInTheBottomRightCornerStepsBackOntoTheLastRowAndColumn) {
+TEST_F(WorkedExample, OverlayInTheBottomRightCornerStepsBackOntoTheLastRowAndColumn)
+{
     const QPoint corner(506 - 484, 143 - 120);
     ASSERT_EQ(corner, QPoint(22, 23));
     const OverlayPlacement placed{QRect(corner, preview.overlay), QPoint(0, 0)};
@@ -82,7 +87,8 @@ TEST_F(WorkedExample, OverlayInTheBottomRightCornerStepsBackOntoTheLastRowAndCol
     EXPECT_EQ(pointsOf(tiles[0]), (Pts{{45.0f, 47.0f}}));
 }
 
-TEST(PageTiling, ListsKeepCurveOrderAndAreJoinedPointToPoint) {
+TEST(PageTiling, ListsKeepCurveOrderAndAreJoinedPointToPoint)
+{
     // One sheet of 200 x 200 mm, one millimetre per curve unit, 8 dots per mm.
     const SheetMetrics sheet{0.125f, 0.125f, 200, 200};
     const CurvePoint points[] = {{0.0f, 0.0f}, {10.0f, 10.0f}, {20.0f, 40.0f}};
@@ -104,7 +110,8 @@ TEST(PageTiling, ListsKeepCurveOrderAndAreJoinedPointToPoint) {
                         "end\n");
 }
 
-TEST(PageTiling, EmptySheetsGetNoPageAndTheDocumentEndsOnTheLastDrawnSheet) {
+TEST(PageTiling, EmptySheetsGetNoPageAndTheDocumentEndsOnTheLastDrawnSheet)
+{
     std::vector<PageTile> tiles(6);
     tiles[1].points = {{1.0f, 1.0f}};
     tiles[3].points = {{2.0f, 2.0f}};
@@ -119,7 +126,8 @@ TEST(PageTiling, EmptySheetsGetNoPageAndTheDocumentEndsOnTheLastDrawnSheet) {
     EXPECT_EQ(none.count(SurfaceCall::End), 1);
 }
 
-TEST(PageTiling, BuildingStopsAtTheFirstPointOffTheArrangement) {
+TEST(PageTiling, BuildingStopsAtTheFirstPointOffTheArrangement)
+{
     // 2 x 2 sheets of 100 mm, one millimetre per curve unit; a curve 300 mm
     // wide with its vertex at (150, 50).
     const SheetMetrics sheet{0.125f, 0.125f, 100, 100};
@@ -138,7 +146,8 @@ TEST(PageTiling, BuildingStopsAtTheFirstPointOffTheArrangement) {
     EXPECT_TRUE(tiles[3].points.empty());
 }
 
-TEST(PageTiling, FlatCurveUsesThePreviewScaleForItsZeroHeightOverlay) {
+TEST(PageTiling, FlatCurveUsesThePreviewScaleForItsZeroHeightOverlay)
+{
     const SheetMetrics sheet{25.4f / 600, 25.4f / 600, 209, 297};
     const CurvePoint vertex[] = {{0.0f, 0.0f}};
     const PreviewLayout preview = LayoutPreview(sheet, {0, 0}, kDesignPanelSize);
@@ -154,7 +163,8 @@ TEST(PageTiling, FlatCurveUsesThePreviewScaleForItsZeroHeightOverlay) {
     EXPECT_NEAR(v.y(), 148 / preview.pixelsPerMmY, 1.0);
 }
 
-TEST(PageTiling, DownwardCurveTurnedUprightTilesLikeItsMirror) {
+TEST(PageTiling, DownwardCurveTurnedUprightTilesLikeItsMirror)
+{
     const SheetMetrics sheet{25.4f / 600, 25.4f / 600, 209, 297};
     const CurvePoint up[] = {{0.0f, 0.0f}, {0.25f, 0.0625f}, {0.5f, 0.25f}};
     const CurvePoint down[] = {{0.0f, 0.0f}, {0.25f, -0.0625f}, {0.5f, -0.25f}};
@@ -169,7 +179,8 @@ TEST(PageTiling, DownwardCurveTurnedUprightTilesLikeItsMirror) {
         EXPECT_EQ(pointsOf(a[i]), pointsOf(b[i]));
 }
 
-TEST(PageTiling, TooManySheetsGiveNoTiles) {
+TEST(PageTiling, TooManySheetsGiveNoTiles)
+{
     const SheetMetrics sheet{0.1f, 0.1f, 1, 1};
     const CurvePoint points[] = {{0.0f, 0.0f}};
     PreviewLayout preview;

@@ -138,14 +138,17 @@ TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
         const char* caption;
     } cases[] = {
         {"general-only", "[General]\r\nType=0\r\nUnit=1\r\n", "Vardelo"},
-        {"bad-number", "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\n"
-                       "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+        {"bad-number",
+         "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
          "Vardelo"},
-        {"bad-unit", "[General]\r\nUnit=2\r\n[Material]\r\nReflectorWidth=1\r\n"
-                     "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+        {"bad-unit",
+         "[General]\r\nUnit=2\r\n[Material]\r\nReflectorWidth=1\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
          "File Error"},
-        {"bad-type", "[General]\r\nType=3\r\n[Material]\r\nReflectorWidth=1\r\n"
-                     "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+        {"bad-type",
+         "[General]\r\nType=3\r\n[Material]\r\nReflectorWidth=1\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
          "File Error"},
     };
     clickOk();
@@ -181,7 +184,8 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
 
 TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
 {
-    const QByteArray existing = "; kept comment\r\n[General]\r\nUnit=1\r\nOwner=me\r\n[Extra]\r\nx=1";
+    const QByteArray existing =
+        "; kept comment\r\n[General]\r\nUnit=1\r\nOwner=me\r\n[Extra]\r\nx=1";
     writeFile(path("old.ini"), existing);
 
     // No, then cancel: nothing written, the name stays.

@@ -24,8 +24,8 @@ QStringList unitLabels(const TMainForm& form)
 
 QStringList fieldTexts(const TMainForm& form)
 {
-    return {form.edReflectorWidh->text(), form.edSampling->text(),
-            form.edFocalPointHeight->text(), form.edParabolarWidth->text()};
+    return {form.edReflectorWidh->text(), form.edSampling->text(), form.edFocalPointHeight->text(),
+            form.edParabolarWidth->text()};
 }
 
 // The empty axes as the window draws them for its current plot size.
@@ -38,7 +38,10 @@ QImage emptyAxes(QSize size, float labelScale)
     return image.raster();
 }
 
-QImage plotPixels(TMainForm& form) { return form.imgPlot->image()->raster(); }
+QImage plotPixels(TMainForm& form)
+{
+    return form.imgPlot->image()->raster();
+}
 
 TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
 {
@@ -73,10 +76,10 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithoutShortcuts)
             EXPECT_FALSE(item->text().contains('&'));
         }
     }
-    EXPECT_EQ(captions, QStringList({"File", "Open", "Save", "Save As", "-",
-                                     "Print Supporting Beam Table", "Print Curve", "Print 1:1",
-                                     "-", "Export", ">Supporting Beam Table", ">Curve Table",
-                                     ">Curve", "-", "Exit", "Help", "Use Help", "Info"}));
+    EXPECT_EQ(captions,
+              QStringList({"File", "Open", "Save", "Save As", "-", "Print Supporting Beam Table",
+                           "Print Curve", "Print 1:1", "-", "Export", ">Supporting Beam Table",
+                           ">Curve Table", ">Curve", "-", "Exit", "Help", "Use Help", "Info"}));
 }
 
 TEST_F(MainWindowTest, KeyFilterOnTheRealField)

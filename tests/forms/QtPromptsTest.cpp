@@ -18,7 +18,8 @@ namespace {
 
 // Runs act on the modal dialog of type D as soon as it is shown. act must
 // close the dialog; a dialog that never shows up fails the test.
-template <class D> void whenShown(std::function<void(D*)> act) {
+template <class D> void whenShown(std::function<void(D*)> act)
+{
     auto attempts = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [=]() {
@@ -57,7 +58,8 @@ struct FileDialogSeen {
     QStringList selectedFiles;
 };
 
-void look(QFileDialog* dialog, FileDialogSeen* seen) {
+void look(QFileDialog* dialog, FileDialogSeen* seen)
+{
     seen->title = dialog->windowTitle();
     seen->nameFilters = dialog->nameFilters();
     seen->selectedNameFilter = dialog->selectedNameFilter();
@@ -73,14 +75,16 @@ protected:
     QTemporaryDir dir;
     QtPrompts prompts{nullptr};
 
-    void makeFile(const QString& name) {
+    void makeFile(const QString& name)
+    {
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old");
     }
 };
 
-TEST_F(QtPromptsTest, SaveDialogProposesTheNameAndLeavesOverwriteAndExtensionToTheCommand) {
+TEST_F(QtPromptsTest, SaveDialogProposesTheNameAndLeavesOverwriteAndExtensionToTheCommand)
+{
     makeFile("Curve.csv");
     FileDialogSeen seen;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
@@ -101,7 +105,8 @@ TEST_F(QtPromptsTest, SaveDialogProposesTheNameAndLeavesOverwriteAndExtensionToT
     EXPECT_EQ(seen.selectedFiles, QStringList{dir.filePath("Curve.csv")});
 }
 
-TEST_F(QtPromptsTest, OpenDialogShowsTitleAndFilterIndexAndAcceptsAMissingFile) {
+TEST_F(QtPromptsTest, OpenDialogShowsTitleAndFilterIndexAndAcceptsAMissingFile)
+{
     FileDialogSeen seen;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         look(dialog, &seen);
@@ -119,13 +124,15 @@ TEST_F(QtPromptsTest, OpenDialogShowsTitleAndFilterIndexAndAcceptsAMissingFile) 
     EXPECT_EQ(seen.selectedNameFilter, "All files (*)");
 }
 
-TEST_F(QtPromptsTest, CancelledFileDialogGivesNothing) {
+TEST_F(QtPromptsTest, CancelledFileDialogGivesNothing)
+{
     whenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     EXPECT_FALSE(prompts.saveFile({"Save As", "ini files (*.ini)|*.ini", 1, dir.filePath("a.ini")})
                      .has_value());
 }
 
-TEST_F(QtPromptsTest, QuestionHasYesAndNoAndNoIcon) {
+TEST_F(QtPromptsTest, QuestionHasYesAndNoAndNoIcon)
+{
     for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
         QString text, title;
         QMessageBox::Icon icon = QMessageBox::Warning;
@@ -146,7 +153,8 @@ TEST_F(QtPromptsTest, QuestionHasYesAndNoAndNoIcon) {
     }
 }
 
-TEST_F(QtPromptsTest, MessageHasOneOkButtonAndNoIcon) {
+TEST_F(QtPromptsTest, MessageHasOneOkButtonAndNoIcon)
+{
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::Warning;
     QMessageBox::StandardButtons buttons;
@@ -164,7 +172,8 @@ TEST_F(QtPromptsTest, MessageHasOneOkButtonAndNoIcon) {
     EXPECT_EQ(buttons, QMessageBox::Ok);
 }
 
-TEST_F(QtPromptsTest, PrintDialogsOfferNoPageRangeAndReportCancel) {
+TEST_F(QtPromptsTest, PrintDialogsOfferNoPageRangeAndReportCancel)
+{
     QPrinter printer;
     for (const bool setup : {false, true}) {
         QAbstractPrintDialog::PrintDialogOptions options;

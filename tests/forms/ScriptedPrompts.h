@@ -37,7 +37,8 @@ public:
 
     using PrinterConfig = std::function<void(QPrinter&)>;
 
-    ~ScriptedPrompts() override {
+    ~ScriptedPrompts() override
+    {
         for (const Answer& a : answers_)
             ADD_FAILURE() << "scripted answer never asked for: " << answerName(a.kind);
     }
@@ -52,11 +53,13 @@ public:
     // A message box is closed with OK.
     ScriptedPrompts& acknowledge() { return push({AnswerKind::Message, true}); }
     // The print dialog is confirmed after configure (if any) has set up the printer.
-    ScriptedPrompts& confirmPrint(PrinterConfig configure = {}) {
+    ScriptedPrompts& confirmPrint(PrinterConfig configure = {})
+    {
         return push({AnswerKind::Print, true, {}, std::move(configure)});
     }
     ScriptedPrompts& cancelPrint() { return push({AnswerKind::Print, false}); }
-    ScriptedPrompts& confirmPrinterSetup(PrinterConfig configure = {}) {
+    ScriptedPrompts& confirmPrinterSetup(PrinterConfig configure = {})
+    {
         return push({AnswerKind::PrinterSetup, true, {}, std::move(configure)});
     }
     ScriptedPrompts& cancelPrinterSetup() { return push({AnswerKind::PrinterSetup, false}); }
@@ -66,7 +69,8 @@ public:
     static PrinterConfig PdfPrinter(const QString& pdfPath,
                                     QPageSize::PageSizeId paper = QPageSize::A4,
                                     int dotsPerInch = 600,
-                                    QPageLayout::Orientation orientation = QPageLayout::Portrait) {
+                                    QPageLayout::Orientation orientation = QPageLayout::Portrait)
+    {
         return [=](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdfPath);
@@ -82,25 +86,31 @@ public:
     bool allAnswersUsed() const { return answers_.empty(); }
 
     // --- Prompts ----------------------------------------------------------
-    std::optional<QString> openFile(const FileDialogRequest& request) override {
+    std::optional<QString> openFile(const FileDialogRequest& request) override
+    {
         return fileDialog(Kind::OpenFile, request);
     }
-    std::optional<QString> saveFile(const FileDialogRequest& request) override {
+    std::optional<QString> saveFile(const FileDialogRequest& request) override
+    {
         return fileDialog(Kind::SaveFile, request);
     }
-    bool askYesNo(const QString& text, const QString& caption) override {
+    bool askYesNo(const QString& text, const QString& caption) override
+    {
         requests_.push_back({Kind::YesNo, {}, {}, 0, {}, text, caption});
         return next(AnswerKind::YesNo, text).accept;
     }
-    void showMessage(const QString& text, const QString& caption) override {
+    void showMessage(const QString& text, const QString& caption) override
+    {
         requests_.push_back({Kind::Message, {}, {}, 0, {}, text, caption});
         next(AnswerKind::Message, text);
     }
-    bool printDialog(QPrinter& printer) override {
+    bool printDialog(QPrinter& printer) override
+    {
         requests_.push_back({Kind::PrintDialog, {}, {}, 0, {}, {}, {}});
         return answerPrinter(AnswerKind::Print, printer);
     }
-    bool printerSetup(QPrinter& printer) override {
+    bool printerSetup(QPrinter& printer) override
+    {
         requests_.push_back({Kind::PrinterSetup, {}, {}, 0, {}, {}, {}});
         return answerPrinter(AnswerKind::PrinterSetup, printer);
     }
@@ -109,14 +119,17 @@ private:
     enum class AnswerKind { File, YesNo, Message, Print, PrinterSetup };
     struct Answer {
         Answer(AnswerKind k, bool a, QString p = {}, PrinterConfig c = {})
-            : kind(k), accept(a), path(std::move(p)), configure(std::move(c)) {}
+            : kind(k), accept(a), path(std::move(p)), configure(std::move(c))
+        {
+        }
         AnswerKind kind;
         bool accept;
         QString path;
         PrinterConfig configure;
     };
 
-    static const char* answerName(AnswerKind kind) {
+    static const char* answerName(AnswerKind kind)
+    {
         switch (kind) {
         case AnswerKind::File:
             return "file dialog";
@@ -132,13 +145,15 @@ private:
         return "?";
     }
 
-    ScriptedPrompts& push(Answer answer) {
+    ScriptedPrompts& push(Answer answer)
+    {
         answers_.push_back(std::move(answer));
         return *this;
     }
 
     // The next answer if it is of the expected kind; otherwise a failure and a refusal.
-    Answer next(AnswerKind expected, const QString& what) {
+    Answer next(AnswerKind expected, const QString& what)
+    {
         if (answers_.empty()) {
             ADD_FAILURE() << "unscripted " << answerName(expected) << ": " << what.toStdString();
             return {expected, false};
@@ -153,7 +168,8 @@ private:
         return answer;
     }
 
-    std::optional<QString> fileDialog(Kind kind, const FileDialogRequest& request) {
+    std::optional<QString> fileDialog(Kind kind, const FileDialogRequest& request)
+    {
         requests_.push_back(
             {kind, request.title, request.filter, request.filterIndex, request.fileName, {}, {}});
         const Answer answer = next(AnswerKind::File, request.fileName);
@@ -162,7 +178,8 @@ private:
         return answer.path;
     }
 
-    bool answerPrinter(AnswerKind kind, QPrinter& printer) {
+    bool answerPrinter(AnswerKind kind, QPrinter& printer)
+    {
         const Answer answer = next(kind, {});
         if (answer.accept && answer.configure)
             answer.configure(printer);

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(ScriptedPrompts, AnswersInOrderAndRecordsEveryRequest) {
+TEST(ScriptedPrompts, AnswersInOrderAndRecordsEveryRequest)
+{
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
     ScriptedPrompts prompts;
@@ -47,7 +48,8 @@ TEST(ScriptedPrompts, AnswersInOrderAndRecordsEveryRequest) {
     EXPECT_EQ(r[4].kind, ScriptedPrompts::Kind::PrinterSetup);
 }
 
-TEST(ScriptedPrompts, UnscriptedOrMismatchedPromptsFailTheTest) {
+TEST(ScriptedPrompts, UnscriptedOrMismatchedPromptsFailTheTest)
+{
     EXPECT_NONFATAL_FAILURE(
         {
             ScriptedPrompts prompts;

@@ -2,7 +2,8 @@
 
 #include <sstream>
 
-std::string SurfaceCall::toString() const {
+std::string SurfaceCall::toString() const
+{
     std::ostringstream s;
     switch (kind) {
     case Title:
@@ -44,7 +45,8 @@ std::string SurfaceCall::toString() const {
 }
 
 namespace {
-SurfaceCall make(SurfaceCall::Kind kind, int a = 0, int b = 0, QString text = {}) {
+SurfaceCall make(SurfaceCall::Kind kind, int a = 0, int b = 0, QString text = {})
+{
     SurfaceCall call;
     call.kind = kind;
     call.a = a;
@@ -54,59 +56,71 @@ SurfaceCall make(SurfaceCall::Kind kind, int a = 0, int b = 0, QString text = {}
 }
 } // namespace
 
-void RecordingSurface::setTitle(const QString& title) {
+void RecordingSurface::setTitle(const QString& title)
+{
     calls.push_back(make(SurfaceCall::Title, 0, 0, title));
 }
 
-void RecordingSurface::setCopies(int copies) {
+void RecordingSurface::setCopies(int copies)
+{
     calls.push_back(make(SurfaceCall::Copies, copies));
 }
 
-bool RecordingSurface::beginDoc() {
+bool RecordingSurface::beginDoc()
+{
     if (refuseBegin)
         return false;
     calls.push_back(make(SurfaceCall::Begin));
     return true;
 }
 
-void RecordingSurface::newPage() {
+void RecordingSurface::newPage()
+{
     calls.push_back(make(SurfaceCall::NewPage));
 }
 
-void RecordingSurface::endDoc() {
+void RecordingSurface::endDoc()
+{
     calls.push_back(make(SurfaceCall::End));
 }
 
-void RecordingSurface::setPenColor(const QColor& color) {
+void RecordingSurface::setPenColor(const QColor& color)
+{
     SurfaceCall call = make(SurfaceCall::PenColor);
     call.color = color;
     calls.push_back(call);
 }
 
-void RecordingSurface::moveTo(int x, int y) {
+void RecordingSurface::moveTo(int x, int y)
+{
     calls.push_back(make(SurfaceCall::MoveTo, x, y));
 }
 
-void RecordingSurface::lineTo(int x, int y) {
+void RecordingSurface::lineTo(int x, int y)
+{
     calls.push_back(make(SurfaceCall::LineTo, x, y));
 }
 
-void RecordingSurface::setFont(const QString& name, int pointSize) {
+void RecordingSurface::setFont(const QString& name, int pointSize)
+{
     calls.push_back(make(SurfaceCall::Font, pointSize, 0, name));
 }
 
-QSize RecordingSurface::textExtent(const QString& text) {
+QSize RecordingSurface::textExtent(const QString& text)
+{
     const auto it = extents.constFind(text);
     if (it != extents.constEnd())
         return *it;
     return QSize(charWidth * int(text.size()), text.isEmpty() ? 0 : lineHeight);
 }
 
-void RecordingSurface::textOut(int x, int y, const QString& text) {
+void RecordingSurface::textOut(int x, int y, const QString& text)
+{
     calls.push_back(make(SurfaceCall::TextOut, x, y, text));
 }
 
-void RecordingSurface::stretchDraw(const QRect& target, const QImage& image) {
+void RecordingSurface::stretchDraw(const QRect& target, const QImage& image)
+{
     SurfaceCall call = make(SurfaceCall::StretchDraw, target.left(), target.top());
     // Right and bottom as exclusive edges, the way the layout computes them.
     call.c = target.left() + target.width();
@@ -115,7 +129,8 @@ void RecordingSurface::stretchDraw(const QRect& target, const QImage& image) {
     calls.push_back(call);
 }
 
-std::vector<SurfaceCall> RecordingSurface::only(SurfaceCall::Kind kind) const {
+std::vector<SurfaceCall> RecordingSurface::only(SurfaceCall::Kind kind) const
+{
     std::vector<SurfaceCall> result;
     for (const SurfaceCall& call : calls)
         if (call.kind == kind)
@@ -123,11 +138,13 @@ std::vector<SurfaceCall> RecordingSurface::only(SurfaceCall::Kind kind) const {
     return result;
 }
 
-int RecordingSurface::count(SurfaceCall::Kind kind) const {
+int RecordingSurface::count(SurfaceCall::Kind kind) const
+{
     return int(only(kind).size());
 }
 
-std::vector<std::vector<SurfaceCall>> RecordingSurface::pages() const {
+std::vector<std::vector<SurfaceCall>> RecordingSurface::pages() const
+{
     std::vector<std::vector<SurfaceCall>> result;
     bool open = false;
     for (const SurfaceCall& call : calls) {
@@ -143,7 +160,8 @@ std::vector<std::vector<SurfaceCall>> RecordingSurface::pages() const {
     return result;
 }
 
-std::string RecordingSurface::dump() const {
+std::string RecordingSurface::dump() const
+{
     std::string out;
     for (const SurfaceCall& call : calls)
         out += call.toString() + '\n';
