@@ -1,7 +1,7 @@
 #include "PrintCommands.h"
 #include "BeamTablePrint.h"
 #include "QtPrintSurface.h"
-#include "SetupAnswerPrompts.h"
+#include "ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -20,10 +21,12 @@ struct PrintCommands : ::testing::Test {
     QTemporaryDir dir;
     QString pdf = dir.filePath("out.pdf");
     QPrinter printer{QPrinter::HighResolution};
-    SetupAnswerPrompts prompts;
+    ScriptedPrompts prompts;
+    ScriptedPrompts::PrinterConfig a4 = ScriptedPrompts::PdfPrinter(pdf);
 
-    PrintCommands() {
-        prompts.configure = [this](QPrinter& p) { UseA4Pdf(p, pdf); };
+    long calls(ScriptedPrompts::Kind kind) const {
+        return std::count_if(prompts.requests().begin(), prompts.requests().end(),
+                             [kind](const auto& r) { return r.kind == kind; });
     }
 
     int pdfPages() {
@@ -38,16 +41,17 @@ struct PrintCommands : ::testing::Test {
 };
 
 TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing) {
+    prompts.cancelPrint().cancelPrint();
     const std::vector<TableRow> rows{{0.1f, 0.2f, 3.0f}};
     PrintBeamTableCommand(prompts, printer, rows, 0);
     PrintCurveCommand(prompts, printer, QImage(50, 50, QImage::Format_RGB32));
-    EXPECT_EQ(prompts.printCalls, 2);
+    EXPECT_EQ(calls(ScriptedPrompts::Kind::PrintDialog), 2);
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage) {
     // How many rows one A4 page at 600 dpi holds with the printer's own metrics.
-    UseA4Pdf(printer, pdf);
+    a4(printer);
     const std::vector<TableRow> one{{0.25f, 0.05f, 14.0f}};
     int rowsPerPage = 0;
     {
@@ -63,7 +67,7 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage) {
 
     const std::vector<TableRow> rows(size_t(rowsPerPage), one[0]);
     printer.setCopyCount(7);
-    prompts.printAnswers = {true, true};
+    prompts.confirmPrint(a4).confirmPrint(a4);
     PrintBeamTableCommand(prompts, printer, rows, 0);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(pdfPages(), 1);
@@ -76,7 +80,7 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage) {
 }
 
 TEST_F(PrintCommands, CurvePrintsOnePage) {
-    prompts.printAnswers = {true};
+    prompts.confirmPrint(a4);
     QImage plot(509, 372, QImage::Format_RGB32);
     plot.fill(Qt::blue);
     PrintCurveCommand(prompts, printer, plot);
@@ -86,18 +90,17 @@ TEST_F(PrintCommands, CurvePrintsOnePage) {
 }
 
 TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses) {
-    prompts.setupAnswers = {false};
+    prompts.cancelPrinterSetup();
     // Close the dialog once it has offered the setup.
-    prompts.configure = nullptr;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (prompts.setupCalls > 0 && QApplication::activeModalWidget())
+        if (calls(ScriptedPrompts::Kind::PrinterSetup) > 0 && QApplication::activeModalWidget())
             QApplication::activeModalWidget()->close();
     });
     closer.start(10);
     const std::vector<TableRow> rows{{0.0f, 0.0f, 0.0f}, {0.5f, 0.25f, 45.0f}};
     PrintOneCommand(nullptr, prompts, printer, rows);
-    EXPECT_EQ(prompts.setupCalls, 1);
+    EXPECT_EQ(calls(ScriptedPrompts::Kind::PrinterSetup), 1);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "SetupAnswerPrompts.h"
+#include "ScriptedPrompts.h"
 #include "dlgPrintOne.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -19,17 +20,27 @@ struct PrintOneForm : ::testing::Test {
     QTemporaryDir dir;
     QString pdf = dir.filePath("out.pdf");
     QPrinter printer{QPrinter::HighResolution};
-    SetupAnswerPrompts prompts;
+    ScriptedPrompts prompts;
     std::unique_ptr<TPrintOneForm> form;
 
-    void open(const CurvePoint* points, int count, std::vector<bool> answers) {
-        prompts.setupAnswers = std::move(answers);
-        prompts.configure = [this](QPrinter& p) { UseA4Pdf(p, pdf); };
+    // One answer per printer-setup dialog: true confirms A4 into the PDF file.
+    void open(const CurvePoint* points, int count, const std::vector<bool>& answers) {
+        for (const bool confirm : answers)
+            if (confirm)
+                prompts.confirmPrinterSetup(ScriptedPrompts::PdfPrinter(pdf));
+            else
+                prompts.cancelPrinterSetup();
         form = std::make_unique<TPrintOneForm>(nullptr, points, count, 1000.0f, prompts, printer);
         form->show();
-        for (int i = 0; i < 20 && prompts.setupCalls == 0; ++i)
+        for (int i = 0; i < 20 && setupCalls() == 0; ++i)
             QTest::qWait(5);
-        ASSERT_EQ(prompts.setupCalls, 1);
+        ASSERT_EQ(setupCalls(), 1);
+    }
+
+    long setupCalls() const {
+        return std::count_if(
+            prompts.requests().begin(), prompts.requests().end(),
+            [](const auto& r) { return r.kind == ScriptedPrompts::Kind::PrinterSetup; });
     }
 
     // Mouse on the overlay at a point given in the preview panel's pixels.
@@ -48,7 +59,7 @@ TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing) {
     EXPECT_FALSE(form->imgPaper->isVisible());
     EXPECT_FALSE(form->imgCurve->isVisible());
     QTest::mouseClick(form->btnSetupDlg, Qt::LeftButton);
-    EXPECT_EQ(prompts.setupCalls, 2);
+    EXPECT_EQ(setupCalls(), 2);
     EXPECT_FALSE(form->state().printerReady);
     QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -119,7 +130,7 @@ TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->state().tiles.empty());
     form->btnSetupDlgClick(); // no setup dialog any more
-    EXPECT_EQ(prompts.setupCalls, 1);
+    EXPECT_EQ(setupCalls(), 1);
 }
 
 TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing) {

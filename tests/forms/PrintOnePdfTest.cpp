@@ -1,5 +1,5 @@
 // Prints the full-scale template of a real design to PDF and measures it.
-#include "SetupAnswerPrompts.h"
+#include "ScriptedPrompts.h"
 #include "dlgPrintOne.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,16 @@ std::vector<CurvePoint> defaultDesignCurve() {
     return points;
 }
 
+// A4 portrait as a 600-dpi PDF file, keeping the writer's own page margins:
+// the template has to measure true across an unprintable border.
+void UseA4Pdf(QPrinter& printer, const QString& path) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setResolution(600);
+}
+
 bool isBlue(QRgb c) {
     return qBlue(c) > 128 && qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 60;
 }
@@ -36,14 +46,13 @@ TEST(PrintOnePdf, FullScaleTemplateMeasures918MillimetresAcrossItsPages) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("template.pdf");
     QPrinter printer(QPrinter::HighResolution);
-    SetupAnswerPrompts prompts;
-    prompts.setupAnswers = {true};
-    prompts.configure = [&](QPrinter& p) { UseA4Pdf(p, pdf); };
+    ScriptedPrompts prompts;
+    prompts.confirmPrinterSetup([&](QPrinter& p) { UseA4Pdf(p, pdf); });
 
     const std::vector<CurvePoint> curve = defaultDesignCurve();
     TPrintOneForm form(nullptr, curve.data(), int(curve.size()), 1000.0f, prompts, printer);
     form.show();
-    for (int i = 0; i < 20 && prompts.setupCalls == 0; ++i)
+    for (int i = 0; i < 20 && prompts.requests().empty(); ++i)
         QTest::qWait(5);
     ASSERT_TRUE(form.state().printerReady);
     ASSERT_EQ(form.state().preview.pageColumns, 5);
