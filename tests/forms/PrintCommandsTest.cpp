@@ -24,12 +24,14 @@ struct PrintCommands : ::testing::Test {
     ScriptedPrompts prompts;
     ScriptedPrompts::PrinterConfig a4 = ScriptedPrompts::PdfPrinter(pdf);
 
-    long calls(ScriptedPrompts::Kind kind) const {
+    long calls(ScriptedPrompts::Kind kind) const
+    {
         return std::count_if(prompts.requests().begin(), prompts.requests().end(),
                              [kind](const auto& r) { return r.kind == kind; });
     }
 
-    int pdfPages() {
+    int pdfPages()
+    {
         QProcess info;
         info.start("pdfinfo", {pdf});
         info.waitForFinished(30000);
@@ -40,7 +42,8 @@ struct PrintCommands : ::testing::Test {
     }
 };
 
-TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing) {
+TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing)
+{
     prompts.cancelPrint().cancelPrint();
     const std::vector<TableRow> rows{{0.1f, 0.2f, 3.0f}};
     PrintBeamTableCommand(prompts, printer, rows, 0);
@@ -49,7 +52,8 @@ TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
-TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage) {
+TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
+{
     // How many rows one A4 page at 600 dpi holds with the printer's own metrics.
     a4(printer);
     const std::vector<TableRow> one{{0.25f, 0.05f, 14.0f}};
@@ -79,7 +83,8 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage) {
     EXPECT_EQ(pdfPages(), 2);
 }
 
-TEST_F(PrintCommands, CurvePrintsOnePage) {
+TEST_F(PrintCommands, CurvePrintsOnePage)
+{
     prompts.confirmPrint(a4);
     QImage plot(509, 372, QImage::Format_RGB32);
     plot.fill(Qt::blue);
@@ -89,7 +94,8 @@ TEST_F(PrintCommands, CurvePrintsOnePage) {
     EXPECT_EQ(printer.docName(), "Parabola Plot");
 }
 
-TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses) {
+TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses)
+{
     prompts.cancelPrinterSetup();
     // Close the dialog once it has offered the setup.
     QTimer closer;

@@ -24,7 +24,8 @@ struct PrintOneForm : ::testing::Test {
     std::unique_ptr<TPrintOneForm> form;
 
     // One answer per printer-setup dialog: true confirms A4 into the PDF file.
-    void open(const CurvePoint* points, int count, const std::vector<bool>& answers) {
+    void open(const CurvePoint* points, int count, const std::vector<bool>& answers)
+    {
         for (const bool confirm : answers)
             if (confirm)
                 prompts.confirmPrinterSetup(ScriptedPrompts::PdfPrinter(pdf));
@@ -37,23 +38,27 @@ struct PrintOneForm : ::testing::Test {
         ASSERT_EQ(setupCalls(), 1);
     }
 
-    long setupCalls() const {
+    long setupCalls() const
+    {
         return std::count_if(
             prompts.requests().begin(), prompts.requests().end(),
             [](const auto& r) { return r.kind == ScriptedPrompts::Kind::PrinterSetup; });
     }
 
     // Mouse on the overlay at a point given in the preview panel's pixels.
-    void press(QPoint panel) {
+    void press(QPoint panel)
+    {
         QTest::mousePress(form->imgCurve, Qt::LeftButton, {}, panel - form->imgCurve->pos());
     }
     void dragTo(QPoint panel) { QTest::mouseMove(form->imgCurve, panel - form->imgCurve->pos()); }
-    void release(QPoint panel) {
+    void release(QPoint panel)
+    {
         QTest::mouseRelease(form->imgCurve, Qt::LeftButton, {}, panel - form->imgCurve->pos());
     }
 };
 
-TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing) {
+TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing)
+{
     open(nullptr, 0, {true, true});
     EXPECT_FALSE(form->state().printerReady);
     EXPECT_FALSE(form->imgPaper->isVisible());
@@ -65,7 +70,8 @@ TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
-TEST_F(PrintOneForm, CancelledSetupStaysNotReady) {
+TEST_F(PrintOneForm, CancelledSetupStaysNotReady)
+{
     open(kCurve, 3, {false});
     EXPECT_FALSE(form->state().printerReady);
     EXPECT_FALSE(form->imgCurve->isVisible());
@@ -73,7 +79,8 @@ TEST_F(PrintOneForm, CancelledSetupStaysNotReady) {
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
-TEST_F(PrintOneForm, ConfirmedSetupShowsThePreviewWithTheOverlayInTheCorner) {
+TEST_F(PrintOneForm, ConfirmedSetupShowsThePreviewWithTheOverlayInTheCorner)
+{
     open(kCurve, 3, {true});
     ASSERT_TRUE(form->state().printerReady);
     EXPECT_EQ(form->state().sheet.paperWidthMm, 209);
@@ -89,7 +96,8 @@ TEST_F(PrintOneForm, ConfirmedSetupShowsThePreviewWithTheOverlayInTheCorner) {
     EXPECT_EQ(form->imgCurve->image()->raster().pixelColor(1, 1), QColor(Qt::black));
 }
 
-TEST_F(PrintOneForm, DragStopsAtTheEdgesAndRegrabsWhenThePointerComesBack) {
+TEST_F(PrintOneForm, DragStopsAtTheEdgesAndRegrabsWhenThePointerComesBack)
+{
     open(kCurve, 3, {true});
     press({100, 50});
     dragTo({110, 55});
@@ -110,7 +118,8 @@ TEST_F(PrintOneForm, DragStopsAtTheEdgesAndRegrabsWhenThePointerComesBack) {
     release({-500, -500});
 }
 
-TEST_F(PrintOneForm, SetupPutsTheOverlayBackEvenWhenCancelled) {
+TEST_F(PrintOneForm, SetupPutsTheOverlayBackEvenWhenCancelled)
+{
     open(kCurve, 3, {true, false});
     press({100, 50});
     dragTo({110, 60});
@@ -121,7 +130,8 @@ TEST_F(PrintOneForm, SetupPutsTheOverlayBackEvenWhenCancelled) {
     EXPECT_EQ(form->imgCurve->pos(), QPoint(0, 0));
 }
 
-TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything) {
+TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything)
+{
     open(kCurve, 3, {true});
     QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(pdf));
@@ -133,7 +143,8 @@ TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything) {
     EXPECT_EQ(setupCalls(), 1);
 }
 
-TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing) {
+TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing)
+{
     // A curve opening downwards is shown and printed upright, like its mirror.
     const CurvePoint down[] = {{0.0f, 0.0f}, {0.25f, -0.0625f}, {0.5f, -0.25f}};
     open(down, 3, {true});
@@ -147,7 +158,8 @@ TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing) {
     EXPECT_EQ(form->state().tiles[2].points.size(), 1u);
 }
 
-TEST_F(PrintOneForm, VertexOnlyCurveNeedsOneSheet) {
+TEST_F(PrintOneForm, VertexOnlyCurveNeedsOneSheet)
+{
     const CurvePoint vertex[] = {{0.0f, 0.0f}};
     open(vertex, 1, {true});
     ASSERT_TRUE(form->state().printerReady);

@@ -18,7 +18,8 @@ namespace {
 
 // The curve table of the default design (sheet 1000 mm, focal height 300 mm):
 // half aperture 0.459 m, sampled every millimetre.
-std::vector<CurvePoint> defaultDesignCurve() {
+std::vector<CurvePoint> defaultDesignCurve()
+{
     std::vector<CurvePoint> points;
     for (int i = 0; i <= 459; ++i) {
         const float x = static_cast<float>(i * 0.001);
@@ -30,7 +31,8 @@ std::vector<CurvePoint> defaultDesignCurve() {
 
 // A4 portrait as a 600-dpi PDF file, keeping the writer's own page margins:
 // the template has to measure true across an unprintable border.
-void UseA4Pdf(QPrinter& printer, const QString& path) {
+void UseA4Pdf(QPrinter& printer, const QString& path)
+{
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
     printer.setPageSize(QPageSize(QPageSize::A4));
@@ -38,11 +40,13 @@ void UseA4Pdf(QPrinter& printer, const QString& path) {
     printer.setResolution(600);
 }
 
-bool isBlue(QRgb c) {
+bool isBlue(QRgb c)
+{
     return qBlue(c) > 128 && qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 60;
 }
 
-TEST(PrintOnePdf, FullScaleTemplateMeasures918MillimetresAcrossItsPages) {
+TEST(PrintOnePdf, FullScaleTemplateMeasures918MillimetresAcrossItsPages)
+{
     QTemporaryDir dir;
     const QString pdf = dir.filePath("template.pdf");
     QPrinter printer(QPrinter::HighResolution);
