@@ -24,7 +24,7 @@ test: build
 test-sanitize: deps
 	cmake -S . -B $(SAN_DIR) $(SAN_FLAGS)
 	cmake --build $(SAN_DIR)
-	cd $(SAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	cd $(SAN_DIR) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j2
 
 format-check:

@@ -20,10 +20,14 @@ namespace {
 // close the dialog; a dialog that never shows up fails the test.
 template <class D> void whenShown(std::function<void(D*)> act)
 {
-    auto attempts = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=]() {
+    // The poll timer is owned by the application and deletes itself once the
+    // dialog was found or given up on.
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, attempts = 0]() mutable {
         if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
             // A dialog that stays open, or a further one opened from inside
             // act (a question of Qt's own, say), would block the test for ever.
             QTimer::singleShot(3000, dialog, [dialog] {
@@ -38,13 +42,13 @@ template <class D> void whenShown(std::function<void(D*)> act)
             act(dialog);
             return;
         }
-        if (++*attempts > 200) {
+        if (++attempts > 200) {
+            poll->stop();
+            poll->deleteLater();
             ADD_FAILURE() << "the dialog never appeared";
-            return;
         }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll->start();
 }
 
 struct FileDialogSeen {
