@@ -1,20 +1,15 @@
 #include "AtomicFile.h"
 
+#include "ReadOnlyDir.h"
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "ReadOnlyDir.h"
-
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 TEST(AtomicFile, CreatesAndReplacesContentEntirely)
 {
@@ -22,7 +17,7 @@ TEST(AtomicFile, CreatesAndReplacesContentEntirely)
     const QString path = dir.filePath("a.txt");
     ASSERT_TRUE(WriteFileAtomically(path, QByteArray(5000, 'x')));
     ASSERT_TRUE(WriteFileAtomically(path, "short"));
-    EXPECT_EQ(readAll(path), QByteArray("short"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("short"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left";
 }
 
@@ -35,7 +30,7 @@ TEST(AtomicFile, FailureLeavesTheOldFileAndReportsWhy)
     QString error;
     EXPECT_FALSE(WriteFileAtomically(path, "new", &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
 }
 
 TEST(AtomicFile, MissingDirectoryFails)

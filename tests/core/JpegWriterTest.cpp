@@ -1,5 +1,7 @@
 #include "JpegWriter.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -17,12 +19,6 @@
 #include "ReadOnlyDir.h"
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What a decoder sees in a JPEG file.
 struct Decoded {
@@ -124,7 +120,7 @@ TEST(JpegWriter, WritesAColourBaselineJfifOfThePictureSize)
         QString error;
         ASSERT_TRUE(WriteJpeg(testPicture(format), path, &error)) << error.toStdString();
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = ReadBytes(path);
         const Decoded d = decode(bytes);
         ASSERT_TRUE(d.ok) << "format " << format;
         EXPECT_EQ(d.width, 509);
@@ -155,7 +151,7 @@ TEST(JpegWriter, ReplacesAnExistingFileAndKeepsTinyPictures)
     QImage dot(1, 1, QImage::Format_RGB32);
     dot.fill(Qt::red);
     ASSERT_TRUE(WriteJpeg(dot, path));
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = ReadBytes(path);
     EXPECT_LT(bytes.size(), 2000) << "nothing of the old content is left";
     const Decoded d = decode(bytes);
     ASSERT_TRUE(d.ok);
@@ -210,7 +206,7 @@ TEST(JpegWriter, UnwritablePlacesReportAnErrorAndKeepTheOldFile)
     QString error;
     EXPECT_FALSE(WriteJpeg(picture, path, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(readAll(path), QByteArray("old picture"));
+    EXPECT_EQ(ReadBytes(path), QByteArray("old picture"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -209,19 +211,6 @@ TEST(ProfileDocument, SurvivesHostileFiles)
 }
 
 // Files on disk.
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 TEST(ProfileFile, MissingFileReadsDefaults)
 {

@@ -2,6 +2,7 @@
 
 #include "PlotImageWidget.h"
 #include "ReadOnlyDir.h"
+#include "TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,19 +15,6 @@
 #include <jpeglib.h>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray kStartDesign = "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\n"
                                 "Unit=0\r\n[Material]\r\nReflectorWidth=1000,00\r\n"
@@ -52,7 +40,7 @@ TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
 {
     prompts->choose(path("trough"));
     form->mmSave->trigger();
-    EXPECT_EQ(readFile(path("trough.ini")), kStartDesign);
+    EXPECT_EQ(ReadBytes(path("trough.ini")), kStartDesign);
     EXPECT_EQ(values().DesignFileName, path("trough.ini"));
 
     const auto& request = prompts->requests().at(0);
@@ -68,7 +56,7 @@ TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
     typeInto(form->edReflectorWidh, "12");
     form->mmSave->trigger();
     EXPECT_EQ(prompts->requests().size(), 1u);
-    EXPECT_TRUE(readFile(path("trough.ini")).contains("\r\nReflectorWidth=12\r\n"));
+    EXPECT_TRUE(ReadBytes(path("trough.ini")).contains("\r\nReflectorWidth=12\r\n"));
 }
 
 TEST_F(FileCommandsTest, SaveAsCancelledWritesNothing)
@@ -110,9 +98,9 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
 TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
 {
     clickOk();
-    writeFile(path("m.ini"), "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\n"
-                             "ReflectorWidth=3,00\r\nSampling=0,25\r\n[Parabolar]\r\n"
-                             "FocalPointHeight=0,50\r\n");
+    WriteBytes(path("m.ini"), "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\n"
+                              "ReflectorWidth=3,00\r\nSampling=0,25\r\n[Parabolar]\r\n"
+                              "FocalPointHeight=0,50\r\n");
     prompts->choose(path("m.ini"));
     form->mmOpen->trigger();
     EXPECT_EQ(form->lblReflectorWithUnit->text(), "m");
@@ -154,7 +142,7 @@ TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
     clickOk();
     const QImage plot = form->imgPlot->image()->raster();
     for (const auto& c : cases) {
-        writeFile(path(c.name), c.content);
+        WriteBytes(path(c.name), c.content);
         prompts->choose(path(c.name)).acknowledge();
         form->mmOpen->trigger();
         EXPECT_EQ(prompts->requests().back().caption, c.caption) << c.name;
@@ -179,19 +167,19 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
     EXPECT_EQ(prompts->requests().back().text, "File does not exist.");
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
     form->mmSave->trigger();
-    EXPECT_EQ(readFile(path("typed")), kStartDesign);
+    EXPECT_EQ(ReadBytes(path("typed")), kStartDesign);
 }
 
 TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
 {
     const QByteArray existing =
         "; kept comment\r\n[General]\r\nUnit=1\r\nOwner=me\r\n[Extra]\r\nx=1";
-    writeFile(path("old.ini"), existing);
+    WriteBytes(path("old.ini"), existing);
 
     // No, then cancel: nothing written, the name stays.
     prompts->choose(path("old")).answerNo().cancelFile();
     form->mmSaveAs->trigger();
-    EXPECT_EQ(readFile(path("old.ini")), existing);
+    EXPECT_EQ(ReadBytes(path("old.ini")), existing);
     EXPECT_TRUE(values().DesignFileName.isEmpty());
     EXPECT_EQ(prompts->requests()[1].text, "File already exists. Overwrite?");
     EXPECT_EQ(prompts->requests()[1].caption, "Question");
@@ -199,14 +187,14 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
     // No, then another name: only the other file is written.
     prompts->choose(path("old.ini")).answerNo().choose(path("new"));
     form->mmSaveAs->trigger();
-    EXPECT_EQ(readFile(path("old.ini")), existing);
-    EXPECT_EQ(readFile(path("new.ini")), kStartDesign);
+    EXPECT_EQ(ReadBytes(path("old.ini")), existing);
+    EXPECT_EQ(ReadBytes(path("new.ini")), kStartDesign);
     EXPECT_EQ(values().DesignFileName, path("new.ini"));
 
     // Yes: the seven keys are replaced or added, everything else stays.
     prompts->choose(path("old.ini")).answerYes();
     form->mmSaveAs->trigger();
-    EXPECT_EQ(readFile(path("old.ini")),
+    EXPECT_EQ(ReadBytes(path("old.ini")),
               QByteArray("; kept comment\r\n[General]\r\nUnit=0\r\nOwner=me\r\nVersionMajor=1\r\n"
                          "VersionMinor=1\r\nType=0\r\n[Extra]\r\nx=1\r\n[Material]\r\n"
                          "ReflectorWidth=1000,00\r\nSampling=100,00\r\n[Parabolar]\r\n"
@@ -218,7 +206,7 @@ TEST_F(FileCommandsTest, ExtensionOnlyWhenThePathHasNoDot)
     ASSERT_TRUE(QDir(dir.path()).mkdir("my.designs"));
     prompts->choose(path("my.designs/trough"));
     form->mmSaveAs->trigger();
-    EXPECT_EQ(readFile(path("my.designs/trough")), kStartDesign);
+    EXPECT_EQ(ReadBytes(path("my.designs/trough")), kStartDesign);
     EXPECT_FALSE(QFile::exists(path("my.designs/trough.ini")));
 }
 
@@ -226,19 +214,19 @@ TEST_F(FileCommandsTest, UnwritableTargetsAreReportedAndLeaveTheOldFile)
 {
     clickOk();
     ReadOnlyDir locked;
-    writeFile(locked.filePath("design.ini"), "[General]\r\nUnit=1\r\n");
-    writeFile(locked.filePath("beams.csv"), "old");
+    WriteBytes(locked.filePath("design.ini"), "[General]\r\nUnit=1\r\n");
+    WriteBytes(locked.filePath("beams.csv"), "old");
     ASSERT_TRUE(locked.makeReadOnly());
 
     prompts->choose(locked.filePath("design.ini")).answerYes().acknowledge();
     form->mmSaveAs->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
-    EXPECT_EQ(readFile(locked.filePath("design.ini")), QByteArray("[General]\r\nUnit=1\r\n"));
+    EXPECT_EQ(ReadBytes(locked.filePath("design.ini")), QByteArray("[General]\r\nUnit=1\r\n"));
 
     prompts->choose(locked.filePath("beams.csv")).answerYes().acknowledge();
     form->mmeExportSB->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
-    EXPECT_EQ(readFile(locked.filePath("beams.csv")), QByteArray("old"));
+    EXPECT_EQ(ReadBytes(locked.filePath("beams.csv")), QByteArray("old"));
 
     prompts->choose(locked.filePath("plot.jpg")).acknowledge();
     form->mmeCurve->trigger();
@@ -251,7 +239,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     // Before any calculation the table is empty: the header alone.
     prompts->choose(path("empty"));
     form->mmeExportSB->trigger();
-    EXPECT_EQ(readFile(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
+    EXPECT_EQ(ReadBytes(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
     EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
     EXPECT_TRUE(prompts->requests().back().title.isEmpty());
@@ -259,7 +247,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     clickOk();
     prompts->choose(path("beams"));
     form->mmeExportSB->trigger();
-    EXPECT_EQ(readFile(path("beams.csv")),
+    EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
                          "275,4;63,2;24,7\r\n459,0;175,6;37,4\r\n"));
 
@@ -267,14 +255,14 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     form->cbUnitChange();
     prompts->choose(path("beams.csv")).answerYes();
     form->mmeExportSB->trigger();
-    EXPECT_EQ(readFile(path("beams.csv")),
+    EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,000;0,000;0,0\r\n0,092;0,007;8,7\r\n0,184;0,028;17,1\r\n"
                          "0,275;0,063;24,7\r\n0,459;0,176;37,4\r\n"));
 
     prompts->choose(path("curve"));
     form->mmePlotTableClick();
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.csv");
-    const QList<QByteArray> lines = readFile(path("curve.csv")).split('\n');
+    const QList<QByteArray> lines = ReadBytes(path("curve.csv")).split('\n');
     EXPECT_EQ(lines.size() - 2, form->plotTableModel->rowCount()) << "header + rows, CR LF each";
 }
 
@@ -286,7 +274,7 @@ TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.jpg");
     EXPECT_EQ(prompts->requests().back().filter, "jpg files (*.jpg)|*.jpg|All files (*.*)|*.*");
 
-    const QByteArray bytes = readFile(path("plot.jpg"));
+    const QByteArray bytes = ReadBytes(path("plot.jpg"));
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);

@@ -1,21 +1,9 @@
 #include "MainWindowFixture.h"
+#include "TestFiles.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
-
-int pdfPages(const QString& pdf)
-{
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    info.waitForFinished(30000);
-    for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 TEST_F(MainWindowTest, PrintMenuCommandsPrintTheTableAndThePlot)
 {
@@ -25,12 +13,12 @@ TEST_F(MainWindowTest, PrintMenuCommandsPrintTheTableAndThePlot)
     const QString table = dir.filePath("table.pdf");
     prompts->confirmPrint(ScriptedPrompts::PdfPrinter(table));
     form->mmPrintSamples->trigger();
-    EXPECT_EQ(pdfPages(table), 1) << "five beams fit one page, no empty page after them";
+    EXPECT_EQ(PdfPageCount(table), 1) << "five beams fit one page, no empty page after them";
 
     const QString plot = dir.filePath("plot.pdf");
     prompts->confirmPrint(ScriptedPrompts::PdfPrinter(plot));
     form->mmPrintPlot->trigger();
-    EXPECT_EQ(pdfPages(plot), 1);
+    EXPECT_EQ(PdfPageCount(plot), 1);
 
     prompts->cancelPrint();
     form->mmPrintSamples->trigger();

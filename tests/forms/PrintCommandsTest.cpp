@@ -2,6 +2,7 @@
 #include "BeamTablePrint.h"
 #include "QtPrintSurface.h"
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,16 +31,7 @@ struct PrintCommands : ::testing::Test {
                              [kind](const auto& r) { return r.kind == kind; });
     }
 
-    int pdfPages()
-    {
-        QProcess info;
-        info.start("pdfinfo", {pdf});
-        info.waitForFinished(30000);
-        for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split('\n'))
-            if (line.startsWith("Pages:"))
-                return line.mid(6).trimmed().toInt();
-        return -1;
-    }
+    int pdfPages() { return PdfPageCount(pdf); }
 };
 
 TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing)
