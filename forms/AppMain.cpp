@@ -129,12 +129,12 @@ void TMainForm::buildLayout()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    panel1_ = new QWidget(central);
-    panel1_->setObjectName(QStringLiteral("Panel1"));
-    panel1_->setFixedWidth(273);
-    row->addWidget(panel1_);
+    auto* panel1 = new QWidget(central);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setFixedWidth(273);
+    row->addWidget(panel1);
 
-    auto* gbScaling = new QGroupBox(QStringLiteral("Scaling"), panel1_);
+    auto* gbScaling = new QGroupBox(QStringLiteral("Scaling"), panel1);
     gbScaling->setObjectName(QStringLiteral("gbScaling"));
     gbScaling->setGeometry(16, 40, 241, 73);
     makeLabel(gbScaling, QStringLiteral("lblType"), QStringLiteral("Type"), 16, 24);
@@ -151,7 +151,7 @@ void TMainForm::buildLayout()
     cbUnit->setCurrentIndex(0);
     cbUnit->setGeometry(80, 40, 73, 21);
 
-    auto* gbMaterial = new QGroupBox(QStringLiteral("Material"), panel1_);
+    auto* gbMaterial = new QGroupBox(QStringLiteral("Material"), panel1);
     gbMaterial->setObjectName(QStringLiteral("gbMaterial"));
     gbMaterial->setGeometry(16, 120, 241, 73);
     makeLabel(gbMaterial, QStringLiteral("lblReflectorWidth"), QStringLiteral("Reflector Width"),
@@ -166,7 +166,7 @@ void TMainForm::buildLayout()
     lblSamlingUnit = makeLabel(gbMaterial, QStringLiteral("lblSamlingUnit"),
                                QStringLiteral("lblSamlingUnit"), 168, 48);
 
-    auto* gbParabolar = new QGroupBox(QStringLiteral("Parabolar"), panel1_);
+    auto* gbParabolar = new QGroupBox(QStringLiteral("Parabolar"), panel1);
     gbParabolar->setObjectName(QStringLiteral("gbParabolar"));
     gbParabolar->setGeometry(16, 200, 241, 81);
     makeLabel(gbParabolar, QStringLiteral("lblFocalPointHeight"),
@@ -183,10 +183,10 @@ void TMainForm::buildLayout()
     lblParabolaWidthUnit = makeLabel(gbParabolar, QStringLiteral("lblParabolaWidthUnit"),
                                      QStringLiteral("lblParabolaWidthUnit"), 168, 56);
 
-    btnOk = new QPushButton(QStringLiteral("OK"), panel1_);
+    btnOk = new QPushButton(QStringLiteral("OK"), panel1);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setGeometry(152, 294, 75, 25);
-    btnClearView = new QPushButton(QStringLiteral("Clear View"), panel1_);
+    btnClearView = new QPushButton(QStringLiteral("Clear View"), panel1);
     btnClearView->setObjectName(QStringLiteral("btnClearView"));
     btnClearView->setGeometry(32, 294, 75, 25);
 

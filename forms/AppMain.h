@@ -127,6 +127,5 @@ private:
 
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<QPrinter> printer_;
-    QWidget* panel1_ = nullptr;
     bool inResize_ = false;
 };

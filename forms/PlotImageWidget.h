@@ -5,8 +5,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class PlotImageWidget : public QWidget {
     Q_OBJECT
 public:
