@@ -31,7 +31,7 @@ format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 bench: build
-	./$(BUILD_DIR)/bench/bench_design_calc
+	for b in $(BUILD_DIR)/bench/*Bench $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -1,7 +1,7 @@
 // The chunked design calculation against the attempt-by-attempt loop, at
 // designs that need 10, 100 and 1000 chunks; prints the time ratio per size.
 #include "DesignCalc.h"
-#include "DesignCalcReference.h"
+#include "DesignCalcAttemptByAttempt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,17 +18,17 @@ DesignInput designWithChunks(int chunks)
     return {2.0 * chunks - 1.0, QStringLiteral("1000000"), QStringLiteral("0"), 1};
 }
 
-void runDesign(benchmark::State& state, DesignResult (*calculate)(const DesignInput&))
+void runDesign(benchmark::State& state, CurveSearchFunction search)
 {
     const int chunks = static_cast<int>(state.range(0));
     const DesignInput input = designWithChunks(chunks);
-    const DesignResult check = calculate(input);
-    if (check.status != DesignResult::Status::Done || check.chunks != chunks) {
+    const DesignResult check = CalculateDesign(input, search);
+    if (check.status != DesignResult::Status::Done || check.chunkCount != chunks) {
         state.SkipWithError("the design does not need the intended chunk count");
         return;
     }
     for (auto _ : state) {
-        DesignResult r = calculate(input);
+        DesignResult r = CalculateDesign(input, search);
         benchmark::DoNotOptimize(r.curve.data());
     }
     state.counters["samples"] = double(chunks) * kSamplesPerChunk;
@@ -39,7 +39,7 @@ void runSearch(benchmark::State& state, CurveSearchFunction search)
 {
     const int chunks = static_cast<int>(state.range(0));
     const float width = static_cast<float>(designWithChunks(chunks).reflectorWidth);
-    if (search(width, 1e6f).chunks != chunks) {
+    if (search(width, 1e6f).chunkCount != chunks) {
         state.SkipWithError("the design does not need the intended chunk count");
         return;
     }
@@ -51,28 +51,28 @@ void runSearch(benchmark::State& state, CurveSearchFunction search)
 
 void BM_DesignChunked(benchmark::State& state)
 {
-    runDesign(state, CalculateDesign);
+    runDesign(state, SearchCurve);
 }
-void BM_DesignLiteral(benchmark::State& state)
+void BM_DesignAttemptByAttempt(benchmark::State& state)
 {
-    runDesign(state, CalculateDesignLiteral);
+    runDesign(state, SearchCurveAttemptByAttempt);
 }
 void BM_SearchChunked(benchmark::State& state)
 {
     runSearch(state, SearchCurve);
 }
-void BM_SearchLiteral(benchmark::State& state)
+void BM_SearchAttemptByAttempt(benchmark::State& state)
 {
-    runSearch(state, SearchCurveLiteral);
+    runSearch(state, SearchCurveAttemptByAttempt);
 }
 
 BENCHMARK(BM_DesignChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DesignLiteral)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignAttemptByAttempt)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 // About half a billion samples and walk steps: one pass is enough.
-BENCHMARK(BM_DesignLiteral)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignAttemptByAttempt)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchLiteral)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchLiteral)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAttemptByAttempt)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAttemptByAttempt)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Prints as usual and keeps the CPU time per iteration of each run (the
 // machine may be shared, so wall time says less).
@@ -103,11 +103,12 @@ int main(int argc, char** argv)
     for (const char* what : {"Design", "Search"}) {
         for (const auto& [chunks, times] : reporter.seconds) {
             const auto chunked = times.find(std::string("BM_") + what + "Chunked");
-            const auto literal = times.find(std::string("BM_") + what + "Literal");
-            if (chunked != times.end() && literal != times.end())
-                std::printf("%s, %s chunks: literal / chunked = %.1f (CPU %.3f ms / %.3f ms)\n",
-                            what, chunks.c_str(), literal->second / chunked->second,
-                            literal->second * 1e3, chunked->second * 1e3);
+            const auto byAttempt = times.find(std::string("BM_") + what + "AttemptByAttempt");
+            if (chunked != times.end() && byAttempt != times.end())
+                std::printf(
+                    "%s, %s chunks: attempt by attempt / chunked = %.1f (CPU %.3f ms / %.3f ms)\n",
+                    what, chunks.c_str(), byAttempt->second / chunked->second,
+                    byAttempt->second * 1e3, chunked->second * 1e3);
         }
     }
     return 0;

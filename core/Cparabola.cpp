@@ -1,6 +1,6 @@
 #include "Cparabola.h"
 
-#include "ParabolaSteps.h"
+#include "CurveWalk.h"
 
 void CParabola::Calculate(float focalHeight, CurvePoint* points, int count, float step,
                           float& a) const

@@ -1,10 +1,9 @@
 #include "DesignCalc.h"
 
 #include "Cparabola.h"
-#include "DesignCalcSteps.h"
+#include "CurveWalk.h"
 #include "DesignValues.h"
 #include "NumText.h"
-#include "ParabolaSteps.h"
 #include "Truncate.h"
 
 #include <algorithm>
@@ -107,20 +106,21 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
         const int count = k * kSamplesPerChunk;
         search.points.resize(size_t(count));
         if (k == 1)
-            parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep, search.a);
+            parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep,
+                               search.coefficient);
         else
-            SampleRange(search.a, search.points.data(), first, count, kSampleStep);
+            SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
         if (walk.Run(search.points.data(), count, reflectorWidth)) {
             search.found = true;
-            search.h = walk.halfWidth;
-            search.chunks = k;
+            search.halfWidth = walk.halfWidth;
+            search.chunkCount = k;
             return search;
         }
     }
     return CurveSearch();
 }
 
-DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction search)
+DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search)
 {
     using Status = DesignResult::Status;
     const int unit = input.unitIndex;
@@ -162,12 +162,12 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
 
     DesignResult r;
     r.status = Status::Done;
-    r.W = W;
-    r.f = f;
-    r.a = curve.a;
-    r.h = curve.h;
-    r.chunks = curve.chunks;
-    const float h = curve.h;
+    r.sheetWidth = W;
+    r.focalHeight = f;
+    r.coefficient = curve.coefficient;
+    r.halfWidth = curve.halfWidth;
+    r.chunkCount = curve.chunkCount;
+    const float h = curve.halfWidth;
 
     r.parabolaWidth = static_cast<double>(FromMetres(2.0L * h, unit));
     r.parabolaWidthText = LengthText(r.parabolaWidth);
@@ -192,9 +192,9 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
         for (int i = 0; i < n - 1; ++i)
             beams[size_t(i)].x = static_cast<float>(static_cast<long double>(i) * s);
         beams[size_t(n - 1)].x = h;
-        parabola.Evaluate(curve.a, beams.data(), n);
+        parabola.Evaluate(curve.coefficient, beams.data(), n);
     }
-    r.s = s;
+    r.beamSpacing = s;
     r.hasBeams = !beams.empty();
 
     const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
@@ -213,12 +213,12 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
     r.step = 1;
     r.labelScale = LabelScale(unit);
 
-    const int count = curve.chunks * kSamplesPerChunk;
+    const int count = curve.chunkCount * kSamplesPerChunk;
     r.curveRows.reserve(size_t(std::min(count, truncToInt(h * 1000.0L) + 2)));
     float walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
-        const Slope slope = slopeAt(parabola, curve.a, p.x);
+        const Slope slope = slopeAt(parabola, curve.coefficient, p.x);
         const TableRow row{p.x, p.y, slope.angle};
         if (!isFinite(row))
             return refused(kFocalTooSmall);
@@ -228,7 +228,7 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
 
     r.beamRows.reserve(beams.size());
     for (const CurvePoint& b : beams) {
-        const TableRow row{b.x, b.y, slopeAt(parabola, curve.a, b.x).angle};
+        const TableRow row{b.x, b.y, slopeAt(parabola, curve.coefficient, b.x).angle};
         if (!isFinite(row))
             return refused(kFocalTooSmall);
         r.beamRows.push_back(row);
@@ -236,9 +236,4 @@ DesignResult CalculateDesignWith(const DesignInput& input, CurveSearchFunction s
 
     r.curve = std::move(curve.points);
     return r;
-}
-
-DesignResult CalculateDesign(const DesignInput& input)
-{
-    return CalculateDesignWith(input, SearchCurve);
 }

@@ -32,9 +32,13 @@ struct DesignResult {
     QString message; // for ConversionError and Refused
 
     // Working values in metres.
-    float W = 0, f = 0, s = 0, a = 0, h = 0;
-    int chunks = 0;    // k
-    int beamCount = 0; // n, 0 when there is no beam list
+    float sheetWidth = 0;
+    float focalHeight = 0;
+    float beamSpacing = 0; // as used for the beams, after any adjustment
+    float coefficient = 0; // a of y = a * x * x, 1 / (4 * focalHeight)
+    float halfWidth = 0;   // x of the sheet edge
+    int chunkCount = 0;    // chunks of kSamplesPerChunk samples in curve
+    int beamCount = 0;     // 0 when there is no beam list
 
     // Aperture in the display unit and its field text.
     double parabolaWidth = 0.0;
@@ -55,5 +59,23 @@ struct DesignResult {
     std::vector<CurvePoint> curve; // all chunks * 1000 samples
 };
 
-// Runs the calculation. Pure: reads only its input.
-DesignResult CalculateDesign(const DesignInput& input);
+// What the search for the sheet edge gives: the sampled curve of chunkCount
+// chunks, the coefficient and the half width, metres.
+struct CurveSearch {
+    bool found = false; // false: more than kMaxChunks chunks would be needed
+    std::vector<CurvePoint> points;
+    float coefficient = 0;
+    float halfWidth = 0;
+    int chunkCount = 0;
+};
+
+// Samples chunk after chunk until the walk from the vertex reaches half the
+// sheet width, keeping the samples and the walk of the chunks before.
+// focalHeight must be finite and not zero.
+CurveSearch SearchCurve(float reflectorWidth, float focalHeight);
+
+using CurveSearchFunction = CurveSearch (*)(float reflectorWidth, float focalHeight);
+
+// Runs the calculation. Pure: reads only its input. Tests and benchmarks may
+// pass another search that must give the same curve.
+DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search = SearchCurve);

@@ -1,10 +1,8 @@
-// Full-scale output: the placed curve cut into one point list per sheet, and
-// the printout of those lists, one page per sheet that has points.
+// Full-scale output: the placed curve cut into one point list per sheet.
 #pragma once
 
 #include "CurveTypes.h"
 #include "FullScaleLayout.h"
-#include "PrintSurface.h"
 
 #include <QPoint>
 #include <QRect>
@@ -50,11 +48,3 @@ QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPl
 std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curveScale,
                                  const SheetMetrics& sheet, CurveSizeMm curve,
                                  const PreviewLayout& preview, const OverlayPlacement& placed);
-
-// Prints the tiles as "Parabolar 1:1 Plot", one copy, in blue: on each sheet a
-// line through its points, at trunc(mm / mmPerDot) dots from the printable
-// area's corner. A new page follows a tile with points only when a later tile
-// has points, so empty sheets get no page. Returns false when the document
-// could not be begun.
-bool PrintTiles(PrintSurface& surface, const std::vector<PageTile>& tiles, float mmPerDotX,
-                float mmPerDotY);

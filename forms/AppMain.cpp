@@ -524,7 +524,8 @@ void TMainForm::btnOkClick()
     plot.Clear();
     plot.DrawCoordinateSystem(result.xMin, result.xMax, result.yMin, result.yMax, result.step,
                               result.labelScale);
-    plot.DrawParabola(result.curve.data(), int(result.curve.size()), result.f, result.h);
+    plot.DrawParabola(result.curve.data(), int(result.curve.size()), result.focalHeight,
+                      result.halfWidth);
     imgPlot->update();
 
     plotTableModel->setRows(result.curveRows);

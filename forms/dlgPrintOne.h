@@ -4,6 +4,7 @@
 
 #include "Cdraw.h"
 #include "FullScaleLayout.h"
+#include "FullScalePrint.h"
 #include "PageTiling.h"
 #include "PlotImageWidget.h"
 

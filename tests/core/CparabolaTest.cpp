@@ -1,7 +1,7 @@
 #include "Cparabola.h"
 
+#include "CurveWalk.h"
 #include "DesignCalc.h"
-#include "ParabolaSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -34,11 +34,11 @@ std::string texts(const std::vector<TableRow>& rows, int unit, float TableRow::*
 void expectNothingElseSet(const DesignResult& r, const char* name)
 {
     const DesignResult empty;
-    EXPECT_EQ(r.W, 0.0f) << name;
-    EXPECT_EQ(r.f, 0.0f) << name;
-    EXPECT_EQ(r.h, 0.0f) << name;
-    EXPECT_EQ(r.a, 0.0f) << name;
-    EXPECT_EQ(r.chunks, 0) << name;
+    EXPECT_EQ(r.sheetWidth, 0.0f) << name;
+    EXPECT_EQ(r.focalHeight, 0.0f) << name;
+    EXPECT_EQ(r.halfWidth, 0.0f) << name;
+    EXPECT_EQ(r.coefficient, 0.0f) << name;
+    EXPECT_EQ(r.chunkCount, 0) << name;
     EXPECT_EQ(r.beamCount, 0) << name;
     EXPECT_EQ(r.parabolaWidth, 0.0) << name;
     EXPECT_TRUE(r.parabolaWidthText.isEmpty()) << name;
@@ -55,11 +55,11 @@ TEST(DesignCalc, StartDesignInMillimetres)
 {
     const DesignResult r = run(1000.0, "300,00", "100,00", 0);
     ASSERT_EQ(r.status, Status::Done);
-    EXPECT_EQ(r.W, 1.0f);
-    EXPECT_EQ(r.f, 0.3f);
-    EXPECT_EQ(r.a, 0.833333313f);
-    EXPECT_EQ(r.h, 0.459000021f); // the 32-bit sum of 459 steps
-    EXPECT_EQ(r.chunks, 1);
+    EXPECT_EQ(r.sheetWidth, 1.0f);
+    EXPECT_EQ(r.focalHeight, 0.3f);
+    EXPECT_EQ(r.coefficient, 0.833333313f);
+    EXPECT_EQ(r.halfWidth, 0.459000021f); // the 32-bit sum of 459 steps
+    EXPECT_EQ(r.chunkCount, 1);
     EXPECT_EQ(r.parabolaWidth, static_cast<double>(2.0L * 0.459000021f * 1000.0L));
     EXPECT_EQ(r.parabolaWidthText, "918,00");
 
@@ -68,12 +68,12 @@ TEST(DesignCalc, StartDesignInMillimetres)
     EXPECT_TRUE(r.samplingAdjusted);
     EXPECT_EQ(r.sampling, static_cast<double>(0.459000021f / 5.0L * 1000.0L));
     EXPECT_EQ(r.samplingText, "91,80");
-    EXPECT_EQ(r.s, static_cast<float>(0.459000021f / 5.0L));
+    EXPECT_EQ(r.beamSpacing, static_cast<float>(0.459000021f / 5.0L));
     ASSERT_TRUE(r.hasBeams);
     EXPECT_EQ(texts(r.beamRows, 0, &TableRow::x), "0,0; 91,8; 183,6; 275,4; 459,0");
     EXPECT_EQ(texts(r.beamRows, 0, &TableRow::y), "0,0; 7,0; 28,1; 63,2; 175,6");
     EXPECT_EQ(texts(r.beamRows, 0, &TableRow::angle), "0,0; 8,7; 17,1; 24,7; 37,4");
-    EXPECT_EQ(r.beamRows.back().x, r.h); // the sheet edge, not 4 * s
+    EXPECT_EQ(r.beamRows.back().x, r.halfWidth); // the sheet edge, not 4 * s
 
     EXPECT_EQ(r.xMin, -2);
     EXPECT_EQ(r.xMax, 2);
@@ -144,9 +144,9 @@ TEST(DesignCalc, WorkedDesigns)
         const DesignResult r = run(c.width, c.focal, c.spacing, c.unit);
         ASSERT_EQ(r.status, Status::Done) << c.name;
         EXPECT_TRUE(r.message.isEmpty()) << c.name;
-        EXPECT_EQ(r.chunks, c.chunks) << c.name;
+        EXPECT_EQ(r.chunkCount, c.chunks) << c.name;
         EXPECT_EQ(r.curve.size(), size_t(c.chunks) * 1000) << c.name;
-        EXPECT_EQ(r.h, c.h) << c.name;
+        EXPECT_EQ(r.halfWidth, c.h) << c.name;
         EXPECT_EQ(r.parabolaWidthText, c.aperture) << c.name;
         EXPECT_EQ(r.beamCount, c.beams) << c.name;
         EXPECT_EQ(r.beamCount % 2, 1) << c.name;
@@ -201,7 +201,8 @@ TEST(DesignCalc, NoSpacingMeansNoBeamListAndTheTopFollowsTheLastSample)
         EXPECT_FALSE(r.curveRows.empty()) << spacing;
         // The last sample of the array lies beyond the sheet edge.
         EXPECT_EQ(r.yMax, static_cast<int>(r.curve.back().y) + 1) << spacing;
-        EXPECT_GT(r.yMax, static_cast<int>(r.a * r.h * r.h) + 1) << spacing;
+        EXPECT_GT(r.yMax, static_cast<int>(r.coefficient * r.halfWidth * r.halfWidth) + 1)
+            << spacing;
     }
 }
 
@@ -296,7 +297,7 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
     // Nearly flat: the arc length is about x, so half a 2046 m sheet needs 1024 chunks.
     const DesignResult wide = run(2046.0, "1000000", "0", 1);
     ASSERT_EQ(wide.status, Status::Done) << wide.message.toStdString();
-    EXPECT_EQ(wide.chunks, kMaxChunks);
+    EXPECT_EQ(wide.chunkCount, kMaxChunks);
     EXPECT_EQ(wide.xMax, 1025);
     EXPECT_EQ(wide.curve.size(), size_t(kMaxChunks) * kSamplesPerChunk);
 
@@ -305,7 +306,7 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
     ASSERT_EQ(many.status, Status::Done) << many.message.toStdString();
     EXPECT_EQ(many.beamCount, kMaxBeams - 1);
     EXPECT_EQ(many.beamRows.size(), size_t(kMaxBeams - 1));
-    EXPECT_EQ(many.beamRows.back().x, many.h);
+    EXPECT_EQ(many.beamRows.back().x, many.halfWidth);
 
     // Steep but finite: the beam at 1 mm stands 250 km high and is tabulated.
     const DesignResult steep = run(1.0, "1e-12", "0,1", 1);

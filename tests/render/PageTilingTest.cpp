@@ -1,4 +1,5 @@
 #include "PageTiling.h"
+#include "FullScalePrint.h"
 #include "RecordingSurface.h"
 
 #include <gtest/gtest.h>

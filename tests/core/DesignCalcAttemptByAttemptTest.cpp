@@ -1,9 +1,9 @@
 // The chunked search must give exactly what sampling and walking every
 // attempt afresh gives, bit for bit.
+#include "DesignCalcAttemptByAttempt.h"
 #include "Cparabola.h"
+#include "CurveWalk.h"
 #include "DesignCalc.h"
-#include "DesignCalcReference.h"
-#include "ParabolaSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,12 @@ void expectIdentical(const DesignResult& got, const DesignResult& want, const st
 {
     EXPECT_EQ(got.status, want.status) << name;
     EXPECT_EQ(got.message, want.message) << name;
-    EXPECT_TRUE(sameBytes(got.W, want.W)) << name;
-    EXPECT_TRUE(sameBytes(got.f, want.f)) << name;
-    EXPECT_TRUE(sameBytes(got.s, want.s)) << name;
-    EXPECT_TRUE(sameBytes(got.a, want.a)) << name;
-    EXPECT_TRUE(sameBytes(got.h, want.h)) << name;
-    EXPECT_EQ(got.chunks, want.chunks) << name;
+    EXPECT_TRUE(sameBytes(got.sheetWidth, want.sheetWidth)) << name;
+    EXPECT_TRUE(sameBytes(got.focalHeight, want.focalHeight)) << name;
+    EXPECT_TRUE(sameBytes(got.beamSpacing, want.beamSpacing)) << name;
+    EXPECT_TRUE(sameBytes(got.coefficient, want.coefficient)) << name;
+    EXPECT_TRUE(sameBytes(got.halfWidth, want.halfWidth)) << name;
+    EXPECT_EQ(got.chunkCount, want.chunkCount) << name;
     EXPECT_EQ(got.beamCount, want.beamCount) << name;
     EXPECT_TRUE(sameBytes(got.parabolaWidth, want.parabolaWidth)) << name;
     EXPECT_EQ(got.parabolaWidthText, want.parabolaWidthText) << name;
@@ -73,7 +73,7 @@ struct Design {
     int unit;
 };
 
-TEST(DesignCalcLiteral, ChunkedSearchMatchesTheAttemptByAttemptLoop)
+TEST(DesignCalcAttemptByAttempt, ChunkedSearchMatchesTheAttemptByAttemptLoop)
 {
     std::vector<Design> designs = {
         {"start design mm", 1000.0, "300,00", "100,00", 0},
@@ -114,24 +114,25 @@ TEST(DesignCalcLiteral, ChunkedSearchMatchesTheAttemptByAttemptLoop)
     for (const Design& d : designs) {
         const DesignInput input{d.width, QString::fromStdString(d.focal),
                                 QString::fromStdString(d.spacing), d.unit};
-        expectIdentical(CalculateDesign(input), CalculateDesignLiteral(input), d.name);
+        expectIdentical(CalculateDesign(input), CalculateDesign(input, SearchCurveAttemptByAttempt),
+                        d.name);
     }
 }
 
-TEST(DesignCalcLiteral, ArcReachedOnTheOldLastPointEndsTheNextAttemptThere)
+TEST(DesignCalcAttemptByAttempt, ArcReachedOnTheOldLastPointEndsTheNextAttemptThere)
 {
     const float arc = arcLengthOf(0.3f, 1000);
     const DesignResult r = CalculateDesign({2.0 * arc, "0,3", "0", 1});
     ASSERT_EQ(r.status, DesignResult::Status::Done);
     // One chunk falls short by the index alone; the second stops at once.
-    EXPECT_EQ(r.chunks, 2);
+    EXPECT_EQ(r.chunkCount, 2);
     EXPECT_EQ(r.curveRows.size(), 1000u);
     float h = 0;
     std::vector<CurvePoint> points(2000);
     float a = 0;
     CParabola().Calculate(0.3f, points.data(), 2000, kSampleStep, a);
     EXPECT_TRUE(CParabola().FindHalfWidth(points.data(), 2000, 2 * arc, h));
-    EXPECT_EQ(r.h, h);
+    EXPECT_EQ(r.halfWidth, h);
     HalfWidthWalk walk;
     walk.Run(points.data(), 2000, 2 * arc);
     EXPECT_EQ(walk.index, 999);

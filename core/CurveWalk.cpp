@@ -1,4 +1,4 @@
-#include "ParabolaSteps.h"
+#include "CurveWalk.h"
 
 #include <cmath>
 

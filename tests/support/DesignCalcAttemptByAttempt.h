@@ -1,12 +1,9 @@
 // The design calculation with its sampling loop written out attempt by attempt.
 #pragma once
 
-#include "DesignCalcSteps.h"
+#include "DesignCalc.h"
 
 // Each attempt allocates a fresh array of k chunks, samples it whole and walks
 // it from the vertex; the work grows with the square of the chunk count.
 // Gives up like SearchCurve beyond kMaxChunks.
-CurveSearch SearchCurveLiteral(float reflectorWidth, float focalHeight);
-
-// CalculateDesign with SearchCurveLiteral; everything else is shared.
-DesignResult CalculateDesignLiteral(const DesignInput& input);
+CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight);

@@ -1,8 +1,8 @@
-#include "DesignCalcReference.h"
+#include "DesignCalcAttemptByAttempt.h"
 
 #include "Cparabola.h"
 
-CurveSearch SearchCurveLiteral(float reflectorWidth, float focalHeight)
+CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight)
 {
     const CParabola parabola;
     CurveSearch search;
@@ -15,16 +15,11 @@ CurveSearch SearchCurveLiteral(float reflectorWidth, float focalHeight)
         if (parabola.FindHalfWidth(points.data(), count, reflectorWidth, h)) {
             search.found = true;
             search.points = std::move(points);
-            search.a = a;
-            search.h = h;
-            search.chunks = k;
+            search.coefficient = a;
+            search.halfWidth = h;
+            search.chunkCount = k;
             return search;
         }
     }
     return search;
-}
-
-DesignResult CalculateDesignLiteral(const DesignInput& input)
-{
-    return CalculateDesignWith(input, SearchCurveLiteral);
 }
