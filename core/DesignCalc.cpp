@@ -23,11 +23,6 @@
 
 namespace {
 
-QString conversionMessage(const QString& text)
-{
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
-}
-
 DesignResult stopped(DesignResult::Status status, const QString& message)
 {
     DesignResult result;
@@ -129,11 +124,11 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     const float W = static_cast<float>(ToMetres(input.reflectorWidth, unit));
     const std::optional<double> focalValue = ParseNumber(input.focalPointHeightText);
     if (!focalValue)
-        return stopped(Status::ConversionError, conversionMessage(input.focalPointHeightText));
+        return stopped(Status::ConversionError, NotANumberMessage(input.focalPointHeightText));
     const float f = static_cast<float>(ToMetres(*focalValue, unit));
     const std::optional<double> spacingValue = ParseNumber(input.samplingText);
     if (!spacingValue)
-        return stopped(Status::ConversionError, conversionMessage(input.samplingText));
+        return stopped(Status::ConversionError, NotANumberMessage(input.samplingText));
     float s = static_cast<float>(ToMetres(*spacingValue, unit));
 
     if (W == 0 || f == 0)

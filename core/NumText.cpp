@@ -49,6 +49,11 @@ QString AngleText(float degrees)
     return FormatFixed(degrees, 1);
 }
 
+QString NotANumberMessage(const QString& text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+}
+
 std::optional<double> ParseNumber(QStringView text)
 {
     const QStringView t = text.trimmed();

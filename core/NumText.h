@@ -31,6 +31,9 @@ QString AngleText(float degrees);
 // other character, and for a value too large or too small for a double.
 std::optional<double> ParseNumber(QStringView text);
 
+// The message shown when a text does not convert to a number.
+QString NotANumberMessage(const QString& text);
+
 // General format with up to 15 significant digits and trailing zeros dropped:
 // fixed notation for values from 0,00001 up to 15 integer digits, otherwise
 // scientific ("1,5E-6", "1E20"). Zero gives "0".

@@ -2,7 +2,7 @@
 #include "AppMain.h"
 
 #include "AtomicFile.h"
-#include "Cini.h"
+#include "DesignFile.h"
 #include "FileNames.h"
 #include "JpegWriter.h"
 #include "NumText.h"
@@ -14,29 +14,12 @@
 #include <QDir>
 #include <QLineEdit>
 
-#include <array>
-
 namespace {
 
 const QString kDesignFilter = QStringLiteral("ini files (*.ini)|*.ini|All files (*.*)|*.*");
 const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv|All files (*.*)|*.*");
 const QString kJpgFilter = QStringLiteral("jpg files (*.jpg)|*.jpg|All files (*.*)|*.*");
 const QString kFileError = QStringLiteral("File Error");
-
-// Design files are 8-bit text.
-std::string toFileText(const QString& text)
-{
-    return text.toLatin1().toStdString();
-}
-QString fromFileText(const std::string& text)
-{
-    return QString::fromLatin1(text);
-}
-
-QString notANumber(const QString& text)
-{
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
-}
 
 } // namespace
 
@@ -70,53 +53,37 @@ void TMainForm::mmOpenClick()
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
-    if (!RegularFileExists(*chosen)) {
+
+    // The file is read and checked whole first: one that cannot be used
+    // leaves the window exactly as it was.
+    const DesignFileRead read = ReadDesignFile(*chosen);
+    switch (read.status) {
+    case DesignFileRead::Status::Missing:
         // A following Save writes the design there.
         state_.values.DesignFileName = *chosen;
-        showFileError(QStringLiteral("File does not exist."));
+        showFileError(read.message);
         return;
-    }
-
-    // Read and check everything first: a file that cannot be used leaves the
-    // window exactly as it was.
-    CIni ini(*chosen);
-    int type = 0;
-    int unit = 0;
-    std::string texts[3];
-    ini.ReadInt("General", "Type", type);
-    ini.ReadInt("General", "Unit", unit);
-    ini.ReadString("Material", "ReflectorWidth", texts[0]);
-    ini.ReadString("Material", "Sampling", texts[1]);
-    ini.ReadString("Parabolar", "FocalPointHeight", texts[2]);
-    if (type != 0 || (unit != 0 && unit != 1)) {
-        showFileError(QStringLiteral("%1 is not a design file of this program: its type or "
-                                     "unit is unknown.")
-                          .arg(*chosen));
+    case DesignFileRead::Status::FileError:
+        showFileError(read.message);
         return;
-    }
-    std::array<QString, 3> fieldTexts;
-    std::array<double, 3> numbers{};
-    for (size_t i = 0; i < 3; ++i) {
-        fieldTexts[i] = fromFileText(texts[i]);
-        const std::optional<double> number = ParseNumber(fieldTexts[i]);
-        if (!number) {
-            showCommandError(notANumber(fieldTexts[i]));
-            return;
-        }
-        numbers[i] = *number;
+    case DesignFileRead::Status::ConversionError:
+        showCommandError(read.message);
+        return;
+    case DesignFileRead::Status::Read:
+        break;
     }
 
     state_.values.DesignFileName = *chosen;
-    cbType->setCurrentIndex(type);
-    cbUnit->setCurrentIndex(unit);
+    cbType->setCurrentIndex(read.data.typeIndex);
+    cbUnit->setCurrentIndex(read.data.unitIndex);
     cbUnitChange();
-    edReflectorWidh->setText(fieldTexts[0]);
-    edSampling->setText(fieldTexts[1]);
-    edFocalPointHeight->setText(fieldTexts[2]);
+    edReflectorWidh->setText(read.data.reflectorWidthText);
+    edSampling->setText(read.data.samplingText);
+    edFocalPointHeight->setText(read.data.focalPointHeightText);
     edParabolarWidth->setText(QStringLiteral("0,0"));
-    state_.values.ReflectorWidth = numbers[0];
-    state_.values.Sampling = numbers[1];
-    state_.values.FocalPointHeight = numbers[2];
+    state_.values.ReflectorWidth = read.reflectorWidth;
+    state_.values.Sampling = read.sampling;
+    state_.values.FocalPointHeight = read.focalPointHeight;
     state_.values.ParabolaWidth = 0.0;
 }
 
@@ -126,20 +93,15 @@ void TMainForm::mmSaveClick()
         mmSaveAsClick();
         return;
     }
-    // One replacement of the file for all keys: a failed or interrupted save
-    // leaves the earlier file as it was.
-    CIni ini(state_.values.DesignFileName);
-    ini.BeginBatch();
-    ini.WriteInt("General", "VersionMajor", 1);
-    ini.WriteInt("General", "VersionMinor", 1);
-    ini.WriteInt("General", "Type", cbType->currentIndex());
-    ini.WriteInt("General", "Unit", cbUnit->currentIndex());
-    ini.WriteString("Material", "ReflectorWidth", toFileText(edReflectorWidh->text()));
-    ini.WriteString("Material", "Sampling", toFileText(edSampling->text()));
-    ini.WriteString("Parabolar", "FocalPointHeight", toFileText(edFocalPointHeight->text()));
-    if (!ini.EndBatch())
-        showFileError(QStringLiteral("The design could not be saved to %1.")
-                          .arg(state_.values.DesignFileName));
+    DesignFileData data;
+    data.typeIndex = cbType->currentIndex();
+    data.unitIndex = cbUnit->currentIndex();
+    data.reflectorWidthText = edReflectorWidh->text();
+    data.samplingText = edSampling->text();
+    data.focalPointHeightText = edFocalPointHeight->text();
+    QString error;
+    if (!WriteDesignFile(state_.values.DesignFileName, data, &error))
+        showFileError(error);
 }
 
 void TMainForm::mmSaveAsClick()

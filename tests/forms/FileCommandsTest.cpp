@@ -16,9 +16,7 @@
 
 namespace {
 
-const QByteArray kStartDesign = "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\n"
-                                "Unit=0\r\n[Material]\r\nReflectorWidth=1000,00\r\n"
-                                "Sampling=100,00\r\n[Parabolar]\r\nFocalPointHeight=300,00\r\n";
+const QByteArray& kStartDesign = kStartDesignFile;
 
 class FileCommandsTest : public MainWindowTest {
 protected:

@@ -4,6 +4,12 @@
 #include <QByteArray>
 #include <QString>
 
+// The design file that saving the start design writes: ten lines, CR LF.
+inline const QByteArray kStartDesignFile =
+    "[General]\r\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\nUnit=0\r\n"
+    "[Material]\r\nReflectorWidth=1000,00\r\nSampling=100,00\r\n"
+    "[Parabolar]\r\nFocalPointHeight=300,00\r\n";
+
 // The file's bytes, or "<missing>" when it cannot be read.
 QByteArray ReadBytes(const QString& path);
 

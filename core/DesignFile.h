@@ -1,0 +1,51 @@
+// Design files: the unit and the three input texts of a design, kept in a
+// profile (INI) file under [General], [Material] and [Parabolar].
+#pragma once
+
+#include "DesignCalc.h"
+
+#include <QString>
+
+#include <optional>
+
+// What a design file holds. The texts are the fields as shown, in the unit
+// that unitIndex names (0 = mm, 1 = m), with the decimal comma.
+struct DesignFileData {
+    int typeIndex = 0; // 0 = "Metric", the only scaling type
+    int unitIndex = 0;
+    QString reflectorWidthText;
+    QString samplingText;
+    QString focalPointHeightText;
+};
+
+struct DesignFileRead {
+    enum class Status {
+        Read,            // data and the three numbers are set
+        Missing,         // no file at the path
+        FileError,       // the file cannot be read or is not a design file
+        ConversionError, // a length text is not a number
+    };
+    Status status = Status::Missing;
+    QString message; // for every status but Read
+    DesignFileData data;
+    // The three lengths of the texts, in the file's unit.
+    double reflectorWidth = 0.0;
+    double sampling = 0.0;
+    double focalPointHeight = 0.0;
+};
+
+// Reads the file at path once and checks all of it: a "Type" other than 0 or
+// a "Unit" other than 0 or 1 is a FileError, a text that is not a number a
+// ConversionError. Missing keys read as 0 and the empty text.
+DesignFileRead ReadDesignFile(const QString& path);
+
+// Writes the seven keys (VersionMajor and VersionMinor 1, Type, Unit and the
+// three texts) into the file at path in one replacement, keeping every other
+// line of an existing file. Returns false, with a one-line message naming the
+// file in *error when given, if the file was not changed.
+bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* error = nullptr);
+
+// The calculation's input for a design read from a file, as the window has
+// it after opening that file: the stored width, the texts of the spacing and
+// the focal height, the file's unit.
+DesignInput DesignInputOf(const DesignFileRead& read);

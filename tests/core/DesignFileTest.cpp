@@ -1,0 +1,121 @@
+#include "DesignFile.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+DesignFileData startDesign()
+{
+    return {0, 0, QStringLiteral("1000,00"), QStringLiteral("100,00"), QStringLiteral("300,00")};
+}
+
+TEST(DesignFile, WritesTheStartDesignAsTenLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trough.ini");
+    QString error;
+    ASSERT_TRUE(WriteDesignFile(path, startDesign(), &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), kStartDesignFile);
+}
+
+TEST(DesignFile, RoundTripsInBothUnits)
+{
+    QTemporaryDir dir;
+    const struct {
+        int unit;
+        const char* width;
+        const char* spacing;
+        const char* focal;
+        double widthValue;
+    } cases[] = {
+        {0, "2500,00", "91,80", "300,00", 2500.0},
+        {1, "2,50", "0,09", "0,30", 2.5},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(c.unit));
+        const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal};
+        ASSERT_TRUE(WriteDesignFile(path, data));
+        const DesignFileRead read = ReadDesignFile(path);
+        ASSERT_EQ(read.status, DesignFileRead::Status::Read) << c.unit;
+        EXPECT_EQ(read.data.unitIndex, c.unit);
+        EXPECT_EQ(read.data.reflectorWidthText, c.width);
+        EXPECT_EQ(read.data.samplingText, c.spacing);
+        EXPECT_EQ(read.data.focalPointHeightText, c.focal);
+        EXPECT_EQ(read.reflectorWidth, c.widthValue);
+
+        const DesignInput input = DesignInputOf(read);
+        EXPECT_EQ(input.unitIndex, c.unit);
+        EXPECT_EQ(input.reflectorWidth, c.widthValue);
+        EXPECT_EQ(input.samplingText, c.spacing);
+        EXPECT_EQ(input.focalPointHeightText, c.focal);
+    }
+}
+
+TEST(DesignFile, FilesThatCannotBeUsed)
+{
+    using Status = DesignFileRead::Status;
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+        Status status;
+        const char* message; // the start of the message; %1 is the path
+    } cases[] = {
+        {"general-only", "[General]\r\nType=0\r\nUnit=1\r\n", Status::ConversionError,
+         "'' is not a valid floating point value"},
+        {"bad-number",
+         "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::ConversionError, "'1.5' is not a valid floating point value"},
+        {"bad-spacing",
+         "[Material]\r\nReflectorWidth=1\r\nSampling=1x\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::ConversionError, "'1x' is not a valid floating point value"},
+        {"bad-unit",
+         "[General]\r\nUnit=2\r\n[Material]\r\nReflectorWidth=1\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::FileError, "%1 is not a design file of this program"},
+        {"bad-type",
+         "[General]\r\nType=3\r\n[Material]\r\nReflectorWidth=1\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::FileError, "%1 is not a design file of this program"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        WriteBytes(path, c.content);
+        const DesignFileRead read = ReadDesignFile(path);
+        EXPECT_EQ(read.status, c.status) << c.name;
+        EXPECT_TRUE(read.message.startsWith(QString::fromUtf8(c.message).arg(path)))
+            << c.name << ": " << read.message.toStdString();
+    }
+
+    const DesignFileRead missing = ReadDesignFile(dir.filePath("none.ini"));
+    EXPECT_EQ(missing.status, Status::Missing);
+    EXPECT_EQ(missing.message, "File does not exist.");
+
+    // Neither a directory nor a FIFO is opened as a design.
+    EXPECT_EQ(ReadDesignFile(dir.path()).status, Status::FileError);
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const DesignFileRead pipe = ReadDesignFile(fifo);
+    EXPECT_EQ(pipe.status, Status::FileError);
+    EXPECT_TRUE(pipe.message.contains(fifo));
+}
+
+TEST(DesignFile, AFailedWriteNamesTheFileAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing-dir/trough.ini");
+    QString error;
+    EXPECT_FALSE(WriteDesignFile(path, startDesign(), &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
