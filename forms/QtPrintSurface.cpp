@@ -1,8 +1,6 @@
 #include "QtPrintSurface.h"
 
-#include <QFontMetrics>
 #include <QPageLayout>
-#include <QPen>
 #include <QPrinter>
 
 void UseProgramResolution(QPrinter& printer)
@@ -10,7 +8,7 @@ void UseProgramResolution(QPrinter& printer)
     printer.setResolution(kPrinterDpi);
 }
 
-QtPrintSurface::QtPrintSurface(QPrinter& printer) : printer_(printer) {}
+QtPrintSurface::QtPrintSurface(QPrinter& printer) : printer_(printer), canvas_(painter_, printer) {}
 
 QtPrintSurface::~QtPrintSurface()
 {
@@ -33,9 +31,7 @@ bool QtPrintSurface::beginDoc()
     printer_.setFullPage(false);
     if (!painter_.begin(&printer_))
         return false;
-    // One dot wide, like the default pen of a printer canvas.
-    painter_.setPen(QPen(penColor_, 1));
-    pen_ = QPoint();
+    canvas_.beginPainting();
     return true;
 }
 
@@ -77,46 +73,37 @@ int QtPrintSurface::pageHeight() const
 
 void QtPrintSurface::setPenColor(const QColor& color)
 {
-    penColor_ = color;
-    if (painter_.isActive())
-        painter_.setPen(QPen(penColor_, 1));
+    canvas_.setPenColor(color);
 }
 
 void QtPrintSurface::moveTo(int x, int y)
 {
-    pen_ = QPoint(x, y);
+    canvas_.moveTo(x, y);
 }
 
 void QtPrintSurface::lineTo(int x, int y)
 {
-    const QPoint to(x, y);
-    if (painter_.isActive())
-        painter_.drawLine(pen_, to);
-    pen_ = to;
+    canvas_.lineTo(x, y);
+}
+
+void QtPrintSurface::polyline(const std::vector<QPoint>& points)
+{
+    canvas_.polyline(points);
 }
 
 void QtPrintSurface::setFont(const QString& name, int pointSize)
 {
-    font_ = QFont(name);
-    font_.setPointSize(pointSize);
-    if (painter_.isActive())
-        painter_.setFont(font_);
+    canvas_.setFont(name, pointSize);
 }
 
 QSize QtPrintSurface::textExtent(const QString& text)
 {
-    const QFontMetrics metrics(font_, &printer_);
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    return canvas_.textExtent(text);
 }
 
 void QtPrintSurface::textOut(int x, int y, const QString& text)
 {
-    if (!painter_.isActive())
-        return;
-    const QFontMetrics metrics(font_, &printer_);
-    painter_.setPen(QPen(Qt::black, 1));
-    painter_.drawText(QPoint(x, y + metrics.ascent()), text);
-    painter_.setPen(QPen(penColor_, 1));
+    canvas_.textOut(x, y, text);
 }
 
 void QtPrintSurface::stretchDraw(const QRect& target, const QImage& image)

@@ -1,11 +1,10 @@
 // The print surface over a real printer (QPrinter + QPainter).
 #pragma once
 
+#include "PainterCanvas.h"
 #include "PrintSurface.h"
 
-#include <QFont>
 #include <QPainter>
-#include <QPoint>
 
 class QPrinter;
 
@@ -39,6 +38,7 @@ public:
     void setPenColor(const QColor& color) override;
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
+    void polyline(const std::vector<QPoint>& points) override;
     void setFont(const QString& name, int pointSize) override;
     QSize textExtent(const QString& text) override;
     void textOut(int x, int y, const QString& text) override;
@@ -47,7 +47,5 @@ public:
 private:
     QPrinter& printer_;
     QPainter painter_;
-    QPoint pen_;
-    QColor penColor_ = Qt::black;
-    QFont font_;
+    PainterCanvas canvas_;
 };

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "CurveTypes.h"
+#include "ImageCanvas.h"
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -55,32 +55,19 @@ public:
     int pixelsPerStep() const { return pixelsPerStep_; }
     float pixelsPerLabelUnit() const { return pixelsPerLabelUnit_; }
     float labelScale() const { return labelScale_; }
-    QPoint penPos() const { return penPos_; }
+    QPoint penPos() const { return canvas_.penPos(); }
 
 private:
-    // The classic canvas primitives. Lines and rectangles leave out their
-    // right and bottom end pixel; coordinates are 64-bit so that offsets from
-    // saturated pixel positions cannot overflow.
-    void moveTo(int x, int y);
-    void lineTo(int x, int y);
-    void rectangle(qint64 x1, qint64 y1, qint64 x2, qint64 y2);
-    void textOut(qint64 x, qint64 y, const QString& text);
-    QSize textExtent(const QString& text) const;
-
-    void line(qint64 x0, qint64 y0, qint64 x1, qint64 y1, QRgb colour);
-    void fillBox(qint64 left, qint64 top, qint64 right, qint64 bottom, QRgb colour);
     QPoint mapRight(const CurvePoint& p) const;
     QPoint mapLeft(const CurvePoint& p) const;
     int mapRow(float y) const;
     int walkHalf(const CurvePoint* points, int count, float halfWidth, bool right);
 
     PlotImage* image_;
-    // Canvas state that persists between operations, as on the classic canvas.
-    QColor pen_ = Qt::black;
-    QColor brush_ = Qt::white;
-    QFont font_;
+    // Pen, brush, font and pen position persist between operations, as on
+    // the classic canvas.
+    ImageCanvas canvas_;
     int xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, step_ = 0, pixelsPerStep_ = 0;
     float pixelsPerLabelUnit_ = 0.0f;
     float labelScale_ = 1.0f;
-    QPoint penPos_;
 };

@@ -1,19 +1,19 @@
 // The drawing surface that every printout draws on: a printer, or a recorder in tests.
+// It is a canvas with pages, a resolution and a sheet size.
 //
 // All positions and sizes are printer dots, measured from the top-left corner
 // of the page's printable area, x to the right, y downwards.
 #pragma once
 
-#include <QColor>
+#include "Canvas.h"
+
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
 
-class PrintSurface {
+class PrintSurface : public Canvas {
 public:
-    virtual ~PrintSurface() = default;
-
     // Document settings; they take effect at the next beginDoc().
     virtual void setTitle(const QString& title) = 0;
     virtual void setCopies(int copies) = 0;
@@ -32,18 +32,6 @@ public:
     // The printable area of a page in dots.
     virtual int pageWidth() const = 0;
     virtual int pageHeight() const = 0;
-
-    // Lines: the pen position is kept between calls; lineTo draws from it to
-    // (x, y) and leaves the pen there.
-    virtual void setPenColor(const QColor& color) = 0;
-    virtual void moveTo(int x, int y) = 0;
-    virtual void lineTo(int x, int y) = 0;
-
-    // Text: the font size is in points of the printer's resolution; textOut
-    // puts the text's top-left corner at (x, y).
-    virtual void setFont(const QString& name, int pointSize) = 0;
-    virtual QSize textExtent(const QString& text) = 0;
-    virtual void textOut(int x, int y, const QString& text) = 0;
 
     // Scales image to fill target; an empty target draws nothing.
     virtual void stretchDraw(const QRect& target, const QImage& image) = 0;

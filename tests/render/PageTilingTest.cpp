@@ -103,11 +103,8 @@ TEST(PageTiling, ListsKeepCurveOrderAndAreJoinedPointToPoint)
     RecordingSurface s;
     PrintTiles(s, tiles, sheet.mmPerDotX, sheet.mmPerDotY);
     EXPECT_EQ(s.dump(), "title Parabolar 1:1 Plot\ncopies 1\nbegin\npen #0000ff\n"
-                        "moveTo 400 800\nlineTo 480 1040\n"
-                        "moveTo 480 1040\nlineTo 560 1120\n"
-                        "moveTo 560 1120\nlineTo 640 1040\n"
-                        "moveTo 640 1040\nlineTo 720 800\n"
-                        "moveTo 720 800\n"
+                        "moveTo 400 800\nlineTo 480 1040\nlineTo 560 1120\n"
+                        "lineTo 640 1040\nlineTo 720 800\n"
                         "end\n");
 }
 
