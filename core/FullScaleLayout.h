@@ -36,6 +36,15 @@ std::optional<SheetMetrics> SheetFromPrinter(int dpiX, int dpiY, QSize sheetDots
 // vertex stays at the bottom of the overlay.
 std::vector<CurvePoint> UprightCurve(const CurvePoint* points, int count);
 
+// Point i of the whole curve that a right half-curve (vertex first) and its
+// mirror image make: i runs from -(count - 1), the left end, through 0, the
+// vertex, to count - 1, the right end.
+inline CurvePoint WholeCurvePoint(const CurvePoint* halfCurve, int i)
+{
+    const CurvePoint& p = halfCurve[i < 0 ? -i : i];
+    return i < 0 ? CurvePoint{-p.x, p.y} : p;
+}
+
 struct CurveSizeMm {
     int widthMm = 0; // both halves
     int heightMm = 0;

@@ -32,9 +32,9 @@ QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPl
                   truncToInt(static_cast<long double>(by) * perPixelY));
 }
 
-std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curveScale,
-                                 const SheetMetrics& sheet, CurveSizeMm curve,
-                                 const PreviewLayout& preview, const OverlayPlacement& placed)
+std::vector<PageTile> TileCurve(const CurvePoint* points, int count, float curveScale,
+                                const SheetMetrics& sheet, CurveSizeMm curve,
+                                const PreviewLayout& preview, const OverlayPlacement& placed)
 {
     const int columns = preview.pageColumns;
     const int rows = preview.pageRows;
@@ -56,10 +56,8 @@ std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curv
 
     const QPoint origin = VertexMm(curve, preview, placed);
     for (int i = -(count - 1); i <= count - 1; ++i) {
-        // The left half is the mirror image of the right half.
-        const CurvePoint& p = points[i < 0 ? -i : i];
-        const long double x = i < 0 ? -static_cast<long double>(p.x) : p.x;
-        const long double px = origin.x() + x * curveScale;
+        const CurvePoint p = WholeCurvePoint(points, i);
+        const long double px = origin.x() + static_cast<long double>(p.x) * curveScale;
         const long double py = origin.y() - static_cast<long double>(p.y) * curveScale;
 
         int c = truncToInt(px / sheet.paperWidthMm);

@@ -45,6 +45,6 @@ QPoint VertexMm(CurveSizeMm curve, const PreviewLayout& preview, const OverlayPl
 // at the first point whose column or row lies outside the arrangement; the
 // points placed so far stay.
 // Gives no tiles when the arrangement has more than kMaxSheets sheets.
-std::vector<PageTile> BuildTiles(const CurvePoint* points, int count, float curveScale,
-                                 const SheetMetrics& sheet, CurveSizeMm curve,
-                                 const PreviewLayout& preview, const OverlayPlacement& placed);
+std::vector<PageTile> TileCurve(const CurvePoint* points, int count, float curveScale,
+                                const SheetMetrics& sheet, CurveSizeMm curve,
+                                const PreviewLayout& preview, const OverlayPlacement& placed);

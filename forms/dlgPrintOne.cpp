@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cmath>
-
 namespace {
 
 constexpr QSize kButtonSize{75, 25};
@@ -84,6 +82,19 @@ void TPrintOneForm::FormPaint()
     btnSetupDlgClick();
 }
 
+FullScaleRequest TPrintOneForm::planRequest() const
+{
+    FullScaleRequest request;
+    request.dpiX = printer_.resolution();
+    request.dpiY = printer_.resolution();
+    request.sheetDots = printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
+    request.points = state_.curvePoints.data();
+    request.pointCount = state_.pointCount;
+    request.curveScale = state_.curveScale;
+    request.panel = panImg->size();
+    return request;
+}
+
 void TPrintOneForm::btnSetupDlgClick()
 {
     if (setupAvailable_ && prompts_.printerSetup(printer_))
@@ -91,33 +102,20 @@ void TPrintOneForm::btnSetupDlgClick()
     if (state_.pointCount < 1)
         state_.printerReady = false;
 
+    FullScalePlan plan;
     if (state_.printerReady) {
-        // A printer without a usable page, or a curve that is not a number or
-        // needs more sheets than can be handled, cannot be laid out.
-        const QSize sheetDots = printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
-        const auto sheet =
-            SheetFromPrinter(printer_.resolution(), printer_.resolution(), sheetDots);
-        const CurvePoint& last = state_.curvePoints.back();
-        if (!sheet || !std::isfinite(last.x) || !std::isfinite(last.y)) {
-            state_.printerReady = false;
-        } else {
-            state_.sheet = *sheet;
-            state_.curve =
-                CurveSize(state_.curvePoints.data(), state_.pointCount, state_.curveScale);
-            const long long sheets =
-                static_cast<long long>(PagesNeeded(state_.curve.widthMm, sheet->paperWidthMm)) *
-                PagesNeeded(state_.curve.heightMm, sheet->paperHeightMm);
-            if (sheets > kMaxSheets)
-                state_.printerReady = false;
-        }
+        state_.request = planRequest();
+        plan = PlanFullScale(state_.request);
+        state_.printerReady = plan.ready;
     }
-
     imgCurve->setVisible(state_.printerReady);
     imgPaper->setVisible(state_.printerReady);
     if (!state_.printerReady)
         return;
 
-    state_.preview = LayoutPreview(state_.sheet, state_.curve, panImg->size());
+    state_.sheet = plan.sheet;
+    state_.curve = plan.curve;
+    state_.preview = plan.preview;
     const PreviewLayout& p = state_.preview;
     if (paperDraw_) {
         imgPaper->resize(p.paperImage);
@@ -138,9 +136,11 @@ void TPrintOneForm::btnSetupDlgClick()
 void TPrintOneForm::BuildTiles()
 {
     FreeTiles();
-    const OverlayPlacement placed{imgCurve->geometry(), imgPaper->pos()};
-    state_.tiles = ::BuildTiles(state_.curvePoints.data(), state_.pointCount, state_.curveScale,
-                                state_.sheet, state_.curve, state_.preview, placed);
+    // The plan of the last setup, as the preview shows it, with the overlay
+    // where the user left it.
+    FullScaleRequest request = state_.request;
+    request.placement = OverlayPlacement{imgCurve->geometry(), imgPaper->pos()};
+    state_.tiles = PlanFullScale(request).tiles;
 }
 
 void TPrintOneForm::FreeTiles()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Cdraw.h"
-#include "FullScaleLayout.h"
+#include "FullScalePlan.h"
 #include "FullScalePrint.h"
 #include "PageTiling.h"
 #include "PlotImageWidget.h"
@@ -27,7 +27,8 @@ struct PrintOneState {
     SheetMetrics sheet;
     CurveSizeMm curve;
     PreviewLayout preview;
-    QPoint grab; // pointer in imgCurve when the drag entered it
+    FullScaleRequest request; // of the last setup that made the dialog ready
+    QPoint grab;              // pointer in imgCurve when the drag entered it
     std::vector<PageTile> tiles;
 };
 
@@ -71,6 +72,8 @@ protected:
 
 private:
     void FormClose();
+    // The plan's input as the printer and the preview panel stand now.
+    FullScaleRequest planRequest() const;
     void layoutPanels();
     void setClientSize(QSize size);
     void moveOverlay(QPoint pointer);

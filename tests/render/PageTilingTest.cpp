@@ -19,7 +19,7 @@ struct WorkedExample : ::testing::Test {
     std::vector<PageTile> build(QPoint overlayTopLeft) const
     {
         const OverlayPlacement placed{QRect(overlayTopLeft, preview.overlay), QPoint(0, 0)};
-        return BuildTiles(points, 3, 1000.0f, sheet, curve, preview, placed);
+        return TileCurve(points, 3, 1000.0f, sheet, curve, preview, placed);
     }
 };
 
@@ -96,7 +96,7 @@ TEST(PageTiling, ListsKeepCurveOrderAndAreJoinedPointToPoint)
     PreviewLayout preview;
     // Overlay 40 x 40 pixels for a 40 x 40 mm curve, at (50, 100) on the paper.
     const OverlayPlacement placed{QRect(50, 100, 40, 40), QPoint(0, 0)};
-    const auto tiles = BuildTiles(points, 3, 1.0f, sheet, {40, 40}, preview, placed);
+    const auto tiles = TileCurve(points, 3, 1.0f, sheet, {40, 40}, preview, placed);
     ASSERT_EQ(tiles.size(), 1u);
     EXPECT_EQ(pointsOf(tiles[0]), (Pts{{50, 100}, {60, 130}, {70, 140}, {80, 130}, {90, 100}}));
 
@@ -133,7 +133,7 @@ TEST(PageTiling, BuildingStopsAtTheFirstPointOffTheArrangement)
     PreviewLayout preview;
     preview.pageColumns = preview.pageRows = 2;
     const OverlayPlacement placed{QRect(0, 20, 300, 30), QPoint(0, 0)};
-    const auto tiles = BuildTiles(points, 3, 1.0f, sheet, {300, 30}, preview, placed);
+    const auto tiles = TileCurve(points, 3, 1.0f, sheet, {300, 30}, preview, placed);
     ASSERT_EQ(tiles.size(), 4u);
     EXPECT_EQ(pointsOf(tiles[0]), (Pts{{0, 20}}));
     // x = 200 lies on the far edge and steps back into column 1.
@@ -153,7 +153,7 @@ TEST(PageTiling, FlatCurveUsesThePreviewScaleForItsZeroHeightOverlay)
     ASSERT_EQ(preview.pageRows, 1);
     ASSERT_EQ(preview.overlay, QSize(0, 0));
     const OverlayPlacement placed{QRect(QPoint(104, 148), QSize(0, 0)), QPoint(0, 0)};
-    const auto tiles = BuildTiles(vertex, 1, 1000.0f, sheet, {0, 0}, preview, placed);
+    const auto tiles = TileCurve(vertex, 1, 1000.0f, sheet, {0, 0}, preview, placed);
     ASSERT_EQ(tiles.size(), 1u);
     const QPoint v = VertexMm({0, 0}, preview, placed);
     EXPECT_EQ(pointsOf(tiles[0]), (Pts{{float(v.x()), float(v.y())}}));
@@ -170,8 +170,8 @@ TEST(PageTiling, DownwardCurveTurnedUprightTilesLikeItsMirror)
     const PreviewLayout preview = LayoutPreview(sheet, curve, kDesignPanelSize);
     const OverlayPlacement placed{QRect(QPoint(5, 7), preview.overlay), QPoint(0, 0)};
     const auto upright = UprightCurve(down, 3);
-    const auto a = BuildTiles(upright.data(), 3, 1000.0f, sheet, curve, preview, placed);
-    const auto b = BuildTiles(up, 3, 1000.0f, sheet, curve, preview, placed);
+    const auto a = TileCurve(upright.data(), 3, 1000.0f, sheet, curve, preview, placed);
+    const auto b = TileCurve(up, 3, 1000.0f, sheet, curve, preview, placed);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i)
         EXPECT_EQ(pointsOf(a[i]), pointsOf(b[i]));
@@ -184,7 +184,7 @@ TEST(PageTiling, TooManySheetsGiveNoTiles)
     PreviewLayout preview;
     preview.pageColumns = 1000;
     preview.pageRows = 1000;
-    EXPECT_TRUE(BuildTiles(points, 1, 1000.0f, sheet, {1000, 1000}, preview, {}).empty());
+    EXPECT_TRUE(TileCurve(points, 1, 1000.0f, sheet, {1000, 1000}, preview, {}).empty());
 }
 
 } // namespace
