@@ -151,18 +151,12 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
     }
 }
 
-QPoint CDraw::mapRight(const CurvePoint& p) const
+QPoint CDraw::mapHalf(const CurvePoint& p, int side) const
 {
+    // The left half is the mirror image of the right half about the y axis.
     const long double offset =
         static_cast<long double>(labelScale_) * p.x * static_cast<long double>(pixelsPerLabelUnit_);
-    return QPoint(truncToInt(offset + image_->width() / 2), mapRow(p.y));
-}
-
-QPoint CDraw::mapLeft(const CurvePoint& p) const
-{
-    const long double offset =
-        static_cast<long double>(labelScale_) * p.x * static_cast<long double>(pixelsPerLabelUnit_);
-    return QPoint(truncToInt(image_->width() / 2 - offset), mapRow(p.y));
+    return QPoint(truncToInt(image_->width() / 2 + side * offset), mapRow(p.y));
 }
 
 int CDraw::mapRow(float y) const
@@ -172,15 +166,15 @@ int CDraw::mapRow(float y) const
     return truncToInt((static_cast<long double>(image_->height()) - 100) - rise);
 }
 
-int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, bool right)
+int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, int side)
 {
     canvas_.setPenColor(kBlue);
-    const QPoint start = right ? mapRight(points[0]) : mapLeft(points[0]);
+    const QPoint start = mapHalf(points[0], side);
     canvas_.moveTo(start.x(), start.y());
     int i = 0;
     float d = 0.0f;
     while (i < count - 1 && d < halfWidth) {
-        const QPoint end = right ? mapRight(points[i + 1]) : mapLeft(points[i + 1]);
+        const QPoint end = mapHalf(points[i + 1], side);
         canvas_.lineTo(end.x(), end.y());
         d = storeFloat(static_cast<long double>(d) +
                        (static_cast<long double>(points[i + 1].x) - points[i].x));
@@ -194,7 +188,7 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
     // Without points there is no curve and no edge; the focal marker still shows.
     // When the walk draws no segment the edge is the first point.
     if (points != nullptr && count >= 1) {
-        const int i = walkHalf(points, count, halfWidth, true);
+        const int i = walkHalf(points, count, halfWidth, +1);
         canvas_.setPenColor(kRed);
         canvas_.setFontFamily(QStringLiteral("Arial"));
         const QPoint p = canvas_.penPos();
@@ -213,7 +207,7 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
         else
             canvas_.textOut(qint64(p.x()) - w / 2, top, text);
 
-        walkHalf(points, count, halfWidth, false);
+        walkHalf(points, count, halfWidth, -1);
     }
 
     const QString focalText =

@@ -58,10 +58,10 @@ public:
     QPoint penPos() const { return canvas_.penPos(); }
 
 private:
-    QPoint mapRight(const CurvePoint& p) const;
-    QPoint mapLeft(const CurvePoint& p) const;
+    // side +1 maps a point of the right half, -1 its mirror image.
+    QPoint mapHalf(const CurvePoint& p, int side) const;
     int mapRow(float y) const;
-    int walkHalf(const CurvePoint* points, int count, float halfWidth, bool right);
+    int walkHalf(const CurvePoint* points, int count, float halfWidth, int side);
 
     PlotImage* image_;
     // Pen, brush, font and pen position persist between operations, as on
