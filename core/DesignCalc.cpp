@@ -58,6 +58,9 @@ const char* const kTooManyBeams =
     "The supporting beam spacing is too small for this reflector: it would need more than "
     "1000000 beams. Enter a larger spacing.";
 
+// A beam closer to the edge than this would stand beside the edge beam.
+constexpr long double kEdgeClearance = 0.0005L; // metres
+
 bool fitsInt(long double v)
 {
     return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
@@ -165,7 +168,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     const float h = curve.halfWidth;
 
     r.parabolaWidth = static_cast<double>(FromMetres(2.0L * h, unit));
-    r.parabolaWidthText = LengthText(r.parabolaWidth);
+    r.parabolaWidthText = LengthText(r.parabolaWidth, unit);
 
     std::vector<CurvePoint> beams;
     if (s > 0) {
@@ -180,14 +183,21 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
             s = static_cast<float>(spacing);
             r.samplingAdjusted = true;
             r.sampling = static_cast<double>(FromMetres(spacing, unit));
-            r.samplingText = LengthText(r.sampling);
+            r.samplingText = LengthText(r.sampling, unit);
         }
-        r.beamCount = n;
-        beams.resize(size_t(n));
-        for (int i = 0; i < n - 1; ++i)
-            beams[size_t(i)].x = static_cast<float>(static_cast<long double>(i) * s);
-        beams[size_t(n - 1)].x = h;
-        parabola.Evaluate(curve.coefficient, beams.data(), n);
+        // A beam at every spacing from the vertex while it stands clearly
+        // inside the edge, then one at the edge: no span is longer than the
+        // spacing.
+        beams.reserve(size_t(n) + 2);
+        for (int i = 0;; ++i) {
+            const float x = static_cast<float>(static_cast<long double>(i) * s);
+            if (!(static_cast<long double>(h) - x > kEdgeClearance))
+                break;
+            beams.push_back(CurvePoint{x, 0.0f});
+        }
+        beams.push_back(CurvePoint{h, 0.0f});
+        r.beamCount = int(beams.size());
+        parabola.Evaluate(curve.coefficient, beams.data(), r.beamCount);
     }
     r.beamSpacing = s;
     r.hasBeams = !beams.empty();

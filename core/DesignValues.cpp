@@ -14,7 +14,7 @@ UnitSwitch SwitchUnit(DesignValues& values, int newIndex)
     double* lengths[4] = {&values.ReflectorWidth, &values.Sampling, &values.FocalPointHeight,
                           &values.ParabolaWidth};
     for (int i = 0; i < 4; ++i)
-        result.texts[size_t(i)] = FormatFixed(*lengths[i] * factor, 2);
+        result.texts[size_t(i)] = FormatFixed(*lengths[i] * factor, LengthDecimals(newIndex));
     for (double* length : lengths)
         *length = static_cast<double>(*length * factor);
     return result;
@@ -22,8 +22,9 @@ UnitSwitch SwitchUnit(DesignValues& values, int newIndex)
 
 std::array<QString, 4> LengthTexts(const DesignValues& values)
 {
-    return {LengthText(values.ReflectorWidth), LengthText(values.Sampling),
-            LengthText(values.FocalPointHeight), LengthText(values.ParabolaWidth)};
+    const int unit = values.UnitIndex;
+    return {LengthText(values.ReflectorWidth, unit), LengthText(values.Sampling, unit),
+            LengthText(values.FocalPointHeight, unit), LengthText(values.ParabolaWidth, unit)};
 }
 
 long double ToMetres(long double value, int unitIndex)

@@ -3,7 +3,7 @@
 QChar FilterLengthKey(const QString& currentText, QChar typed)
 {
     const bool hasComma = currentText.contains(QLatin1Char(','));
-    if (typed == QLatin1Char('.'))
+    if (typed == QLatin1Char('.') || typed == QLatin1Char(','))
         return hasComma ? QChar() : QLatin1Char(',');
     if (typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))
         return typed;

@@ -5,8 +5,7 @@
 #include <QString>
 
 // Returns the character the field receives for a typed character, or a null
-// QChar when it is discarded. A full stop becomes a comma unless the whole
-// current text already holds one (also inside a selection the key would
-// replace); a typed comma itself is discarded, so the only way to type the
-// separator is the full stop.
+// QChar when it is discarded. A full stop or a comma becomes the comma unless
+// the whole current text already holds one (also inside a selection the key
+// would replace): dropping a typed comma would turn 2,4 into 24.
 QChar FilterLengthKey(const QString& currentText, QChar typed);

@@ -32,9 +32,14 @@ QString FormatFixed(long double value, int decimals)
     return withComma(buffer, end);
 }
 
-QString LengthText(double value)
+int LengthDecimals(int unitIndex)
 {
-    return FormatFixed(value, 2);
+    return unitIndex == 1 ? 3 : 2;
+}
+
+QString LengthText(double value, int unitIndex)
+{
+    return FormatFixed(value, LengthDecimals(unitIndex));
 }
 
 QString TableLengthText(float metres, int unitIndex)

@@ -14,8 +14,13 @@
 // NaN and infinity give "nan", "inf" and "-inf".
 QString FormatFixed(long double value, int decimals);
 
-// The text of a design length as shown in its field: "%.2f", trimmed.
-QString LengthText(double value);
+// The text of a design length as shown in its field, trimmed: "%.2f" in
+// millimetres, "%.3f" in metres (unitIndex 1), so that a field always holds
+// the length to the hundredth of a millimetre or to the millimetre.
+QString LengthText(double value, int unitIndex);
+
+// Decimals of a design length's text in the unit unitIndex names.
+int LengthDecimals(int unitIndex);
 
 // The text of an x or y table cell, value in metres: "%.3f" of metres when
 // unitIndex is 1, otherwise "%.1f" of millimetres.

@@ -216,7 +216,7 @@ void TMainForm::exitLengthField(QLineEdit* edit, double& value)
 {
     if (const auto parsed = ParseNumber(edit->text()))
         value = *parsed;
-    edit->setText(LengthText(value));
+    edit->setText(LengthText(value, state_.values.UnitIndex));
 }
 
 void TMainForm::edReflectorWidhExit()

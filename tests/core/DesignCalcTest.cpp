@@ -63,17 +63,18 @@ TEST(DesignCalc, StartDesignInMillimetres)
     EXPECT_EQ(r.parabolaWidth, static_cast<double>(2.0L * 0.459000021f * 1000.0L));
     EXPECT_EQ(r.parabolaWidthText, "918,00");
 
-    // trunc(0.459 / 0.1) = 4 is even: five beams at h / 5.
-    EXPECT_EQ(r.beamCount, 5);
+    // trunc(0.459 / 0.1) = 4 is even: the spacing becomes h / 5, a beam stands
+    // at every spacing and one at the edge.
+    EXPECT_EQ(r.beamCount, 6);
     EXPECT_TRUE(r.samplingAdjusted);
     EXPECT_EQ(r.sampling, static_cast<double>(0.459000021f / 5.0L * 1000.0L));
     EXPECT_EQ(r.samplingText, "91,80");
     EXPECT_EQ(r.beamSpacing, static_cast<float>(0.459000021f / 5.0L));
     ASSERT_TRUE(r.hasBeams);
-    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::x), "0,0; 91,8; 183,6; 275,4; 459,0");
-    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::y), "0,0; 7,0; 28,1; 63,2; 175,6");
-    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::angle), "0,0; 8,7; 17,1; 24,7; 37,4");
-    EXPECT_EQ(r.beamRows.back().x, r.halfWidth); // the sheet edge, not 4 * s
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::x), "0,0; 91,8; 183,6; 275,4; 367,2; 459,0");
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::y), "0,0; 7,0; 28,1; 63,2; 112,4; 175,6");
+    EXPECT_EQ(texts(r.beamRows, 0, &TableRow::angle), "0,0; 8,7; 17,1; 24,7; 31,5; 37,4");
+    EXPECT_EQ(r.beamRows.back().x, r.halfWidth); // the sheet edge, not 5 * s
 
     EXPECT_EQ(r.xMin, -2);
     EXPECT_EQ(r.xMax, 2);
@@ -121,24 +122,24 @@ struct WorkedCase {
 TEST(DesignCalc, WorkedDesigns)
 {
     const WorkedCase cases[] = {
-        {"start design in metres", 1.0, "0,30", "0,10", 1, 1, 0.459000021f, "0,92", 5, "0,09",
-         "0,000; 0,092; 0,184; 0,275; 0,459", 2, 1, 460},
-        // The adjusted spacing read back from its text gives an odd count.
-        {"second run in metres", 1.0, "0,30", "0,09", 1, 1, 0.459000021f, "0,92", 5, nullptr,
-         "0,000; 0,090; 0,180; 0,270; 0,459", 2, 1, 460},
-        {"odd count kept", 1000.0, "300,00", "150,00", 0, 1, 0.459000021f, "918,00", 3, nullptr,
-         "0,0; 150,0; 459,0", 2, 1, 460},
-        {"spacing beyond the edge", 1000.0, "300,00", "1000,00", 0, 1, 0.459000021f, "918,00", 1,
-         "459,00", "459,0", 2, 1, 460},
-        {"two chunks", 3.0, "0,5", "0,25", 1, 2, 1.23500001f, "2,47", 5, "0,25",
-         "0,000; 0,247; 0,494; 0,741; 1,235", 3, 1, 1235},
+        {"start design in metres", 1.0, "0,30", "0,10", 1, 1, 0.459000021f, "0,918", 6, "0,092",
+         "0,000; 0,092; 0,184; 0,275; 0,367; 0,459", 2, 1, 460},
+        // An adjusted spacing read back from a two-decimal text gives an odd count.
+        {"second run in metres", 1.0, "0,30", "0,09", 1, 1, 0.459000021f, "0,918", 7, nullptr,
+         "0,000; 0,090; 0,180; 0,270; 0,360; 0,450; 0,459", 2, 1, 460},
+        {"odd count kept", 1000.0, "300,00", "150,00", 0, 1, 0.459000021f, "918,00", 5, nullptr,
+         "0,0; 150,0; 300,0; 450,0; 459,0", 2, 1, 460},
+        {"spacing beyond the edge", 1000.0, "300,00", "1000,00", 0, 1, 0.459000021f, "918,00", 2,
+         "459,00", "0,0; 459,0", 2, 1, 460},
+        {"two chunks", 3.0, "0,5", "0,25", 1, 2, 1.23500001f, "2,470", 6, "0,247",
+         "0,000; 0,247; 0,494; 0,741; 0,988; 1,235", 3, 1, 1235},
         // The focal height sets the top when it is above the sheet edge.
-        {"flat trough", 40.0, "100", "5", 1, 20, 19.9680004f, "39,94", 3, nullptr,
-         "0,000; 5,000; 19,968", 21, 101, 19968},
-        {"opening downward", 1.0, "-0,30", "0,10", 1, 1, 0.459000021f, "0,92", 5, "0,09",
-         "0,000; 0,092; 0,184; 0,275; 0,459", 2, 1, 460},
-        // A negative sheet walks no step; the one beam stands at the vertex.
-        {"negative sheet", -1.0, "0,3", "0,1", 1, 1, 0.0f, "0,00", 1, "0,00", "0,000", 2, 1, 0},
+        {"flat trough", 40.0, "100", "5", 1, 20, 19.9680004f, "39,936", 5, nullptr,
+         "0,000; 5,000; 10,000; 15,000; 19,968", 21, 101, 19968},
+        {"opening downward", 1.0, "-0,30", "0,10", 1, 1, 0.459000021f, "0,918", 6, "0,092",
+         "0,000; 0,092; 0,184; 0,275; 0,367; 0,459", 2, 1, 460},
+        // A negative sheet walks no step; the one beam is the edge at the vertex.
+        {"negative sheet", -1.0, "0,3", "0,1", 1, 1, 0.0f, "0,000", 1, "0,000", "0,000", 2, 1, 0},
     };
     for (const auto& c : cases) {
         const DesignResult r = run(c.width, c.focal, c.spacing, c.unit);
@@ -149,7 +150,10 @@ TEST(DesignCalc, WorkedDesigns)
         EXPECT_EQ(r.halfWidth, c.h) << c.name;
         EXPECT_EQ(r.parabolaWidthText, c.aperture) << c.name;
         EXPECT_EQ(r.beamCount, c.beams) << c.name;
-        EXPECT_EQ(r.beamCount % 2, 1) << c.name;
+        // No span between neighbouring beams is longer than the spacing.
+        for (size_t i = 1; i < r.beamRows.size(); ++i)
+            EXPECT_LE(r.beamRows[i].x - r.beamRows[i - 1].x, r.beamSpacing * (1 + 1e-6f))
+                << c.name << i;
         EXPECT_EQ(r.samplingAdjusted, c.adjustedSpacing != nullptr) << c.name;
         if (c.adjustedSpacing)
             EXPECT_EQ(r.samplingText, c.adjustedSpacing) << c.name;
@@ -186,7 +190,7 @@ TEST(DesignCalc, DownwardCurveMirrorsTheUpwardOne)
         EXPECT_EQ(down.curveRows[i].y, -up.curveRows[i].y);
         EXPECT_EQ(down.curveRows[i].angle, -up.curveRows[i].angle);
     }
-    EXPECT_EQ(texts(down.beamRows, 1, &TableRow::angle), "-0,0; -8,7; -17,1; -24,7; -37,4");
+    EXPECT_EQ(texts(down.beamRows, 1, &TableRow::angle), "-0,0; -8,7; -17,1; -24,7; -31,5; -37,4");
 }
 
 TEST(DesignCalc, NoSpacingMeansNoBeamListAndTheTopFollowsTheLastSample)
@@ -301,11 +305,13 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
     EXPECT_EQ(wide.xMax, 1025);
     EXPECT_EQ(wide.curve.size(), size_t(kMaxChunks) * kSamplesPerChunk);
 
-    // h / s just under a million: the largest odd count.
+    // h / s just under a million: the largest odd count, a beam at every
+    // spacing up to half a millimetre inside the edge, then the edge.
     const DesignResult many = run(1.0, "0,3", "4,59000021e-7", 1);
     ASSERT_EQ(many.status, Status::Done) << many.message.toStdString();
-    EXPECT_EQ(many.beamCount, kMaxBeams - 1);
-    EXPECT_EQ(many.beamRows.size(), size_t(kMaxBeams - 1));
+    EXPECT_EQ(many.beamCount, 998912);
+    EXPECT_EQ(many.beamRows.size(), size_t(many.beamCount));
+    EXPECT_GT(many.halfWidth - many.beamRows[size_t(many.beamCount) - 2].x, 0.0005f);
     EXPECT_EQ(many.beamRows.back().x, many.halfWidth);
 
     // Steep but finite: the beam at 1 mm stands 250 km high and is tabulated.

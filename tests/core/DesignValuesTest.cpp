@@ -8,10 +8,11 @@ TEST(DesignValues, FirstShowConvertsTheMetreStartValuesToMillimetres)
 {
     DesignValues v;
     const auto shown = LengthTexts(v);
-    EXPECT_EQ(shown[0], "1,00");
-    EXPECT_EQ(shown[1], "0,10");
-    EXPECT_EQ(shown[2], "0,30");
-    EXPECT_EQ(shown[3], "0,00");
+    // Metres show the millimetre: three decimals.
+    EXPECT_EQ(shown[0], "1,000");
+    EXPECT_EQ(shown[1], "0,100");
+    EXPECT_EQ(shown[2], "0,300");
+    EXPECT_EQ(shown[3], "0,000");
 
     const UnitSwitch s = SwitchUnit(v, 0);
     ASSERT_TRUE(s.changed);
@@ -32,9 +33,9 @@ TEST(DesignValues, SwitchUsesThe32BitFactorBothWays)
     SwitchUnit(v, 0);
     v.ParabolaWidth = 918.0;
     const UnitSwitch toMetres = SwitchUnit(v, 1);
-    EXPECT_EQ(toMetres.texts[0], "1,00");
-    EXPECT_EQ(toMetres.texts[1], "0,10");
-    EXPECT_EQ(toMetres.texts[3], "0,92");
+    EXPECT_EQ(toMetres.texts[0], "1,000");
+    EXPECT_EQ(toMetres.texts[1], "0,100");
+    EXPECT_EQ(toMetres.texts[3], "0,918");
     EXPECT_DOUBLE_EQ(v.ReflectorWidth, 1.0000000474974513);
     EXPECT_DOUBLE_EQ(v.ParabolaWidth, 918.0 * 0.0010000000474974513);
 

@@ -28,7 +28,7 @@ TEST(KeyFilter, TypingSequences)
         const char* expected;
     } cases[] = {
         {"", "12.5", "12,5"},     {"", "12.5.", "12,5"}, // a second full stop is ignored
-        {"", "1,2", "12"},                               // a typed comma is discarded
+        {"", "2,4", "2,4"},       {"", "2,4,.", "2,4"},  // a typed comma is the separator too
         {"", "-3 e+a", "3"},                             // signs, blanks, letters are discarded
         {"12,5", ".7", "12,57"},  // comma anywhere in the text blocks the separator
         {"125", "\b\b.5", "1,5"}, // backspace passes

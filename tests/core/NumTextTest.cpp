@@ -38,12 +38,20 @@ TEST(NumText, IgnoresTheSystemLocale)
     const std::string saved = old ? old : "C";
     // A decimal-comma locale, if the machine has one, must not change anything.
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    EXPECT_EQ(LengthText(12.5), QStringLiteral("12,50"));
+    EXPECT_EQ(LengthText(12.5, 0), QStringLiteral("12,50"));
     EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(LengthText(12.5), QStringLiteral("12,50"));
+    EXPECT_EQ(LengthText(12.5, 0), QStringLiteral("12,50"));
     EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumText, LengthTextsKeepTheMillimetreInMetres)
+{
+    EXPECT_EQ(LengthText(300.0, 0), QStringLiteral("300,00"));
+    EXPECT_EQ(LengthText(0.625, 1), QStringLiteral("0,625"));
+    EXPECT_EQ(LengthText(0.0918, 1), QStringLiteral("0,092"));
+    EXPECT_EQ(LengthText(1234.567, 0), QStringLiteral("1234,57"));
 }
 
 TEST(NumText, TableCellTexts)

@@ -113,7 +113,7 @@ TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
     EXPECT_GT(form->plotTableModel->rowCount(), 0) << "Open does not calculate";
 
     clickOk();
-    EXPECT_EQ(form->edParabolarWidth->text(), "2,47");
+    EXPECT_EQ(form->edParabolarWidth->text(), "2,470");
 }
 
 TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
@@ -247,7 +247,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     form->mmeExportSB->trigger();
     EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
-                         "275,4;63,2;24,7\r\n459,0;175,6;37,4\r\n"));
+                         "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n"));
 
     form->cbUnit->setCurrentIndex(1);
     form->cbUnitChange();
@@ -255,7 +255,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     form->mmeExportSB->trigger();
     EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,000;0,000;0,0\r\n0,092;0,007;8,7\r\n0,184;0,028;17,1\r\n"
-                         "0,275;0,063;24,7\r\n0,459;0,176;37,4\r\n"));
+                         "0,275;0,063;24,7\r\n0,367;0,112;31,5\r\n0,459;0,176;37,4\r\n"));
 
     prompts->choose(path("curve"));
     form->mmePlotTableClick();

@@ -88,10 +88,9 @@ TEST_F(MainWindowTest, KeyFilterOnTheRealField)
         const char* keys;
         const char* expected;
     } cases[] = {
-        {"12.5", "12,5"},
-        {"12.5.", "12,5"},
-        {"1,2", "12"},
-        {"-3a b", "3"},
+        {"12.5", "12,5"}, {"12.5.", "12,5"},
+        {"2,4", "2,4"}, // a typed comma is the separator, not dropped
+        {"2,4.,", "2,4"}, {"-3a b", "3"},
     };
     for (const auto& c : cases) {
         typeInto(form->edSampling, QString::fromLatin1(c.keys));
@@ -149,20 +148,20 @@ TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
 
     QTest::keyClick(form->cbUnit, Qt::Key_Down);
     EXPECT_EQ(values().UnitIndex, 1);
-    EXPECT_EQ(fieldTexts(*form), QStringList({"1,00", "0,09", "0,30", "0,92"}));
+    EXPECT_EQ(fieldTexts(*form), QStringList({"1,000", "0,092", "0,300", "0,918"}));
     EXPECT_EQ(unitLabels(*form), QStringList({"m", "m", "m", "m"}));
     EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1.0f));
     EXPECT_EQ(column(form->sbTableModel, 0),
-              QStringList({"0,000", "0,092", "0,184", "0,275", "0,459"}));
-    EXPECT_EQ(cell(form->sbTableModel, 4, 1), "0,176");
-    EXPECT_EQ(cell(form->sbTableModel, 4, 2), "37,4");
+              QStringList({"0,000", "0,092", "0,184", "0,275", "0,367", "0,459"}));
+    EXPECT_EQ(cell(form->sbTableModel, 5, 1), "0,176");
+    EXPECT_EQ(cell(form->sbTableModel, 5, 2), "37,4");
 
     QTest::keyClick(form->cbUnit, Qt::Key_Up);
     EXPECT_EQ(values().UnitIndex, 0);
     EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
     EXPECT_DOUBLE_EQ(values().ReflectorWidth, 1000.0000474974513);
     EXPECT_EQ(unitLabels(*form), QStringList({"mm", "mm", "mm", "mm"}));
-    EXPECT_EQ(cell(form->sbTableModel, 4, 0), "459,0");
+    EXPECT_EQ(cell(form->sbTableModel, 5, 0), "459,0");
 }
 
 TEST_F(MainWindowTest, OkOnTheStartDesign)
@@ -173,9 +172,11 @@ TEST_F(MainWindowTest, OkOnTheStartDesign)
     EXPECT_NEAR(values().ParabolaWidth, 918.0, 0.001);
 
     EXPECT_EQ(column(form->sbTableModel, 0),
-              QStringList({"0,0", "91,8", "183,6", "275,4", "459,0"}));
-    EXPECT_EQ(column(form->sbTableModel, 1), QStringList({"0,0", "7,0", "28,1", "63,2", "175,6"}));
-    EXPECT_EQ(column(form->sbTableModel, 2), QStringList({"0,0", "8,7", "17,1", "24,7", "37,4"}));
+              QStringList({"0,0", "91,8", "183,6", "275,4", "367,2", "459,0"}));
+    EXPECT_EQ(column(form->sbTableModel, 1),
+              QStringList({"0,0", "7,0", "28,1", "63,2", "112,4", "175,6"}));
+    EXPECT_EQ(column(form->sbTableModel, 2),
+              QStringList({"0,0", "8,7", "17,1", "24,7", "31,5", "37,4"}));
 
     const ResultTableModel* curve = form->plotTableModel;
     EXPECT_NEAR(curve->rowCount(), 460, 2);
