@@ -173,10 +173,20 @@ int ProfileDocument::GetInt(std::string_view section, std::string_view key, int 
 }
 
 bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
-                               std::string_view value)
+                               std::string_view value, QString* error)
 {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    const char* problem = nullptr;
+    if (HasLineBreak(section))
+        problem = "the section name holds a line break";
+    else if (HasLineBreak(key))
+        problem = "the key name holds a line break";
+    else if (HasLineBreak(value))
+        problem = "the value holds a line break";
+    if (problem) {
+        if (error)
+            *error = QString::fromLatin1(problem);
         return false;
+    }
     const Location loc = Locate(bytes_, section, key);
     if (loc.keyFound) {
         // Built before the splice: loc.name points into bytes_.
@@ -219,27 +229,33 @@ int ParseProfileInt(std::string_view text)
     return static_cast<std::int32_t>(result); // modular since C++20
 }
 
-ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document)
+ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document, QString* error)
 {
     QFile file(path);
     if (!file.exists()) {
         *document = ProfileDocument();
         return ProfileLoad::Missing;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return ProfileLoad::Unreadable;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
         return ProfileLoad::Unreadable;
+    }
     *document = ProfileDocument(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
     return ProfileLoad::Loaded;
 }
 
-bool SaveProfileDocument(const QString& path, const ProfileDocument& document)
+bool SaveProfileDocument(const QString& path, const ProfileDocument& document, QString* error)
 {
     const std::string& bytes = document.Bytes();
     return WriteFileAtomically(
-        path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
 namespace {
@@ -267,11 +283,12 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path)
+                        const std::string& value, const QString& path, QString* error)
 {
     ProfileDocument document;
     // Writing over a file that could not be read would lose all its other keys.
-    if (LoadProfileDocument(path, &document) == ProfileLoad::Unreadable)
+    if (LoadProfileDocument(path, &document, error) == ProfileLoad::Unreadable)
         return false;
-    return document.SetValue(section, key, value) && SaveProfileDocument(path, document);
+    return document.SetValue(section, key, value, error) &&
+           SaveProfileDocument(path, document, error);
 }

@@ -59,10 +59,12 @@ public:
     // spelling in the file). A missing key is added after the last key line
     // of its section (right after the header when it has none); a missing
     // section is added at the end of the file. A last line without a line end
-    // first gets CR LF. Returns false, changing nothing, when section, key or
-    // value holds a CR or LF: such a text would break into further lines that
-    // could shadow other keys, and it could never read back as written.
-    bool SetValue(std::string_view section, std::string_view key, std::string_view value);
+    // first gets CR LF. Returns false, changing nothing and with a reason in
+    // *error when given, when section, key or value holds a CR or LF: such a
+    // text would break into further lines that could shadow other keys, and
+    // it could never read back as written.
+    bool SetValue(std::string_view section, std::string_view key, std::string_view value,
+                  QString* error = nullptr);
 
     // The file's bytes: the original bytes of every untouched line.
     const std::string& Bytes() const { return bytes_; }
@@ -86,12 +88,16 @@ enum class ProfileLoad {
     Missing,   // no file at the path: the document is empty
     Unreadable // the path exists but cannot be read (access denied, a directory)
 };
-ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document);
+// Unreadable leaves the document as it was and puts a one-line reason in
+// *error when given.
+ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document,
+                                QString* error = nullptr);
 
 // Replaces the file at path with the document's bytes in one step (written
-// beside it and renamed). Returns false if that failed; the file is then
-// exactly as it was.
-bool SaveProfileDocument(const QString& path, const ProfileDocument& document);
+// beside it and renamed). Returns false if that failed, with a one-line
+// reason in *error when given; the file is then exactly as it was.
+bool SaveProfileDocument(const QString& path, const ProfileDocument& document,
+                         QString* error = nullptr);
 
 // The file-level functions. A missing or unreadable file reads as an empty one.
 
@@ -111,6 +117,7 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 // missing and otherwise changing only that key (see ProfileDocument::SetValue).
 // Returns false, leaving the file exactly as it was, when the file exists but
 // cannot be read, when a text holds a line break, or when the file cannot be
-// replaced (missing directory, no write access).
+// replaced (missing directory, no write access); *error, when given, then
+// holds a one-line reason.
 bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path);
+                        const std::string& value, const QString& path, QString* error = nullptr);
