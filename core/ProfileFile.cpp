@@ -1,9 +1,9 @@
 #include "ProfileFile.h"
 
 #include "AtomicFile.h"
+#include "SmallFile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cstdint>
 
@@ -231,21 +231,15 @@ int ParseProfileInt(std::string_view text)
 
 ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document, QString* error)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    switch (ReadSmallFile(path, &bytes, error)) {
+    case SmallFileRead::Missing:
         *document = ProfileDocument();
         return ProfileLoad::Missing;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    case SmallFileRead::Failed:
         return ProfileLoad::Unreadable;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return ProfileLoad::Unreadable;
+    case SmallFileRead::Read:
+        break;
     }
     *document = ProfileDocument(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
     return ProfileLoad::Loaded;

@@ -82,11 +82,13 @@ private:
 // signed ("4294967295" gives -1).
 int ParseProfileInt(std::string_view text);
 
-// Reading a whole file.
+// Reading a whole file, through ReadSmallFile: a pipe or device is never
+// opened, a file over 16 MiB never read.
 enum class ProfileLoad {
     Loaded,    // the document holds the file
-    Missing,   // no file at the path: the document is empty
-    Unreadable // the path exists but cannot be read (access denied, a directory)
+    Missing,   // no file at the path (or a link to none): the document is empty
+    Unreadable // the path exists but cannot be read (access denied, a directory,
+               // a pipe or device, a file over 16 MiB)
 };
 // Unreadable leaves the document as it was and puts a one-line reason in
 // *error when given.
