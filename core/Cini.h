@@ -35,7 +35,8 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
     // True when a write since construction or the last SetFileName failed:
-    // the file could not be read or replaced, or a text held a line break.
+    // the file could not be read or replaced, or a name or value was refused
+    // (see ProfileDocument::SetValue).
     bool WriteFailed() const { return writeFailed_; }
     // Why the last failed write or EndBatch failed, as one line of plain
     // English ("the disk is full"); empty when nothing failed since

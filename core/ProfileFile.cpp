@@ -124,6 +124,35 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
     return loc;
 }
 
+bool HasOuterBlank(std::string_view s)
+{
+    return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back()));
+}
+
+// Why section, key and value would not read back as written, or could hide
+// other lines; nullptr when they are fine. A name with outer blanks reads
+// back trimmed, so it is never found and every write adds another line; a key
+// holding "=" reads as a shorter key; a key line that starts with "[" reads as
+// a header when a "]" follows.
+const char* WriteProblem(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (HasLineBreak(section))
+        return "the section name holds a line break";
+    if (HasOuterBlank(section))
+        return "the section name starts or ends with a blank";
+    if (HasLineBreak(key))
+        return "the key name holds a line break";
+    if (HasOuterBlank(key))
+        return "the key name starts or ends with a blank";
+    if (key.find('=') != npos)
+        return "the key name holds '='";
+    if (!key.empty() && key.front() == '[')
+        return "the key name starts with '['";
+    if (HasLineBreak(value))
+        return "the value holds a line break";
+    return nullptr;
+}
+
 std::string KeyLine(std::string_view key, std::string_view value)
 {
     std::string line;
@@ -175,13 +204,7 @@ int ProfileDocument::GetInt(std::string_view section, std::string_view key, int 
 bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
                                std::string_view value, QString* error)
 {
-    const char* problem = nullptr;
-    if (HasLineBreak(section))
-        problem = "the section name holds a line break";
-    else if (HasLineBreak(key))
-        problem = "the key name holds a line break";
-    else if (HasLineBreak(value))
-        problem = "the value holds a line break";
+    const char* const problem = WriteProblem(section, key, value);
     if (problem) {
         if (error)
             *error = QString::fromLatin1(problem);

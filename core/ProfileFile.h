@@ -60,9 +60,14 @@ public:
     // of its section (right after the header when it has none); a missing
     // section is added at the end of the file. A last line without a line end
     // first gets CR LF. Returns false, changing nothing and with a reason in
-    // *error when given, when section, key or value holds a CR or LF: such a
-    // text would break into further lines that could shadow other keys, and
-    // it could never read back as written.
+    // *error when given, for names and values that would not read back as
+    // written or would shadow other lines:
+    // - any of them holding a CR or LF ("the value holds a line break");
+    // - a section or key name with a blank at either end ("the key name
+    //   starts or ends with a blank");
+    // - a key name holding "=" ("the key name holds '='") or starting with
+    //   "[" ("the key name starts with '['").
+    // Anything else is taken: "]", "[" and "=" inside a section name read back.
     bool SetValue(std::string_view section, std::string_view key, std::string_view value,
                   QString* error = nullptr);
 
@@ -118,7 +123,7 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 // Sets section/key to value in the file at path, creating the file when it is
 // missing and otherwise changing only that key (see ProfileDocument::SetValue).
 // Returns false, leaving the file exactly as it was, when the file exists but
-// cannot be read, when a text holds a line break, or when the file cannot be
+// cannot be read, when SetValue refuses a name or value, or when the file cannot be
 // replaced (missing directory, no write access); *error, when given, then
 // holds a one-line reason.
 bool WriteProfileString(const std::string& section, const std::string& key,

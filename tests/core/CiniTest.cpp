@@ -232,4 +232,19 @@ TEST(CIni, RefusedValueFailsTheWholeBatch)
     EXPECT_EQ(ini.LastError(), "") << "a new path starts afresh";
 }
 
+TEST(CIni, KeyThatWouldReadAsAHeaderFailsTheBatch)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.ini");
+    WriteBytes(path, kDesignFile);
+    CIni ini(path);
+    ini.BeginBatch();
+    WriteDesign(ini);
+    EXPECT_TRUE(ini.WriteString("General", "[Parabolar]", ""));
+    EXPECT_TRUE(ini.WriteFailed());
+    EXPECT_FALSE(ini.EndBatch());
+    EXPECT_EQ(ini.LastError(), "the key name starts with '['");
+    EXPECT_EQ(ReadBytes(path), kDesignFile);
+}
+
 } // namespace
