@@ -4,8 +4,24 @@
 #include <QByteArray>
 #include <QString>
 
-// Writes bytes to a temporary file beside path and renames it over path.
-// Returns false, with a reason in *error when given, if anything fails; the
-// file at path is then exactly as it was. An existing file keeps its
-// permissions.
+// Writes bytes to a temporary file beside the target, syncs it to the disk
+// and only then renames it over the target. The temporary file has one fixed
+// name per target, "." + name + TemporaryFileSuffix(), so a save that was
+// killed half-way leaves at most that one file, and the next save of the
+// same target removes it.
+//
+// The target must be a regular file, a link to one (the file it points to is
+// replaced, the link stays), or missing in an existing folder. Anything else
+// is refused before anything is opened: a folder, pipe or device ("not a
+// regular file (a pipe)"), a link to nothing ("a link to a missing file"), a
+// file the process may not write ("the file is read-only").
+//
+// Returns false, with a one-line reason in *error when given ("the disk is
+// full", "permission denied", "the folder does not exist", see
+// FileErrorText), if anything fails; the target is then exactly as it was
+// and no temporary file is left. A replaced file keeps its mode, and its
+// owner and group where the process may set them.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// ".vardelo-save": "/d/trough.ini" is written as "/d/.trough.ini.vardelo-save".
+QString TemporaryFileSuffix();

@@ -12,7 +12,14 @@ void CIni::SetFileName(const QString& path)
 {
     fileName_ = path;
     writeFailed_ = false;
+    lastError_.clear();
     batch_.reset();
+}
+
+void CIni::fail(const QString& reason)
+{
+    writeFailed_ = true;
+    lastError_ = reason;
 }
 
 bool CIni::ReadInt(const std::string& section, const std::string& key, int& value)
@@ -49,16 +56,21 @@ bool CIni::WriteString(const std::string& section, const std::string& key, const
 {
     if (fileName_.isEmpty())
         return false;
+    QString reason;
     bool ok;
     if (batch_) {
-        ok = batch_->document.SetValue(section, key, value);
+        ok = batch_->document.SetValue(section, key, value, &reason);
         batch_->written = true;
-        batch_->failed = batch_->failed || !ok;
+        if (!ok && !batch_->failed) {
+            batch_->failed = true;
+            if (!batch_->unreadable)
+                batch_->reason = reason;
+        }
     } else {
-        ok = WriteProfileString(section, key, value, fileName_);
+        ok = WriteProfileString(section, key, value, fileName_, &reason);
     }
     if (!ok)
-        writeFailed_ = true;
+        fail(reason);
     return true;
 }
 
@@ -67,7 +79,8 @@ void CIni::BeginBatch()
     if (fileName_.isEmpty() || batch_)
         return;
     Batch batch;
-    batch.unreadable = LoadProfileDocument(fileName_, &batch.document) == ProfileLoad::Unreadable;
+    batch.unreadable =
+        LoadProfileDocument(fileName_, &batch.document, &batch.reason) == ProfileLoad::Unreadable;
     batch_ = std::move(batch);
 }
 
@@ -81,9 +94,14 @@ bool CIni::EndBatch()
         return true;
     // All or nothing: a file holding only part of a design would be taken
     // for the whole of it.
-    const bool ok =
-        !batch.unreadable && !batch.failed && SaveProfileDocument(fileName_, batch.document);
-    if (!ok)
-        writeFailed_ = true;
-    return ok;
+    if (batch.unreadable || batch.failed) {
+        fail(batch.reason);
+        return false;
+    }
+    QString reason;
+    if (!SaveProfileDocument(fileName_, batch.document, &reason)) {
+        fail(reason);
+        return false;
+    }
+    return true;
 }

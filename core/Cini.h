@@ -35,8 +35,13 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
     // True when a write since construction or the last SetFileName failed:
-    // the file could not be read or replaced, or a text held a line break.
+    // the file could not be read or replaced, or a name or value was refused
+    // (see ProfileDocument::SetValue).
     bool WriteFailed() const { return writeFailed_; }
+    // Why the last failed write or EndBatch failed, as one line of plain
+    // English ("the disk is full"); empty when nothing failed since
+    // construction or the last SetFileName.
+    const QString& LastError() const { return lastError_; }
 
     // Collects the writes up to EndBatch in memory, on top of the file as it
     // is now, so that EndBatch replaces the file once and atomically. Reads in
@@ -57,12 +62,16 @@ private:
     QString fileName_;
     std::array<char, kReadBufferSize> readBuffer_{};
     bool writeFailed_ = false;
+    QString lastError_;
+
+    void fail(const QString& reason);
 
     struct Batch {
         ProfileDocument document;
         bool unreadable = false; // the file existed but could not be read
         bool written = false;    // any write attempted
         bool failed = false;     // a write was refused
+        QString reason;          // why, for the first of the two above
     };
     std::optional<Batch> batch_;
 };

@@ -1,9 +1,9 @@
 #include "ProfileFile.h"
 
 #include "AtomicFile.h"
+#include "SmallFile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cstdint>
 
@@ -124,6 +124,35 @@ Location Locate(std::string_view bytes, std::string_view section, std::string_vi
     return loc;
 }
 
+bool HasOuterBlank(std::string_view s)
+{
+    return !s.empty() && (IsBlank(s.front()) || IsBlank(s.back()));
+}
+
+// Why section, key and value would not read back as written, or could hide
+// other lines; nullptr when they are fine. A name with outer blanks reads
+// back trimmed, so it is never found and every write adds another line; a key
+// holding "=" reads as a shorter key; a key line that starts with "[" reads as
+// a header when a "]" follows.
+const char* WriteProblem(std::string_view section, std::string_view key, std::string_view value)
+{
+    if (HasLineBreak(section))
+        return "the section name holds a line break";
+    if (HasOuterBlank(section))
+        return "the section name starts or ends with a blank";
+    if (HasLineBreak(key))
+        return "the key name holds a line break";
+    if (HasOuterBlank(key))
+        return "the key name starts or ends with a blank";
+    if (key.find('=') != npos)
+        return "the key name holds '='";
+    if (!key.empty() && key.front() == '[')
+        return "the key name starts with '['";
+    if (HasLineBreak(value))
+        return "the value holds a line break";
+    return nullptr;
+}
+
 std::string KeyLine(std::string_view key, std::string_view value)
 {
     std::string line;
@@ -173,10 +202,14 @@ int ProfileDocument::GetInt(std::string_view section, std::string_view key, int 
 }
 
 bool ProfileDocument::SetValue(std::string_view section, std::string_view key,
-                               std::string_view value)
+                               std::string_view value, QString* error)
 {
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+    const char* const problem = WriteProblem(section, key, value);
+    if (problem) {
+        if (error)
+            *error = QString::fromLatin1(problem);
         return false;
+    }
     const Location loc = Locate(bytes_, section, key);
     if (loc.keyFound) {
         // Built before the splice: loc.name points into bytes_.
@@ -219,27 +252,27 @@ int ParseProfileInt(std::string_view text)
     return static_cast<std::int32_t>(result); // modular since C++20
 }
 
-ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document)
+ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document, QString* error)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    switch (ReadSmallFile(path, &bytes, error)) {
+    case SmallFileRead::Missing:
         *document = ProfileDocument();
         return ProfileLoad::Missing;
+    case SmallFileRead::Failed:
+        return ProfileLoad::Unreadable;
+    case SmallFileRead::Read:
+        break;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return ProfileLoad::Unreadable;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ProfileLoad::Unreadable;
     *document = ProfileDocument(std::string(bytes.constData(), static_cast<size_t>(bytes.size())));
     return ProfileLoad::Loaded;
 }
 
-bool SaveProfileDocument(const QString& path, const ProfileDocument& document)
+bool SaveProfileDocument(const QString& path, const ProfileDocument& document, QString* error)
 {
     const std::string& bytes = document.Bytes();
     return WriteFileAtomically(
-        path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
 
 namespace {
@@ -267,11 +300,12 @@ std::string GetProfileString(const std::string& section, const std::string& key,
 }
 
 bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path)
+                        const std::string& value, const QString& path, QString* error)
 {
     ProfileDocument document;
     // Writing over a file that could not be read would lose all its other keys.
-    if (LoadProfileDocument(path, &document) == ProfileLoad::Unreadable)
+    if (LoadProfileDocument(path, &document, error) == ProfileLoad::Unreadable)
         return false;
-    return document.SetValue(section, key, value) && SaveProfileDocument(path, document);
+    return document.SetValue(section, key, value, error) &&
+           SaveProfileDocument(path, document, error);
 }

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "ProfileFile.h"
 
 #include "ReadOnlyDir.h"
 #include "TestFiles.h"
@@ -7,9 +8,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
+
+// Every name in the folder, hidden ones included.
+QString Listing(const QString& dir)
+{
+    return QDir(dir)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                   QDir::Name)
+        .join(' ');
+}
+
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
 
 TEST(AtomicFile, CreatesAndReplacesContentEntirely)
 {
@@ -37,6 +60,111 @@ TEST(AtomicFile, MissingDirectoryFails)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("no/such/dir/x.txt"), "x"));
+}
+
+TEST(AtomicFile, KilledSavesLeaveAWholeFileAndAtMostOneTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trough.ini");
+    // Two versions of a design, big enough that a kill often lands inside a save.
+    const std::string padding(2 << 20, 'p');
+    const ProfileDocument a("[General]\r\nUnit=0\r\nPad=" + padding + "\r\n");
+    const ProfileDocument b("[General]\r\nUnit=1\r\nPad=" + padding + padding + "\r\n");
+    ASSERT_TRUE(SaveProfileDocument(path, a));
+    const QString temporary = "." + QFileInfo(path).fileName() + TemporaryFileSuffix();
+
+    int roundsLeavingATemporary = 0;
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(ready[0]);
+            const char started = 1;
+            if (::write(ready[1], &started, 1) != 1)
+                ::_exit(1);
+            ::close(ready[1]);
+            for (int i = 0;; ++i)
+                SaveProfileDocument(path, i % 2 ? a : b);
+        }
+        ::close(ready[1]);
+        char started = 0;
+        EXPECT_EQ(::read(ready[0], &started, 1), 1);
+        ::close(ready[0]);
+        // A different moment in the save cycle each round; nothing is timed.
+        ::usleep(static_cast<useconds_t>((round * 1237) % 25000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        const QByteArray now = ReadBytes(path);
+        EXPECT_TRUE(now.toStdString() == a.Bytes() || now.toStdString() == b.Bytes())
+            << "round " << round << ": a torn file of " << now.size() << " bytes";
+        const QString names = Listing(dir.path());
+        if (names == temporary + " trough.ini")
+            ++roundsLeavingATemporary;
+        else
+            EXPECT_EQ(names, "trough.ini") << "round " << round;
+    }
+    ASSERT_TRUE(SaveProfileDocument(path, a));
+    EXPECT_EQ(Listing(dir.path()), "trough.ini") << "the next save removes a leftover";
+    RecordProperty("roundsLeavingATemporary", roundsLeavingATemporary);
+}
+
+TEST(AtomicFile, ReplacedFileKeepsItsModeOwnerAndGroup)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trough.ini");
+    WriteBytes(path, "old");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    // Root saving a user's file must leave it the user's; others cannot
+    // give a file away, so there it stays their own.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    }
+    const struct stat before = StatOf(path);
+
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not written in place";
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (!root)
+        GTEST_SKIP() << "owner and group of another user need root";
+}
+
+TEST(AtomicFile, NewFileGetsTheUsualMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("new.csv");
+    const mode_t mask = ::umask(022);
+    const bool ok = WriteFileAtomically(path, "x");
+    ::umask(mask);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(StatOf(path).st_mode & 07777, 0644u);
+}
+
+TEST(AtomicFile, LinkToAFileReplacesTheFileAndStays)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    const QString real = dir.filePath("real/trough.ini");
+    WriteBytes(real, "old");
+    const QString link = dir.filePath("trough.ini");
+    ASSERT_EQ(::symlink("real/trough.ini", QFile::encodeName(link).constData()), 0);
+
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(link, "new", &error)) << error.toStdString();
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_TRUE(S_ISLNK(StatOf(link).st_mode));
+    EXPECT_EQ(ReadBytes(real), QByteArray("new"));
+    EXPECT_EQ(Listing(dir.path()), "real trough.ini");
+    EXPECT_EQ(Listing(dir.filePath("real")), "trough.ini");
 }
 
 } // namespace

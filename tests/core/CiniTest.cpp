@@ -208,6 +208,7 @@ TEST(CIni, FailedWritesAreReportedAndLeaveTheFile)
     EXPECT_FALSE(batched.WriteFailed()) << "nothing has touched the disk yet";
     EXPECT_FALSE(batched.EndBatch());
     EXPECT_TRUE(batched.WriteFailed());
+    EXPECT_FALSE(batched.LastError().isEmpty()) << "the reason reaches the caller";
 
     EXPECT_EQ(ReadBytes(path), QByteArray("[General]\r\nUnit=1\r\n"));
     batched.SetFileName(path);
@@ -225,7 +226,25 @@ TEST(CIni, RefusedValueFailsTheWholeBatch)
     EXPECT_TRUE(ini.WriteString("Material", "ReflectorWidth", "3\r\n[General]\r\nUnit=1"));
     EXPECT_TRUE(ini.WriteFailed());
     EXPECT_FALSE(ini.EndBatch());
+    EXPECT_EQ(ini.LastError(), "the value holds a line break");
     EXPECT_EQ(ReadBytes(path), QByteArray("[Material]\r\nSampling=1\r\n"));
+    ini.SetFileName(path);
+    EXPECT_EQ(ini.LastError(), "") << "a new path starts afresh";
+}
+
+TEST(CIni, KeyThatWouldReadAsAHeaderFailsTheBatch)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.ini");
+    WriteBytes(path, kDesignFile);
+    CIni ini(path);
+    ini.BeginBatch();
+    WriteDesign(ini);
+    EXPECT_TRUE(ini.WriteString("General", "[Parabolar]", ""));
+    EXPECT_TRUE(ini.WriteFailed());
+    EXPECT_FALSE(ini.EndBatch());
+    EXPECT_EQ(ini.LastError(), "the key name starts with '['");
+    EXPECT_EQ(ReadBytes(path), kDesignFile);
 }
 
 } // namespace

@@ -190,6 +190,55 @@ TEST(ProfileDocument, RefusesLineBreaksThatWouldInjectLines)
     }
 }
 
+struct RefusedCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* reason;
+};
+
+TEST(ProfileDocument, RefusesNamesThatWouldNotReadBackOrWouldHideLines)
+{
+    const std::string before = "[General]\r\nUnit=0\r\n[Parabolar]\r\nFocalPointHeight=300\r\n";
+    const RefusedCase cases[] = {
+        {"General", "[Parabolar]", "", "the key name starts with '['"},
+        {"General", "[x", "y]", "the key name starts with '['"},
+        {"General", "Unit=5", "x", "the key name holds '='"},
+        {"General", "=", "x", "the key name holds '='"},
+        {"General", " Unit", "1", "the key name starts or ends with a blank"},
+        {"General", "Unit\t", "1", "the key name starts or ends with a blank"},
+        {"General", " ", "1", "the key name starts or ends with a blank"},
+        {"General", "U\nnit", "1", "the key name holds a line break"},
+        {" General", "Unit", "1", "the section name starts or ends with a blank"},
+        {"General\f", "Unit", "1", "the section name starts or ends with a blank"},
+        {"General\r\n[X]", "Unit", "1", "the section name holds a line break"},
+        {"General", "Unit", "1\rUnit=5", "the value holds a line break"},
+    };
+    for (const auto& c : cases) {
+        ProfileDocument doc(before);
+        QString error;
+        EXPECT_FALSE(doc.SetValue(c.section, c.key, c.value, &error)) << c.section << "/" << c.key;
+        EXPECT_EQ(error, c.reason) << c.section << "/" << c.key;
+        EXPECT_EQ(doc.Bytes(), before) << c.section << "/" << c.key;
+    }
+}
+
+TEST(ProfileDocument, UnusualNamesThatReadBackAreTaken)
+{
+    const char* const names[][2] = {
+        {"a]b", "k"}, {"[x", "k"}, {"a=b", "k"}, {"", "k"},
+        {"A", "k]"},  {"A", ""},   {"A", ";k"},  {"A", "k[x]"},
+    };
+    for (const auto& n : names) {
+        ProfileDocument doc("[A]\r\nk=0\r\n");
+        ASSERT_TRUE(doc.SetValue(n[0], n[1], "1")) << n[0] << "/" << n[1];
+        const std::string once = doc.Bytes();
+        ASSERT_TRUE(doc.SetValue(n[0], n[1], "2")) << n[0] << "/" << n[1];
+        EXPECT_EQ(doc.Value(n[0], n[1]), "2") << n[0] << "/" << n[1];
+        EXPECT_EQ(doc.Bytes().size(), once.size()) << n[0] << "/" << n[1] << ": no line added";
+    }
+}
+
 // Hostile files: each must parse without crash or hang and give sensible answers.
 TEST(ProfileDocument, SurvivesHostileFiles)
 {

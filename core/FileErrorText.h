@@ -1,0 +1,17 @@
+// Plain one-line English reasons for failed file operations, for messages of
+// the form "The file X could not be written: REASON".
+#pragma once
+
+#include <QString>
+
+#include <sys/types.h>
+
+// The reason for an errno value: "the disk is full" (ENOSPC), "permission
+// denied" (EACCES, EPERM), "the folder does not exist" (ENOENT), ...; the C
+// library's English description for anything less common. Never translated,
+// so that messages and tests read the same on every machine.
+QString FileErrorText(int errnum);
+
+// Empty for a regular file; otherwise "not a regular file (a folder)",
+// "... (a pipe)", "... (a device)", "... (a socket)" or "not a regular file".
+QString FileTypeProblem(mode_t mode);
