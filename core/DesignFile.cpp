@@ -4,9 +4,9 @@
 #include "NumText.h"
 #include "ProfileFile.h"
 
-#include <QFileInfo>
+#include "DesignValues.h"
 
-#include <array>
+#include <cmath>
 
 namespace {
 
@@ -15,6 +15,9 @@ constexpr const char* kGeneral = "General";
 constexpr const char* kMaterial = "Material";
 constexpr const char* kParabolar = "Parabolar";
 constexpr size_t kTextBufferSize = 1024;
+// A million kilometres: far beyond any trough, yet every length up to it
+// shows in millimetres as a number of a few digits.
+constexpr long double kLargestLengthMetres = 1.0e9L;
 
 // Design files are 8-bit text.
 std::string toFileText(const QString& text)
@@ -40,16 +43,19 @@ DesignFileRead failed(DesignFileRead::Status status, const QString& message)
 DesignFileRead ReadDesignFile(const QString& path)
 {
     using Status = DesignFileRead::Status;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failed(Status::Missing, QStringLiteral("File does not exist."));
-    // Reading a FIFO or a device could block or never end.
-    if (!info.isFile())
-        return failed(Status::FileError, QStringLiteral("%1 is not a regular file.").arg(path));
-
+    // One read of the whole file, which refuses pipes, devices and files far
+    // larger than any design before reading a byte.
     ProfileDocument document;
-    if (LoadProfileDocument(path, &document) != ProfileLoad::Loaded)
-        return failed(Status::FileError, QStringLiteral("%1 could not be read.").arg(path));
+    QString reason;
+    switch (LoadProfileDocument(path, &document, &reason)) {
+    case ProfileLoad::Missing:
+        return failed(Status::Missing, QStringLiteral("File does not exist: %1").arg(path));
+    case ProfileLoad::Unreadable:
+        return failed(Status::FileError,
+                      QStringLiteral("The file %1 could not be read: %2").arg(path, reason));
+    case ProfileLoad::Loaded:
+        break;
+    }
 
     DesignFileRead read;
     read.data.typeIndex = document.GetInt(kGeneral, "Type", 0);
@@ -66,16 +72,29 @@ DesignFileRead ReadDesignFile(const QString& path)
     read.data.focalPointHeightText =
         fromFileText(document.GetString(kParabolar, "FocalPointHeight", "", kTextBufferSize));
 
-    const std::array<std::pair<const QString*, double*>, 3> lengths{{
-        {&read.data.reflectorWidthText, &read.reflectorWidth},
-        {&read.data.samplingText, &read.sampling},
-        {&read.data.focalPointHeightText, &read.focalPointHeight},
-    }};
-    for (const auto& [text, value] : lengths) {
-        const std::optional<double> number = ParseNumber(*text);
+    const struct {
+        const char* name;
+        const QString* text;
+        double* value;
+    } lengths[] = {
+        {"reflector width", &read.data.reflectorWidthText, &read.reflectorWidth},
+        {"supporting beam spacing", &read.data.samplingText, &read.sampling},
+        {"focal point height", &read.data.focalPointHeightText, &read.focalPointHeight},
+    };
+    for (const auto& length : lengths) {
+        const std::optional<double> number = ParseNumber(*length.text);
         if (!number)
-            return failed(Status::ConversionError, NotANumberMessage(*text));
-        *value = *number;
+            return failed(Status::ConversionError,
+                          QStringLiteral("%1: %2").arg(path, NotANumberMessage(*length.text)));
+        // A length must survive a switch of unit both ways and show as a
+        // number, or the next save would write what no open can read.
+        if (std::fabs(ToMetres(*number, read.data.unitIndex)) > kLargestLengthMetres)
+            return failed(
+                Status::FileError,
+                QStringLiteral("%1: the %2 %3 is too large; a length can be at most "
+                               "1000000 km.")
+                    .arg(path, QString::fromLatin1(length.name), ShortenedText(*length.text)));
+        *length.value = *number;
     }
     read.status = Status::Read;
     return read;
@@ -97,7 +116,8 @@ bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* e
     if (ini.EndBatch())
         return true;
     if (error)
-        *error = QStringLiteral("The design could not be saved to %1.").arg(path);
+        *error =
+            QStringLiteral("The design could not be saved to %1: %2").arg(path, ini.LastError());
     return false;
 }
 

@@ -54,9 +54,17 @@ QString AngleText(float degrees)
     return FormatFixed(degrees, 1);
 }
 
+QString ShortenedText(const QString& text)
+{
+    constexpr int kLongest = 40;
+    if (text.size() <= kLongest)
+        return QStringLiteral("'%1'").arg(text);
+    return QStringLiteral("'%1...'").arg(text.left(kLongest));
+}
+
 QString NotANumberMessage(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid floating point value").arg(text);
+    return QStringLiteral("%1 is not a valid floating point value").arg(ShortenedText(text));
 }
 
 std::optional<double> ParseNumber(QStringView text)

@@ -36,7 +36,11 @@ QString AngleText(float degrees);
 // other character, and for a value too large or too small for a double.
 std::optional<double> ParseNumber(QStringView text);
 
-// The message shown when a text does not convert to a number.
+// The text in single quotes for a message, cut after 40 characters ("...").
+QString ShortenedText(const QString& text);
+
+// The message shown when a text does not convert to a number:
+// "'abc' is not a valid floating point value".
 QString NotANumberMessage(const QString& text);
 
 // General format with up to 15 significant digits and trailing zeros dropped:

@@ -69,14 +69,30 @@ TEST(DesignFile, FilesThatCannotBeUsed)
         const char* message; // the start of the message; %1 is the path
     } cases[] = {
         {"general-only", "[General]\r\nType=0\r\nUnit=1\r\n", Status::ConversionError,
-         "'' is not a valid floating point value"},
+         "%1: '' is not a valid floating point value"},
         {"bad-number",
          "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\n"
          "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
-         Status::ConversionError, "'1.5' is not a valid floating point value"},
+         Status::ConversionError, "%1: '1.5' is not a valid floating point value"},
         {"bad-spacing",
          "[Material]\r\nReflectorWidth=1\r\nSampling=1x\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
-         Status::ConversionError, "'1x' is not a valid floating point value"},
+         Status::ConversionError, "%1: '1x' is not a valid floating point value"},
+        // Quoted texts are cut short.
+        {"long-garbage",
+         "[Material]\r\nReflectorWidth=" + QByteArray(5000, 'x') +
+             "\r\nSampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::ConversionError, "%1: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not"},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\0\0\x01\x02garbage",
+                    16),
+         Status::ConversionError, "%1: '' is not a valid floating point value"},
+        // In millimetres this width would be infinite, and a save would write
+        // what no open can read.
+        {"too-large",
+         "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1e308\r\n"
+         "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
+         Status::FileError, "%1: the reflector width '1e308' is too large"},
         {"bad-unit",
          "[General]\r\nUnit=2\r\n[Material]\r\nReflectorWidth=1\r\n"
          "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
@@ -93,11 +109,13 @@ TEST(DesignFile, FilesThatCannotBeUsed)
         EXPECT_EQ(read.status, c.status) << c.name;
         EXPECT_TRUE(read.message.startsWith(QString::fromUtf8(c.message).arg(path)))
             << c.name << ": " << read.message.toStdString();
+        EXPECT_FALSE(read.message.contains(QLatin1Char('\n'))) << c.name;
+        EXPECT_LT(read.message.size(), 200) << c.name << ": " << read.message.toStdString();
     }
 
     const DesignFileRead missing = ReadDesignFile(dir.filePath("none.ini"));
     EXPECT_EQ(missing.status, Status::Missing);
-    EXPECT_EQ(missing.message, "File does not exist.");
+    EXPECT_EQ(missing.message, "File does not exist: " + dir.filePath("none.ini"));
 
     // Neither a directory nor a FIFO is opened as a design.
     EXPECT_EQ(ReadDesignFile(dir.path()).status, Status::FileError);
@@ -106,6 +124,7 @@ TEST(DesignFile, FilesThatCannotBeUsed)
     const DesignFileRead pipe = ReadDesignFile(fifo);
     EXPECT_EQ(pipe.status, Status::FileError);
     EXPECT_TRUE(pipe.message.contains(fifo));
+    EXPECT_TRUE(pipe.message.contains("not a regular file")) << pipe.message.toStdString();
 }
 
 TEST(DesignFile, AFailedWriteNamesTheFileAndChangesNothing)
@@ -115,6 +134,7 @@ TEST(DesignFile, AFailedWriteNamesTheFileAndChangesNothing)
     QString error;
     EXPECT_FALSE(WriteDesignFile(path, startDesign(), &error));
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains("the folder does not exist")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -162,7 +162,7 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
 
     prompts->choose(path("typed")).acknowledge();
     form->mmOpen->trigger();
-    EXPECT_EQ(prompts->requests().back().text, "File does not exist.");
+    EXPECT_EQ(prompts->requests().back().text, "File does not exist: " + path("typed"));
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
     form->mmSave->trigger();
     EXPECT_EQ(ReadBytes(path("typed")), kStartDesign);
