@@ -2,7 +2,7 @@
 // writable file: each must fail at once with a reason, leave the target as it
 // was and leave no temporary file behind.
 #include "AtomicFile.h"
-#include "Cini.h"
+#include "DesignFile.h"
 
 #include "ChildProcess.h"
 #include "TestFiles.h"
@@ -40,19 +40,16 @@ QByteArray ExportBytes()
 }
 
 // What a Save does: read the file, set the seven keys, replace it once.
+// Save goes through the design-file writer; its message names the file and
+// ends in the reason.
 bool SaveDesign(const QString& path, QString* reason)
 {
-    CIni ini(path);
-    ini.BeginBatch();
-    ini.WriteInt("General", "VersionMajor", 1);
-    ini.WriteInt("General", "VersionMinor", 1);
-    ini.WriteInt("General", "Type", 0);
-    ini.WriteInt("General", "Unit", 0);
-    ini.WriteString("Material", "ReflectorWidth", "1000,00");
-    ini.WriteString("Material", "Sampling", "100,00");
-    ini.WriteString("Parabolar", "FocalPointHeight", "300,00");
-    const bool ok = ini.EndBatch();
-    *reason = ini.LastError();
+    const DesignFileData start{0, 0, QStringLiteral("1000,00"), QStringLiteral("100,00"),
+                               QStringLiteral("300,00")};
+    QString message;
+    const bool ok = WriteDesignFile(path, start, &message);
+    const QString prefix = QStringLiteral("The design could not be saved to %1: ").arg(path);
+    *reason = message.startsWith(prefix) ? message.mid(prefix.size()) : message;
     return ok;
 }
 
