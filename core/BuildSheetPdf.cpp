@@ -175,8 +175,9 @@ void paintRib(SheetPainter& sheet, const BuildSheetContent& c)
     // Room on the right for the edge height's label.
     const double boxWidth = kPageWidthMm - 2 * kMarginMm - 50;
     const double boxHeight = 70;
+    // The heading stays with its drawing.
+    sheet.ensure(boxHeight + 30);
     sheet.heading(QStringLiteral("Rib (cutting line red, marks blue; not to scale)"));
-    sheet.ensure(boxHeight + 15);
 
     const QRectF bounds = RibBounds(rib);
     const double scale = std::min(boxWidth / std::max(bounds.width(), 1e-9),
