@@ -1,0 +1,211 @@
+#include "WorkshopData.h"
+
+#include "NumText.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+bool allFinite(const WorkshopInput& in)
+{
+    if (!std::isfinite(in.focalHeight) || !std::isfinite(in.halfWidth) ||
+        !std::isfinite(in.sheetWidth) || !std::isfinite(in.sheetThickness) ||
+        !std::isfinite(in.ribDepth) || !std::isfinite(in.opticalErrorMrad))
+        return false;
+    for (double x : in.beamX)
+        if (!std::isfinite(x))
+            return false;
+    return true;
+}
+
+bool isFinite(const WorkshopData& d)
+{
+    const double values[] = {d.aperture,       d.troughDepth,      d.focusAboveRim,
+                             d.rimAngleDeg,    d.rimDistance,      d.arcLength,
+                             d.acceptanceMrad, d.receiverDiameter, d.concentration};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    for (const WorkshopBeam& b : d.beams) {
+        const double beamValues[] = {b.x,    b.y,        b.markFromCentre, b.markFromEdge,
+                                     b.ribX, b.ribHeight};
+        for (double v : beamValues)
+            if (!std::isfinite(v))
+                return false;
+    }
+    return true;
+}
+
+WorkshopTextRow lengthRow(const char* key, const char* label, long double metres, int unitIndex)
+{
+    return {QString::fromLatin1(key), QString::fromUtf8(label),
+            WorkshopLengthText(metres, unitIndex), WorkshopUnitName(unitIndex)};
+}
+
+WorkshopTextRow plainRow(const char* key, const char* label, long double value, int decimals,
+                         const char* unit)
+{
+    return {QString::fromLatin1(key), QString::fromUtf8(label), FormatFixed(value, decimals),
+            QString::fromUtf8(unit)};
+}
+
+} // namespace
+
+long double ParabolaArcLength(long double focalHeight, long double x)
+{
+    const long double u = x / (2.0L * focalHeight);
+    return focalHeight * (u * std::sqrt(1.0L + u * u) + std::asinh(u));
+}
+
+RibLinePoint RibCuttingPoint(long double focalHeight, long double thickness, long double x)
+{
+    const long double u = x / (2.0L * focalHeight);
+    const long double norm = std::sqrt(1.0L + u * u);
+    const long double y = x * x / (4.0L * focalHeight);
+    return {x + thickness * u / norm, y - thickness / norm};
+}
+
+QString CheckWorkshopInput(const WorkshopInput& in)
+{
+    if (!allFinite(in))
+        return QStringLiteral("The build data need finite numbers for every input.");
+    if (in.focalHeight <= 0)
+        return QStringLiteral("The build data need a focal height above zero.");
+    if (in.halfWidth <= 0)
+        return QStringLiteral("The build data need a curve: the half width must be above zero.");
+    if (in.sheetWidth <= 0)
+        return QStringLiteral("The build data need a sheet width above zero.");
+    if (in.sheetThickness < 0)
+        return QStringLiteral("The sheet thickness cannot be negative.");
+    if (in.ribDepth <= in.sheetThickness)
+        return QStringLiteral(
+            "The rib depth below the vertex must be larger than the sheet thickness.");
+    if (in.opticalErrorMrad < 0)
+        return QStringLiteral("The optical error cannot be negative.");
+    // Beyond a right angle the receiver formula no longer describes a cone of rays.
+    if (in.opticalErrorMrad + kSunHalfAngleMrad >= 500.0L * kPi)
+        return QStringLiteral("The optical error is too large: it must stay below %1 mrad.")
+            .arg(FormatFixed(500.0L * kPi - kSunHalfAngleMrad, 0));
+    for (double x : in.beamX)
+        if (x < 0 || x > in.halfWidth)
+            return QStringLiteral(
+                "A beam lies off the curve: beam positions run from 0 to the half width.");
+    return QString();
+}
+
+bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* error)
+{
+    const QString problem = CheckWorkshopInput(in);
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
+
+    const long double f = in.focalHeight;
+    const long double h = in.halfWidth;
+    const long double W = in.sheetWidth;
+    const long double t = in.sheetThickness;
+    const long double base = in.ribDepth;
+
+    WorkshopData d;
+    d.input = in;
+    d.aperture = static_cast<double>(2.0L * h);
+    const long double depth = h * h / (4.0L * f);
+    d.troughDepth = static_cast<double>(depth);
+    d.focusAboveRim = static_cast<double>(f - depth);
+    d.rimAngleDeg = static_cast<double>(std::atan2(h, f - depth) * 180.0L / kPi);
+    const long double r = f + depth;
+    d.rimDistance = static_cast<double>(r);
+    d.arcLength = static_cast<double>(2.0L * ParabolaArcLength(f, h));
+    const long double acceptance =
+        static_cast<long double>(kSunHalfAngleMrad) + in.opticalErrorMrad;
+    d.acceptanceMrad = static_cast<double>(acceptance);
+    const long double diameter = 2.0L * r * std::sin(acceptance / 1000.0L);
+    d.receiverDiameter = static_cast<double>(diameter);
+    d.concentration = static_cast<double>(2.0L * h / (kPi * diameter));
+
+    d.beams.reserve(in.beamX.size());
+    for (double bx : in.beamX) {
+        const long double x = bx;
+        const long double s = ParabolaArcLength(f, x);
+        const RibLinePoint p = RibCuttingPoint(f, t, x);
+        WorkshopBeam b;
+        b.x = bx;
+        b.y = static_cast<double>(x * x / (4.0L * f));
+        b.markFromCentre = static_cast<double>(s);
+        b.markFromEdge = static_cast<double>(W / 2.0L - s);
+        b.ribX = static_cast<double>(p.x);
+        b.ribHeight = static_cast<double>(p.y + base);
+        d.beams.push_back(b);
+    }
+
+    if (!isFinite(d)) {
+        if (error)
+            *error = QStringLiteral(
+                "The build data cannot be computed for this design: a number would be too large.");
+        return false;
+    }
+    *out = std::move(d);
+    return true;
+}
+
+QString WorkshopUnitName(int unitIndex)
+{
+    return unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+}
+
+QString WorkshopLengthText(long double metres, int unitIndex)
+{
+    if (unitIndex == 1)
+        return FormatFixed(metres, 3);
+    return FormatFixed(metres * 1000.0L, 2);
+}
+
+std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, int unit)
+{
+    const WorkshopInput& in = d.input;
+    return {
+        lengthRow("sheetThickness", "Sheet thickness", in.sheetThickness, unit),
+        lengthRow("ribDepth", "Rib depth below the vertex", in.ribDepth, unit),
+        plainRow("opticalError", "Optical error", in.opticalErrorMrad, 2, "mrad"),
+        lengthRow("aperture", "Aperture", d.aperture, unit),
+        lengthRow("troughDepth", "Trough depth", d.troughDepth, unit),
+        lengthRow("focusAboveRim", "Focal point above the rim", d.focusAboveRim, unit),
+        plainRow("rimAngle", "Rim angle", d.rimAngleDeg, 2, "°"),
+        lengthRow("rimDistance", "Focus to rim", d.rimDistance, unit),
+        lengthRow("sheetWidth", "Sheet width", in.sheetWidth, unit),
+        lengthRow("arcLength", "Arc length of the curve", d.arcLength, unit),
+        plainRow("acceptance", "Acceptance half-angle", d.acceptanceMrad, 2, "mrad"),
+        lengthRow("receiverDiameter", "Smallest receiver tube diameter", d.receiverDiameter, unit),
+        plainRow("concentration", "Concentration ratio", d.concentration, 1, ""),
+    };
+}
+
+QStringList WorkshopBeamHeaders(int unitIndex)
+{
+    const QString u = QStringLiteral(" [%1]").arg(WorkshopUnitName(unitIndex));
+    return {QStringLiteral("Beam"),
+            QStringLiteral("x") + u,
+            QStringLiteral("y") + u,
+            QStringLiteral("Mark from centre") + u,
+            QStringLiteral("Mark from edge") + u,
+            QStringLiteral("Rib height") + u};
+}
+
+std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, int unitIndex)
+{
+    std::vector<QStringList> rows;
+    rows.reserve(d.beams.size());
+    int number = 0;
+    for (const WorkshopBeam& b : d.beams)
+        rows.push_back({QString::number(++number), WorkshopLengthText(b.x, unitIndex),
+                        WorkshopLengthText(b.y, unitIndex),
+                        WorkshopLengthText(b.markFromCentre, unitIndex),
+                        WorkshopLengthText(b.markFromEdge, unitIndex),
+                        WorkshopLengthText(b.ribHeight, unitIndex)});
+    return rows;
+}

@@ -1,0 +1,96 @@
+// Build numbers for the workshop: trough depth, rim angle, arc length, receiver
+// size and the beam marks on the flat sheet and on the rib, from the design in metres.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The sun's half-angle as seen from the earth, milliradians.
+inline constexpr double kSunHalfAngleMrad = 4.65;
+
+// What the build numbers are computed from. Lengths in metres.
+struct WorkshopInput {
+    double focalHeight = 0.0;      // f, focus above the vertex of y = x^2/(4f); must be above zero
+    double halfWidth = 0.0;        // h, the curve runs from -h to h; the aperture is 2h
+    double sheetWidth = 0.0;       // W, the flat sheet before bending
+    std::vector<double> beamX;     // beam positions on one half, each from 0 to h
+    double sheetThickness = 0.0;   // t, the rib carries the sheet's back face
+    double ribDepth = 0.05;        // the rib's base line lies this far below the vertex
+    double opticalErrorMrad = 0.0; // added to the sun's half-angle
+};
+
+// One beam; lengths in metres.
+struct WorkshopBeam {
+    double x = 0.0;              // on the curve, from the axis
+    double y = 0.0;              // x^2/(4f), above the vertex
+    double markFromCentre = 0.0; // S(x): the beam's mark on the flat sheet from its centre line
+    double markFromEdge = 0.0;   // W/2 - S(x): the same mark from the sheet's edge
+    double ribX = 0.0;           // where the beam meets the rib's cutting line, from the axis
+    double ribHeight = 0.0;      // the cutting line there, above the rib's base line
+};
+
+// The build numbers. Lengths in metres, angles as named.
+struct WorkshopData {
+    WorkshopInput input;
+    double aperture = 0.0;         // 2h
+    double troughDepth = 0.0;      // d = h^2/(4f), the rim above the vertex
+    double focusAboveRim = 0.0;    // f - d; below zero when the focus lies below the rim
+    double rimAngleDeg = 0.0;      // atan2(h, f - d); above 90 when the focus lies below the rim
+    double rimDistance = 0.0;      // r = f + d, from the focus to the rim
+    double arcLength = 0.0;        // 2 S(h), the length of the bent sheet's curve
+    double acceptanceMrad = 0.0;   // the sun's half-angle plus the optical error
+    double receiverDiameter = 0.0; // D = 2 r sin(acceptance): catches the whole sun from the rim
+    double concentration = 0.0;    // aperture / (pi D)
+    std::vector<WorkshopBeam> beams;
+};
+
+// A point of the rib's cutting line, metres.
+struct RibLinePoint {
+    long double x;
+    long double y;
+};
+
+// Arc length S(x) of y = x^2/(4f) from the vertex to x, metres; negative for
+// negative x. focalHeight must be above zero.
+long double ParabolaArcLength(long double focalHeight, long double x);
+
+// The parabola point at x moved by thickness along its normal, away from the
+// focus: (x, y) + t (u, -1) / sqrt(1 + u^2) with u = x / (2f). Metres.
+RibLinePoint RibCuttingPoint(long double focalHeight, long double thickness, long double x);
+
+// Why the input cannot give build data, or the empty text when it can.
+QString CheckWorkshopInput(const WorkshopInput& input);
+
+// Computes the build numbers. Returns false, with the reason in *error when
+// given, for an input that CheckWorkshopInput refuses or a result that would
+// not be finite; *out is then unchanged.
+bool ComputeWorkshopData(const WorkshopInput& input, WorkshopData* out, QString* error = nullptr);
+
+// One shown build number: a stable key (for reports), the label, the value
+// text with the decimal comma and the unit ("" for a plain ratio).
+struct WorkshopTextRow {
+    QString key;
+    QString label;
+    QString value;
+    QString unit;
+};
+
+// The unit name of lengths: "m" for unitIndex 1, otherwise "mm".
+QString WorkshopUnitName(int unitIndex);
+
+// A length given in metres in the display unit: "%.3f" of metres for
+// unitIndex 1, otherwise "%.2f" of millimetres.
+QString WorkshopLengthText(long double metres, int unitIndex);
+
+// The inputs and the build numbers, one row each, in the display unit; angles
+// in degrees with two decimals, milliradians with two, the ratio with one.
+std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& data, int unitIndex);
+
+// The beam table's column titles with their unit, e.g. "x [mm]".
+QStringList WorkshopBeamHeaders(int unitIndex);
+
+// One row per beam, numbered from 1 at the centre: number, x, y, mark from
+// the centre line, mark from the edge, rib height; lengths as WorkshopLengthText.
+std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& data, int unitIndex);

@@ -1,0 +1,27 @@
+// The build sheet: the design, the build numbers, the beam list and a drawing
+// of the rib on A4 pages of a PDF (QPdfWriter).
+#pragma once
+
+#include "RibOutline.h"
+#include "WorkshopData.h"
+
+#include <QDate>
+#include <QString>
+
+struct BuildSheetContent {
+    WorkshopData data;
+    RibOutline rib;
+    double beamSpacing = 0.0; // metres, the design's spacing of the beams
+    int unitIndex = 0;        // the display unit: 1 = metres, otherwise millimetres
+    QDate date;               // printed as yyyy-MM-dd; an invalid date prints nothing
+    QString title;            // e.g. the design's name; empty: none
+};
+
+// Writes the build sheet: page 1 holds the design (sheet width, beam spacing,
+// focal height, unit), every build number and the rib with its dimensions;
+// the beam list follows, on further pages when it does not fit. Texts use the
+// decimal comma. The file is replaced in one step (WriteFileAtomically).
+// Returns false, with a message naming the file and the reason in *error
+// when given; the file is then as it was.
+bool WriteBuildSheetPdf(const BuildSheetContent& content, const QString& path,
+                        QString* error = nullptr);

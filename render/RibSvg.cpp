@@ -1,0 +1,111 @@
+#include "RibSvg.h"
+
+#include "AtomicFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+// Written with QXmlStreamWriter rather than QSvgGenerator: the generator
+// prints coordinates with six significant digits, which loses the cut's
+// 0.02 mm from ten metres on, ends a polygon as an open path that merely
+// returns to its start, and cannot name the cut and mark groups.
+
+namespace {
+
+constexpr double kLineWidthMm = 0.1;
+
+bool fail(const QString& path, const QString& reason, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+// SVG numbers: a full stop whatever the locale, a tenth of a micrometre, no trailing zeros.
+QString number(double value)
+{
+    QString text = QString::number(value, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+void startGroup(QXmlStreamWriter& xml, const char* id, const char* color)
+{
+    xml.writeStartElement(QStringLiteral("g"));
+    xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(id));
+    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+    xml.writeAttribute(QStringLiteral("stroke"), QString::fromLatin1(color));
+    xml.writeAttribute(QStringLiteral("stroke-width"), number(kLineWidthMm));
+}
+
+} // namespace
+
+bool WriteRibSvg(const RibOutline& rib, const QString& path, QString* error)
+{
+    if (rib.outline.size() < 3)
+        return fail(path, QStringLiteral("the rib has no outline."), error);
+
+    const QRectF box = RibBounds(rib);
+    // Whole tenths of a millimetre keep the page size short and exact.
+    const double widthMm = std::ceil((box.width() + 2 * kRibSvgMarginMm) * 10) / 10;
+    const double heightMm = std::ceil((box.height() + 2 * kRibSvgMarginMm) * 10) / 10;
+    if (!std::isfinite(widthMm) || !std::isfinite(heightMm))
+        return fail(path, QStringLiteral("the rib is too large for an SVG page."), error);
+    const auto toPage = [&](const QPointF& p) {
+        return QPointF(p.x() - box.left() + kRibSvgMarginMm,
+                       box.bottom() - p.y() + kRibSvgMarginMm);
+    };
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&buffer);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("svg"));
+    xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
+    xml.writeAttribute(QStringLiteral("width"), number(widthMm) + QStringLiteral("mm"));
+    xml.writeAttribute(QStringLiteral("height"), number(heightMm) + QStringLiteral("mm"));
+    xml.writeAttribute(QStringLiteral("viewBox"),
+                       QStringLiteral("0 0 %1 %2").arg(number(widthMm), number(heightMm)));
+    xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Rib"));
+    xml.writeTextElement(QStringLiteral("desc"),
+                         QStringLiteral("Rib outline (red, cut) and marks (blue), millimetres"));
+
+    startGroup(xml, "CUT", kRibSvgCutColor);
+    QString points;
+    points.reserve(qsizetype(rib.outline.size()) * 24);
+    for (const QPointF& p : rib.outline) {
+        const QPointF q = toPage(p);
+        if (!points.isEmpty())
+            points += QLatin1Char(' ');
+        points += number(q.x()) + QLatin1Char(',') + number(q.y());
+    }
+    xml.writeEmptyElement(QStringLiteral("polygon"));
+    xml.writeAttribute(QStringLiteral("points"), points);
+    xml.writeEndElement();
+
+    startGroup(xml, "MARK", kRibSvgMarkColor);
+    for (const QLineF& l : RibMarkLines(rib)) {
+        const QPointF a = toPage(l.p1()), b = toPage(l.p2());
+        xml.writeEmptyElement(QStringLiteral("line"));
+        xml.writeAttribute(QStringLiteral("x1"), number(a.x()));
+        xml.writeAttribute(QStringLiteral("y1"), number(a.y()));
+        xml.writeAttribute(QStringLiteral("x2"), number(b.x()));
+        xml.writeAttribute(QStringLiteral("y2"), number(b.y()));
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+
+    QString reason;
+    if (!WriteFileAtomically(path, buffer.data(), &reason))
+        return fail(path, reason, error);
+    return true;
+}

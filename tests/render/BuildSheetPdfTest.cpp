@@ -1,0 +1,146 @@
+#include "BuildSheetPdf.h"
+
+#include "ReadOnlyDir.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+BuildSheetContent contentFor(const WorkshopInput& in, double spacing, int unitIndex)
+{
+    BuildSheetContent c;
+    EXPECT_TRUE(ComputeWorkshopData(in, &c.data));
+    EXPECT_TRUE(MakeRibOutline(in, &c.rib));
+    c.beamSpacing = spacing;
+    c.unitIndex = unitIndex;
+    c.date = QDate(2024, 5, 17);
+    c.title = QStringLiteral("start.par");
+    return c;
+}
+
+WorkshopInput startDesign()
+{
+    WorkshopInput in;
+    in.focalHeight = 0.3;
+    in.halfWidth = 0.459;
+    in.sheetWidth = 1.0;
+    in.beamX = {0, 0.0918, 0.1836, 0.2754, 0.3672, 0.459};
+    in.sheetThickness = 0.002;
+    return in;
+}
+
+// The text of every page, laid out as on the page.
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Page 1 rendered by poppler at a low resolution.
+QImage firstPage(const QString& path, const QString& dir)
+{
+    const QString prefix = QDir(dir).filePath(QStringLiteral("page"));
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+             QStringLiteral("-singlefile"), path, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+int countPixels(const QImage& image, bool (*match)(QRgb))
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += match(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+TEST(BuildSheetPdf, HoldsTheDesignTheNumbersAndTheBeamMarks)
+{
+    const BuildSheetContent c = contentFor(startDesign(), 0.0918, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteBuildSheetPdf(c, path, &error)) << error.toStdString();
+    EXPECT_TRUE(ReadBytes(path).startsWith("%PDF-"));
+    EXPECT_EQ(PdfPageCount(path), 1);
+
+    const QString text = pdfText(path);
+    const std::vector<const char*> expected = {
+        "Build sheet", "Date: 2024-05-17", "start.par",
+        // design
+        "Sheet width", "1000,00", "Beam spacing", "91,80", "Focal height", "300,00", "millimetres",
+        // build numbers
+        "Sheet thickness", "2,00", "Rim angle", "74,83", "Arc length of the curve", "1000,97",
+        "Smallest receiver tube diameter", "4,42", "Concentration ratio", "66,1",
+        // beams: marks from the centre and the edge, rib heights
+        "Mark from centre [mm]", "92,16", "407,84", "-0,48", "48,00",
+        // the drawing's dimensions
+        "width 920,43 mm", "centre 48,00 mm"};
+    for (const char* s : expected)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("1000.00"))) << "a decimal point slipped in";
+
+    const QImage page = firstPage(path, dir.path());
+    ASSERT_FALSE(page.isNull());
+    EXPECT_NEAR(page.width(), 210 * 40 / 25.4, 2) << "A4 portrait";
+    EXPECT_NEAR(page.height(), 297 * 40 / 25.4, 2);
+    const int red = countPixels(
+        page, [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 120 && qBlue(c) < 120; });
+    EXPECT_GT(red, 100) << "the rib's cutting line is drawn";
+}
+
+TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
+{
+    WorkshopInput in;
+    in.focalHeight = 1.5;
+    in.halfWidth = 2.0;
+    in.sheetWidth = 4.4;
+    for (int i = 0; i <= 100; ++i)
+        in.beamX.push_back(i * 0.02);
+    in.ribDepth = 0.1;
+    const BuildSheetContent c = contentFor(in, 0.02, 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    ASSERT_TRUE(WriteBuildSheetPdf(c, path));
+    EXPECT_GE(PdfPageCount(path), 3);
+
+    const QString text = pdfText(path);
+    for (const char* s : {"metres", "Arc length of the curve", "4,279", "67,38", "Rib height [m]",
+                          "101", "2,200", "Page 3"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+    // The last beam, at the edge: x 2,000 m, y 0,667 m.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("101\\s+2,000\\s+0,667"))));
+}
+
+TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)
+{
+    const BuildSheetContent c = contentFor(startDesign(), 0.0918, 0);
+    ReadOnlyDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    WriteBytes(path, "old sheet");
+    ASSERT_TRUE(dir.makeReadOnly());
+    QString error;
+    EXPECT_FALSE(WriteBuildSheetPdf(c, path, &error));
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), QByteArray("old sheet"));
+}
+
+} // namespace
