@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kGeneral = "General";
 constexpr const char* kMaterial = "Material";
 constexpr const char* kParabolar = "Parabolar";
+constexpr const char* kBuild = "Build";
 constexpr size_t kTextBufferSize = 1024;
 // A million kilometres: far beyond any trough, yet every length up to it
 // shows in millimetres as a number of a few digits.
@@ -38,7 +39,60 @@ DesignFileRead failed(DesignFileRead::Status status, const QString& message)
     return read;
 }
 
+// A [Build] value, or the default text when the file has none.
+QString buildText(const ProfileDocument& document, const char* key, const QString& defaultText)
+{
+    const std::optional<std::string> value = document.Value(kBuild, key);
+    return value ? fromFileText(*value) : defaultText;
+}
+
+// Writes the workshop inputs when they are not all at their defaults, or
+// when the file holds them already and they must be kept up to date.
+void writeBuildInputs(CIni& ini, const DesignFileData& data)
+{
+    const int unit = data.unitIndex;
+    const double defaultDepth = static_cast<double>(FromMetres(kDefaultRibDepthMetres, unit));
+    const auto valueOr = [](const QString& text, double fallback) {
+        return text.isEmpty() ? fallback : ParseNumber(text).value_or(-1.0);
+    };
+    const bool atDefaults = valueOr(data.sheetThicknessText, 0.0) == 0.0 &&
+                            valueOr(data.ribDepthText, defaultDepth) == defaultDepth &&
+                            valueOr(data.opticalErrorText, 0.0) == 0.0;
+    bool present = false;
+    for (const char* key : {"SheetThickness", "RibDepth", "OpticalError"}) {
+        std::string value;
+        ini.ReadString(kBuild, key, value);
+        present = present || !value.empty();
+    }
+    if (atDefaults && !present)
+        return;
+    const auto orDefault = [](const QString& text, const QString& defaultText) {
+        return toFileText(text.isEmpty() ? defaultText : text);
+    };
+    ini.WriteString(kBuild, "SheetThickness",
+                    orDefault(data.sheetThicknessText, DefaultSheetThicknessText(unit)));
+    ini.WriteString(kBuild, "RibDepth", orDefault(data.ribDepthText, DefaultRibDepthText(unit)));
+    ini.WriteString(kBuild, "OpticalError",
+                    orDefault(data.opticalErrorText, DefaultOpticalErrorText()));
+}
+
 } // namespace
+
+QString DefaultSheetThicknessText(int unitIndex)
+{
+    return LengthText(0.0, unitIndex);
+}
+
+QString DefaultRibDepthText(int unitIndex)
+{
+    return LengthText(static_cast<double>(FromMetres(kDefaultRibDepthMetres, unitIndex)),
+                      unitIndex);
+}
+
+QString DefaultOpticalErrorText()
+{
+    return FormatFixed(0.0L, 2);
+}
 
 DesignFileRead ReadDesignFile(const QString& path)
 {
@@ -81,6 +135,20 @@ DesignFileRead ReadDesignFile(const QString& path)
         {"supporting beam spacing", &read.data.samplingText, &read.sampling},
         {"focal point height", &read.data.focalPointHeightText, &read.focalPointHeight},
     };
+    read.data.sheetThicknessText =
+        buildText(document, "SheetThickness", DefaultSheetThicknessText(read.data.unitIndex));
+    read.data.ribDepthText =
+        buildText(document, "RibDepth", DefaultRibDepthText(read.data.unitIndex));
+    read.data.opticalErrorText = buildText(document, "OpticalError", DefaultOpticalErrorText());
+    const struct {
+        const char* name;
+        const QString* text;
+        double* value;
+    } buildInputs[] = {
+        {"sheet thickness", &read.data.sheetThicknessText, &read.sheetThickness},
+        {"rib depth", &read.data.ribDepthText, &read.ribDepth},
+        {"optical error", &read.data.opticalErrorText, &read.opticalErrorMrad},
+    };
     for (const auto& length : lengths) {
         const std::optional<double> number = ParseNumber(*length.text);
         if (!number)
@@ -95,6 +163,18 @@ DesignFileRead ReadDesignFile(const QString& path)
                                "1000000 km.")
                     .arg(path, QString::fromLatin1(length.name), ShortenedText(*length.text)));
         *length.value = *number;
+    }
+    for (const auto& input : buildInputs) {
+        const std::optional<double> number = ParseNumber(*input.text);
+        if (!number)
+            return failed(Status::ConversionError, QStringLiteral("%1: the %2 %3")
+                                                       .arg(path, QString::fromLatin1(input.name),
+                                                            NotANumberMessage(*input.text)));
+        if (std::fabs(*number) > kLargestLengthMetres)
+            return failed(Status::FileError, QStringLiteral("%1: the %2 %3 is too large.")
+                                                 .arg(path, QString::fromLatin1(input.name),
+                                                      ShortenedText(*input.text)));
+        *input.value = *number;
     }
     read.status = Status::Read;
     return read;
@@ -113,6 +193,7 @@ bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* e
     ini.WriteString(kMaterial, "ReflectorWidth", toFileText(data.reflectorWidthText));
     ini.WriteString(kMaterial, "Sampling", toFileText(data.samplingText));
     ini.WriteString(kParabolar, "FocalPointHeight", toFileText(data.focalPointHeightText));
+    writeBuildInputs(ini, data);
     if (ini.EndBatch())
         return true;
     if (error)

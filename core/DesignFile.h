@@ -16,7 +16,20 @@ struct DesignFileData {
     QString reflectorWidthText;
     QString samplingText;
     QString focalPointHeightText;
+    // The workshop inputs under [Build]: sheet thickness and rib depth in the
+    // unit, the optical error in milliradians. An empty text is the default.
+    QString sheetThicknessText;
+    QString ribDepthText;
+    QString opticalErrorText;
 };
+
+// The defaults of the workshop inputs: no thickness, a rib 50 mm deep below
+// the vertex, no optical error.
+inline constexpr double kDefaultRibDepthMetres = 0.05;
+// Their texts in the unit unitIndex names, as the fields show them.
+QString DefaultSheetThicknessText(int unitIndex);
+QString DefaultRibDepthText(int unitIndex);
+QString DefaultOpticalErrorText();
 
 struct DesignFileRead {
     enum class Status {
@@ -32,6 +45,11 @@ struct DesignFileRead {
     double reflectorWidth = 0.0;
     double sampling = 0.0;
     double focalPointHeight = 0.0;
+    // The workshop inputs (defaults where the file has none): lengths in the
+    // file's unit, the optical error in milliradians.
+    double sheetThickness = 0.0;
+    double ribDepth = 0.0;
+    double opticalErrorMrad = 0.0;
 };
 
 // Reads the file at path once and checks all of it: a "Type" other than 0 or
@@ -41,7 +59,9 @@ DesignFileRead ReadDesignFile(const QString& path);
 
 // Writes the seven keys (VersionMajor and VersionMinor 1, Type, Unit and the
 // three texts) into the file at path in one replacement, keeping every other
-// line of an existing file. Returns false, with a one-line message naming the
+// line of an existing file. The [Build] keys are written only when an input
+// differs from its default or the file has them already, so that a design
+// without workshop inputs keeps its ten lines. Returns false, with a one-line message naming the
 // file in *error when given, if the file was not changed.
 bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* error = nullptr);
 

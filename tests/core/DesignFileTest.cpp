@@ -13,7 +13,9 @@ namespace {
 
 DesignFileData startDesign()
 {
-    return {0, 0, QStringLiteral("1000,00"), QStringLiteral("100,00"), QStringLiteral("300,00")};
+    return {
+        0,  0, QStringLiteral("1000,00"), QStringLiteral("100,00"), QStringLiteral("300,00"), {},
+        {}, {}};
 }
 
 TEST(DesignFile, WritesTheStartDesignAsTenLines)
@@ -40,7 +42,7 @@ TEST(DesignFile, RoundTripsInBothUnits)
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(c.unit));
-        const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal};
+        const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}};
         ASSERT_TRUE(WriteDesignFile(path, data));
         const DesignFileRead read = ReadDesignFile(path);
         ASSERT_EQ(read.status, DesignFileRead::Status::Read) << c.unit;
@@ -136,6 +138,57 @@ TEST(DesignFile, AFailedWriteNamesTheFileAndChangesNothing)
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains("the folder does not exist")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesignFile, WorkshopInputsUnderBuild)
+{
+    using Status = DesignFileRead::Status;
+    QTemporaryDir dir;
+
+    // Absent: the defaults, in the file's unit.
+    const QString plain = dir.filePath("plain.ini");
+    WriteBytes(plain, kStartDesignFile);
+    const DesignFileRead defaults = ReadDesignFile(plain);
+    ASSERT_EQ(defaults.status, Status::Read);
+    EXPECT_EQ(defaults.data.sheetThicknessText, "0,00");
+    EXPECT_EQ(defaults.data.ribDepthText, "50,00");
+    EXPECT_EQ(defaults.data.opticalErrorText, "0,00");
+    EXPECT_EQ(defaults.ribDepth, 50.0);
+
+    // Written at their defaults, the start design keeps its ten lines.
+    ASSERT_TRUE(WriteDesignFile(plain, defaults.data));
+    EXPECT_EQ(ReadBytes(plain), kStartDesignFile);
+
+    // Round trip in metres.
+    const QString metres = dir.filePath("metres.ini");
+    const DesignFileData data{0, 1, "1,000", "0,100", "0,300", "0,002", "0,080", "3,50"};
+    ASSERT_TRUE(WriteDesignFile(metres, data));
+    EXPECT_TRUE(ReadBytes(metres).endsWith(
+        "[Build]\r\nSheetThickness=0,002\r\nRibDepth=0,080\r\nOpticalError=3,50\r\n"));
+    const DesignFileRead back = ReadDesignFile(metres);
+    ASSERT_EQ(back.status, Status::Read);
+    EXPECT_EQ(back.sheetThickness, 0.002);
+    EXPECT_EQ(back.ribDepth, 0.08);
+    EXPECT_EQ(back.opticalErrorMrad, 3.5);
+
+    // Back at the defaults, a file that holds the section is kept up to date.
+    const DesignFileData reset{0, 1, "1,000", "0,100", "0,300", "0,000", "0,050", "0,00"};
+    ASSERT_TRUE(WriteDesignFile(metres, reset));
+    const DesignFileRead again = ReadDesignFile(metres);
+    EXPECT_EQ(again.sheetThickness, 0.0);
+    EXPECT_EQ(again.ribDepth, 0.05);
+
+    // A bad value is refused like the other keys.
+    const QString bad = dir.filePath("bad.ini");
+    WriteBytes(bad, kStartDesignFile + "[Build]\r\nRibDepth=deep\r\n");
+    const DesignFileRead refused = ReadDesignFile(bad);
+    EXPECT_EQ(refused.status, Status::ConversionError);
+    EXPECT_TRUE(refused.message.contains("rib depth 'deep' is not a valid floating point value"))
+        << refused.message.toStdString();
 }
 
 } // namespace
