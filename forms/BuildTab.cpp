@@ -1,0 +1,221 @@
+#include "BuildTab.h"
+
+#include "DesignFile.h"
+#include "DesignValues.h"
+#include "NumText.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr size_t kMostBeamRowsShown = 10000;
+
+QTableWidget* makeTable(QWidget* parent)
+{
+    auto* table = new QTableWidget(parent);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->verticalHeader()->hide();
+    table->setWordWrap(false);
+    return table;
+}
+
+QTableWidgetItem* cellItem(const QString& text, Qt::Alignment alignment)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    return item;
+}
+
+} // namespace
+
+BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("tsBuild"));
+    auto* column = new QVBoxLayout(this);
+
+    auto* gbInputs = new QGroupBox(QStringLiteral("Workshop"), this);
+    auto* form = new QFormLayout(gbInputs);
+    const auto inputRow = [&](const QString& label, const QString& name, QLabel** unit) {
+        auto* row = new QHBoxLayout;
+        auto* edit = new QLineEdit(gbInputs);
+        edit->setObjectName(name);
+        edit->setMaximumWidth(90);
+        auto* unitLabel = new QLabel(gbInputs);
+        row->addWidget(edit);
+        row->addWidget(unitLabel);
+        row->addStretch(1);
+        form->addRow(label, row);
+        if (unit)
+            *unit = unitLabel;
+        return std::pair{edit, unitLabel};
+    };
+    edSheetThickness = inputRow(QStringLiteral("Sheet Thickness"),
+                                QStringLiteral("edSheetThickness"), &lblThicknessUnit)
+                           .first;
+    edRibDepth = inputRow(QStringLiteral("Rib Depth below Vertex"), QStringLiteral("edRibDepth"),
+                          &lblRibDepthUnit)
+                     .first;
+    const auto optical =
+        inputRow(QStringLiteral("Optical Error"), QStringLiteral("edOpticalError"), nullptr);
+    edOpticalError = optical.first;
+    optical.second->setText(QStringLiteral("mrad"));
+    column->addWidget(gbInputs);
+
+    lblMessage = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
+    lblMessage->setObjectName(QStringLiteral("lblBuildMessage"));
+    lblMessage->setWordWrap(true);
+    column->addWidget(lblMessage);
+
+    auto* tables = new QHBoxLayout;
+    numbers = makeTable(this);
+    numbers->setObjectName(QStringLiteral("tblBuildNumbers"));
+    numbers->setColumnCount(3);
+    numbers->setHorizontalHeaderLabels(
+        {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
+    numbers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    beams = makeTable(this);
+    beams->setObjectName(QStringLiteral("tblBuildBeams"));
+    tables->addWidget(numbers, 1);
+    tables->addWidget(beams, 1);
+    column->addLayout(tables, 1);
+
+    setInputs(DefaultSheetThicknessText(0), DefaultRibDepthText(0), DefaultOpticalErrorText(), 0);
+}
+
+void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,
+                         const QString& opticalError, int unitIndex)
+{
+    unitIndex_ = unitIndex;
+    edSheetThickness->setText(thickness);
+    edRibDepth->setText(ribDepth);
+    edOpticalError->setText(opticalError);
+    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
+    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    showNumbers();
+}
+
+void BuildTab::switchUnit(int unitIndex)
+{
+    if (unitIndex == unitIndex_)
+        return;
+    const long double factor = unitIndex == 1 ? 0.001L : 1000.0L;
+    for (QLineEdit* edit : {edSheetThickness, edRibDepth}) {
+        // A text that is not a number stays as typed; OK will say so.
+        if (const auto value = ParseNumber(edit->text()))
+            edit->setText(LengthText(static_cast<double>(*value * factor), unitIndex));
+    }
+    unitIndex_ = unitIndex;
+    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
+    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    showNumbers();
+}
+
+std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int unitIndex,
+                                                QString* error) const
+{
+    WorkshopInput input;
+    input.focalHeight = result.focalHeight;
+    input.halfWidth = result.halfWidth;
+    input.sheetWidth = result.sheetWidth;
+    for (const TableRow& row : result.beamRows)
+        input.beamX.push_back(row.x);
+    const struct {
+        const char* name;
+        const QLineEdit* edit;
+        double* value;
+        bool length;
+    } fields[] = {
+        {"sheet thickness", edSheetThickness, &input.sheetThickness, true},
+        {"rib depth", edRibDepth, &input.ribDepth, true},
+        {"optical error", edOpticalError, &input.opticalErrorMrad, false},
+    };
+    for (const auto& field : fields) {
+        const auto value = ParseNumber(field.edit->text());
+        if (!value) {
+            if (error)
+                *error = QStringLiteral("The %1 %2")
+                             .arg(QString::fromLatin1(field.name),
+                                  NotANumberMessage(field.edit->text()));
+            return std::nullopt;
+        }
+        *field.value = field.length ? static_cast<double>(ToMetres(*value, unitIndex)) : *value;
+    }
+    return input;
+}
+
+QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
+{
+    unitIndex_ = unitIndex;
+    data_.reset();
+    rib_.reset();
+    refusal_.clear();
+    const std::optional<WorkshopInput> input = inputFor(result, unitIndex, &refusal_);
+    WorkshopData data;
+    RibOutline rib;
+    if (input && ComputeWorkshopData(*input, &data, &refusal_) &&
+        MakeRibOutline(*input, &rib, &refusal_)) {
+        data_ = std::move(data);
+        rib_ = std::move(rib);
+    }
+    showNumbers();
+    return refusal_;
+}
+
+void BuildTab::clear()
+{
+    data_.reset();
+    rib_.reset();
+    refusal_.clear();
+    showNumbers();
+}
+
+void BuildTab::showNumbers()
+{
+    numbers->setRowCount(0);
+    beams->clear();
+    beams->setRowCount(0);
+    beams->setColumnCount(0);
+    if (!data_) {
+        lblMessage->setText(refusal_.isEmpty()
+                                ? QStringLiteral("Press OK to compute the build numbers.")
+                                : refusal_);
+        return;
+    }
+    lblMessage->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
+                                       "centre line and from its edge, before bending."));
+    const auto rows = WorkshopNumberTexts(*data_, unitIndex_);
+    numbers->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const WorkshopTextRow& row = rows[size_t(i)];
+        numbers->setItem(i, 0, cellItem(row.label, Qt::AlignLeft));
+        numbers->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
+        numbers->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
+    }
+    // A table widget of a million rows would take the window down; the build
+    // sheet and the report hold every beam.
+    WorkshopData shown = *data_;
+    if (shown.beams.size() > kMostBeamRowsShown) {
+        shown.beams.resize(kMostBeamRowsShown);
+        lblMessage->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
+                                           "lists them all.")
+                                .arg(kMostBeamRowsShown)
+                                .arg(data_->beams.size()));
+    }
+    const QStringList headers = WorkshopBeamHeaders(unitIndex_);
+    const auto beamRows = WorkshopBeamTexts(shown, unitIndex_);
+    beams->setColumnCount(int(headers.size()));
+    beams->setHorizontalHeaderLabels(headers);
+    beams->setRowCount(int(beamRows.size()));
+    for (int i = 0; i < int(beamRows.size()); ++i)
+        for (int c = 0; c < beamRows[size_t(i)].size(); ++c)
+            beams->setItem(i, c, cellItem(beamRows[size_t(i)][c], Qt::AlignRight));
+    beams->resizeColumnsToContents();
+}

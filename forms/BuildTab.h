@@ -1,0 +1,64 @@
+// The "Build" tab: the workshop inputs and the numbers a builder marks, cuts
+// and checks by, filled on OK.
+#pragma once
+
+#include "DesignCalc.h"
+#include "RibOutline.h"
+#include "WorkshopData.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+class BuildTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit BuildTab(QWidget* parent = nullptr);
+
+    // Inputs as shown: sheet thickness and rib depth in the display unit, the
+    // optical error in milliradians.
+    QLineEdit* edSheetThickness;
+    QLineEdit* edRibDepth;
+    QLineEdit* edOpticalError;
+
+    // Sets the input texts, e.g. from a design file, and the unit they are in.
+    void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
+                   int unitIndex);
+    // Converts the two length inputs into the new unit and shows the numbers
+    // in it.
+    void switchUnit(int unitIndex);
+
+    // Computes the build numbers of a calculated design with the inputs as
+    // they stand; on a refusal the tab says why and the exports are not
+    // possible. Returns the refusal, empty on success.
+    QString showDesign(const DesignResult& result, int unitIndex);
+    // Forgets the shown design (Clear View).
+    void clear();
+
+    // The numbers of the last design, when it gave any.
+    const std::optional<WorkshopData>& data() const { return data_; }
+    const std::optional<RibOutline>& rib() const { return rib_; }
+    // Why there are no numbers ("" when there are).
+    const QString& refusal() const { return refusal_; }
+    // The workshop input of a design with the inputs as they stand now, in
+    // metres; nothing and a reason when an input is not a number.
+    std::optional<WorkshopInput> inputFor(const DesignResult& result, int unitIndex,
+                                          QString* error) const;
+
+private:
+    void showNumbers();
+
+    int unitIndex_ = 0;
+    QLabel* lblThicknessUnit;
+    QLabel* lblRibDepthUnit;
+    QLabel* lblMessage;
+    QTableWidget* numbers;
+    QTableWidget* beams;
+    std::optional<WorkshopData> data_;
+    std::optional<RibOutline> rib_;
+    QString refusal_;
+};
