@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -40,10 +41,11 @@ int runWindow(int argc, char** argv)
     try {
         TMainForm mainForm;
         mainForm.show();
-        // After show, so that the plot is drawn at the plot area's size and
-        // any message about the file appears over the window.
+        // Once the event loop runs, so that the plot is drawn at the plot
+        // area's size and any message about the file appears over the window.
         if (args.size() > 1)
-            mainForm.openDesignFile(args.at(1));
+            QTimer::singleShot(0, &mainForm,
+                               [&mainForm, path = args.at(1)] { mainForm.openDesignFile(path); });
         app.exec();
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));

@@ -84,6 +84,17 @@ int failure(QTextStream& err, const QString& path, const QString& reason)
     return kFailed;
 }
 
+// Flushes what a command printed. Output that did not arrive (a full disk, a
+// closed pipe) is a failure, not a success.
+int finishOutput(QTextStream& out, QTextStream& err)
+{
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        return failure(err, QStringLiteral("standard output"),
+                       QStringLiteral("could not be written"));
+    return kDone;
+}
+
 const QCommandLineOption kHelpOption({QStringLiteral("h"), QStringLiteral("help")},
                                      QStringLiteral("Show this help."));
 
@@ -181,8 +192,7 @@ int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err
         out << QString::fromUtf8(DesignReportJson(report));
     else
         out << DesignReportText(report);
-    out.flush();
-    return kDone;
+    return finishOutput(out, err);
 }
 
 struct ExportTargets {
@@ -243,8 +253,7 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
         return usageError(err, error);
     if (parser.isSet(kHelpOption)) {
         out << helpText();
-        out.flush();
-        return kDone;
+        return finishOutput(out, err);
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty() || positional.front().isEmpty())
@@ -327,13 +336,11 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         return usageError(err, parser.errorText());
     if (parser.isSet(kHelpOption)) {
         out << helpText();
-        out.flush();
-        return kDone;
+        return finishOutput(out, err);
     }
     if (parser.isSet(version)) {
         out << "vardelo " << ProgramVersion() << '\n';
-        out.flush();
-        return kDone;
+        return finishOutput(out, err);
     }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())

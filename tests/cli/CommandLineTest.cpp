@@ -285,4 +285,18 @@ TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
     EXPECT_TRUE(ReadBytes(curve).startsWith("X;Y;Angle\r\n0,0;0,0;0,0\r\n"));
 }
 
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "no /dev/full";
+    for (const QStringList& args : {QStringList{"report", start}, QStringList{"--version"}}) {
+        QTextStream out(&full);
+        QString errText;
+        QTextStream err(&errText);
+        EXPECT_EQ(RunCommandLine(QStringList{"vardelo"} + args, out, err), 1);
+        EXPECT_EQ(errText, "vardelo: standard output: could not be written\n");
+    }
+}
+
 } // namespace

@@ -85,4 +85,24 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
     EXPECT_EQ(values().DesignFileName, path("missing.ini"));
 }
 
+// What the program does with a design named at start: a new window is shown
+// and opens the file before its first events are handled.
+TEST(OpenDesignFileAtStartTest, ThePlotHasThePlotAreasSizeAndSurvivesTheFirstEvents)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+
+    TMainForm form(std::make_unique<ScriptedPrompts>());
+    form.show();
+    ASSERT_TRUE(form.openDesignFile(design));
+    EXPECT_EQ(form.edParabolarWidth->text(), "918,00");
+    const QImage plot = form.imgPlot->image()->raster();
+    EXPECT_EQ(plot.size(), form.imgPlot->size());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.imgPlot->image()->raster(), plot);
+}
+
 } // namespace
