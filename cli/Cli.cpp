@@ -74,10 +74,12 @@ int usageError(QTextStream& err, const QString& message)
 }
 
 // A one-line failure that names the file: "vardelo: FILE: reason", or the
-// reason alone where it already names the file.
+// reason alone where it starts with the file's name, as the design file
+// reader's messages do.
 int failure(QTextStream& err, const QString& path, const QString& reason)
 {
-    QString line = reason.contains(path) ? reason : path + QStringLiteral(": ") + reason;
+    QString line =
+        reason.startsWith(path + QLatin1Char(' ')) ? reason : path + QStringLiteral(": ") + reason;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     err << "vardelo: " << line << '\n';
     err.flush();

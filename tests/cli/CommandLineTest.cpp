@@ -252,6 +252,13 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
     EXPECT_FALSE(QFile::exists(path("b.csv")));
 
     ExpectOneLineFailure(RunCli({"report", dir.path()}), dir.path(), "is not a regular file");
+
+    // A short name that also occurs in the reason is still named.
+    QDir::setCurrent(dir.path());
+    WriteBytes(path("e"), cases[1].content);
+    const CliRun shortName = RunCli({"report", "e"});
+    EXPECT_EQ(shortName.err, "vardelo: e: '1.5' is not a valid floating point value\n");
+    QDir::setCurrent(QDir::tempPath());
 }
 
 TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
