@@ -1,9 +1,13 @@
 // Vardelo: designs parabolic troughs bent from a flat reflector sheet.
 #include "AppMain.h"
+#include "Cli.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -14,15 +18,34 @@ void showError(const QString& message)
     box.exec();
 }
 
-} // namespace
+template <typename Application> int runCommandLine(char* program, const QStringList& args)
+{
+    // Qt reads options such as -platform from the arguments it is given; the
+    // command line's arguments are ours alone.
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    Application app(qtArgc, qtArgv);
+    Application::setApplicationName(QStringLiteral("Vardelo"));
+    Application::setApplicationVersion(ProgramVersion());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunCommandLine(args, out, err);
+}
 
-int main(int argc, char** argv)
+int runWindow(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vardelo"));
+    QApplication::setApplicationVersion(ProgramVersion());
+    const QStringList args = QApplication::arguments();
     try {
         TMainForm mainForm;
         mainForm.show();
+        // Once the event loop runs, so that the plot is drawn at the plot
+        // area's size and any message about the file appears over the window.
+        if (args.size() > 1)
+            QTimer::singleShot(0, &mainForm,
+                               [&mainForm, path = args.at(1)] { mainForm.openDesignFile(path); });
         app.exec();
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));
@@ -30,4 +53,24 @@ int main(int argc, char** argv)
         showError(QString());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    switch (LaunchKindOf(args)) {
+    case LaunchKind::Window:
+        break;
+    case LaunchKind::CommandLine:
+        return runCommandLine<QCoreApplication>(argv[0], args);
+    case LaunchKind::CommandLineDrawing:
+        // Drawing needs fonts, not a screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return runCommandLine<QGuiApplication>(argv[0], args);
+    }
+    return runWindow(argc, argv);
 }

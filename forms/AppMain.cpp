@@ -5,6 +5,7 @@
 #include "DesignCalc.h"
 #include "KeyFilter.h"
 #include "NumText.h"
+#include "PlotDrawing.h"
 #include "PlotImageWidget.h"
 #include "PrintCommands.h"
 #include "QtPrintSurface.h"
@@ -308,12 +309,7 @@ void TMainForm::btnOkClick()
         edSampling->setText(result.samplingText);
     }
 
-    CDraw& plot = *state_.plotDraw;
-    plot.Clear();
-    plot.DrawCoordinateSystem(result.xMin, result.xMax, result.yMin, result.yMax, result.step,
-                              result.labelScale);
-    plot.DrawParabola(result.curve.data(), int(result.curve.size()), result.focalHeight,
-                      result.halfWidth);
+    DrawDesignPlot(*state_.plotDraw, result);
     imgPlot->update();
 
     plotTableModel->setRows(result.curveRows);

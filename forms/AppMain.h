@@ -40,6 +40,13 @@ public:
     ~TMainForm() override;
 
     const ModuleState& state() const { return state_; }
+
+    // Opens the design file at path as Open does after its dialog, with the
+    // same messages for a file that cannot be used, then calculates it as
+    // "OK" does. Returns false, the window unchanged but for the messages
+    // (and the name a later Save uses, for a missing file), when the file
+    // could not be loaded.
+    bool openDesignFile(const QString& path);
     Prompts& prompts() { return *prompts_; }
 
     // Event handlers.
@@ -120,6 +127,8 @@ private:
     std::optional<QString> chooseTargetFile(const FileDialogRequest& request,
                                             const QString& extension);
     void exportTable(const ResultTableModel& model, const QString& proposedName);
+    // Open after its dialog: true when the design was loaded into the fields.
+    bool loadDesignFile(const QString& path);
 
     ModuleState state_;
     // The printer the print dialogs configure; made on first use.

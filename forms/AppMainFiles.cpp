@@ -53,27 +53,39 @@ void TMainForm::mmOpenClick()
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
+    loadDesignFile(*chosen);
+}
 
+bool TMainForm::openDesignFile(const QString& path)
+{
+    if (!loadDesignFile(path))
+        return false;
+    btnOkClick();
+    return true;
+}
+
+bool TMainForm::loadDesignFile(const QString& path)
+{
     // The file is read and checked whole first: one that cannot be used
     // leaves the window exactly as it was.
-    const DesignFileRead read = ReadDesignFile(*chosen);
+    const DesignFileRead read = ReadDesignFile(path);
     switch (read.status) {
     case DesignFileRead::Status::Missing:
         // A following Save writes the design there.
-        state_.values.DesignFileName = *chosen;
+        state_.values.DesignFileName = path;
         showFileError(read.message);
-        return;
+        return false;
     case DesignFileRead::Status::FileError:
         showFileError(read.message);
-        return;
+        return false;
     case DesignFileRead::Status::ConversionError:
         showCommandError(read.message);
-        return;
+        return false;
     case DesignFileRead::Status::Read:
         break;
     }
 
-    state_.values.DesignFileName = *chosen;
+    state_.values.DesignFileName = path;
     cbType->setCurrentIndex(read.data.typeIndex);
     cbUnit->setCurrentIndex(read.data.unitIndex);
     cbUnitChange();
@@ -85,6 +97,7 @@ void TMainForm::mmOpenClick()
     state_.values.Sampling = read.sampling;
     state_.values.FocalPointHeight = read.focalPointHeight;
     state_.values.ParabolaWidth = 0.0;
+    return true;
 }
 
 void TMainForm::mmSaveClick()

@@ -1,0 +1,351 @@
+#include "Cli.h"
+
+#include "AtomicFile.h"
+#include "Cdraw.h"
+#include "DesignCalc.h"
+#include "DesignFile.h"
+#include "DesignReport.h"
+#include "JpegWriter.h"
+#include "PlotDrawing.h"
+#include "TableCsv.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <new>
+#include <optional>
+
+namespace {
+
+const QString kReport = QStringLiteral("report");
+const QString kExport = QStringLiteral("export");
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kWrongUsage = 2;
+
+const QString kUsage =
+    QStringLiteral("Usage: vardelo [DESIGN.ini]\n"
+                   "       vardelo report DESIGN.ini [--json]\n"
+                   "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
+                   "                                 [--plot-jpeg FILE [--plot-size WxH]]\n");
+
+QString helpText()
+{
+    return kUsage +
+           QStringLiteral("\n"
+                          "Designs parabolic troughs bent from a flat reflector sheet. Without a "
+                          "command the\n"
+                          "window opens, with DESIGN.ini opened and calculated when it is given.\n"
+                          "\n"
+                          "Commands:\n"
+                          "  report        print the results of the design: aperture, beam "
+                          "spacing as used,\n"
+                          "                beam positions, chunk count\n"
+                          "  export        write the window's exports of the calculated design\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help    show this help and exit\n"
+                          "  -v, --version show the version and exit\n"
+                          "\n"
+                          "report:\n"
+                          "  --json        print the results as JSON, lengths in the design's "
+                          "unit and in metres\n"
+                          "\n"
+                          "export (at least one file; an existing file is replaced):\n"
+                          "  --beams-csv FILE   the supporting beam table as CSV\n"
+                          "  --curve-csv FILE   the curve table as CSV\n"
+                          "  --plot-jpeg FILE   the plot as a JPEG picture\n"
+                          "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
+                          "\n"
+                          "Exit status: 0 done, 1 the design could not be read or calculated or a "
+                          "file not\n"
+                          "written, 2 wrong usage.\n")
+               .arg(kDefaultPlotSize.width())
+               .arg(kDefaultPlotSize.height());
+}
+
+int usageError(QTextStream& err, const QString& message)
+{
+    err << "vardelo: " << message << '\n' << kUsage << "Run 'vardelo --help' for more.\n";
+    err.flush();
+    return kWrongUsage;
+}
+
+// A one-line failure that names the file: "vardelo: FILE: reason", or the
+// reason alone where it starts with the file's name, as the design file
+// reader's messages do.
+int failure(QTextStream& err, const QString& path, const QString& reason)
+{
+    QString line =
+        reason.startsWith(path + QLatin1Char(' ')) ? reason : path + QStringLiteral(": ") + reason;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    err << "vardelo: " << line << '\n';
+    err.flush();
+    return kFailed;
+}
+
+// Flushes what a command printed. Output that did not arrive (a full disk, a
+// closed pipe) is a failure, not a success.
+int finishOutput(QTextStream& out, QTextStream& err)
+{
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        return failure(err, QStringLiteral("standard output"),
+                       QStringLiteral("could not be written"));
+    return kDone;
+}
+
+const QCommandLineOption kHelpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                     QStringLiteral("Show this help."));
+
+// The options of one command; each parser also knows -h/--help.
+struct CommandOptions {
+    QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption beamsCsv{QStringLiteral("beams-csv"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption curveCsv{QStringLiteral("curve-csv"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption plotSize{QStringLiteral("plot-size"), QString(), QStringLiteral("WxH")};
+};
+
+// Parses the arguments after the command (args: command first). Returns
+// false, with the reason in *error, for an unknown option or a missing value.
+bool parseCommand(const QString& command, const QStringList& args, const CommandOptions& options,
+                  QCommandLineParser& parser, QString* error)
+{
+    parser.addOption(kHelpOption);
+    if (command == kReport)
+        parser.addOption(options.json);
+    else
+        parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize});
+    if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
+        *error = parser.errorText();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QSize> parsePlotSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,9})x(\\d{1,9})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (width < 1 || height < 1 || width > kMaxPlotSide || height > kMaxPlotSide)
+        return std::nullopt;
+    return QSize(width, height);
+}
+
+// A design file read and calculated.
+struct Calculated {
+    DesignFileRead read;
+    DesignResult result;
+};
+
+// Nothing, with the failure reported on err, when the design cannot be
+// read or calculated.
+std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err)
+{
+    Calculated design;
+    design.read = ReadDesignFile(path);
+    switch (design.read.status) {
+    case DesignFileRead::Status::Missing:
+        failure(err, path, QStringLiteral("no such design file"));
+        return std::nullopt;
+    case DesignFileRead::Status::FileError:
+    case DesignFileRead::Status::ConversionError:
+        failure(err, path, design.read.message);
+        return std::nullopt;
+    case DesignFileRead::Status::Read:
+        break;
+    }
+    try {
+        design.result = CalculateDesign(DesignInputOf(design.read));
+    } catch (const std::bad_alloc&) {
+        failure(err, path, QStringLiteral("out of memory"));
+        return std::nullopt;
+    }
+    switch (design.result.status) {
+    case DesignResult::Status::NothingToDo:
+        failure(err, path,
+                QStringLiteral("nothing to calculate: the reflector width or the focal point "
+                               "height is zero"));
+        return std::nullopt;
+    case DesignResult::Status::ConversionError:
+    case DesignResult::Status::Refused:
+        failure(err, path, design.result.message);
+        return std::nullopt;
+    case DesignResult::Status::Done:
+        break;
+    }
+    return design;
+}
+
+int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err)
+{
+    const std::optional<Calculated> design = readAndCalculate(path, err);
+    if (!design)
+        return kFailed;
+    const DesignReportInput report{path, &design->read, &design->result};
+    if (json)
+        out << QString::fromUtf8(DesignReportJson(report));
+    else
+        out << DesignReportText(report);
+    return finishOutput(out, err);
+}
+
+struct ExportTargets {
+    QString beamsCsv;
+    QString curveCsv;
+    QString plotJpeg;
+    QSize plotSize = kDefaultPlotSize;
+};
+
+int writeFailure(QTextStream& err, const QString& path, const QString& reason)
+{
+    return failure(err, path, QStringLiteral("could not be written: %1").arg(reason));
+}
+
+int runExport(const QString& path, const ExportTargets& targets, QTextStream& err)
+{
+    const std::optional<Calculated> design = readAndCalculate(path, err);
+    if (!design)
+        return kFailed;
+    const DesignResult& result = design->result;
+    const int unitIndex = design->read.data.unitIndex;
+
+    // Each file is written whole or not at all; a failed one does not keep
+    // the others from being written.
+    int status = kDone;
+    QString reason;
+    if (!targets.beamsCsv.isEmpty()) {
+        // Without beams the window's beam table stays empty after opening.
+        const QByteArray csv =
+            TableCsv(result.hasBeams ? result.beamRows : std::vector<TableRow>(), unitIndex);
+        if (!WriteFileAtomically(targets.beamsCsv, csv, &reason))
+            status = writeFailure(err, targets.beamsCsv, reason);
+    }
+    if (!targets.curveCsv.isEmpty()) {
+        if (!WriteFileAtomically(targets.curveCsv, TableCsv(result.curveRows, unitIndex), &reason))
+            status = writeFailure(err, targets.curveCsv, reason);
+    }
+    if (!targets.plotJpeg.isEmpty()) {
+        // Text on the plot needs the fonts of a GUI application.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return failure(err, targets.plotJpeg,
+                           QStringLiteral("drawing the plot needs a GUI application"));
+        PlotImage image(targets.plotSize);
+        CDraw plot(&image);
+        DrawDesignPlot(plot, result);
+        if (!WriteJpeg(image.raster(), targets.plotJpeg, &reason))
+            status = writeFailure(err, targets.plotJpeg, reason);
+    }
+    return status;
+}
+
+int runCommand(const QString& command, const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    CommandOptions options;
+    QCommandLineParser parser;
+    QString error;
+    if (!parseCommand(command, args, options, parser, &error))
+        return usageError(err, error);
+    if (parser.isSet(kHelpOption)) {
+        out << helpText();
+        return finishOutput(out, err);
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() || positional.front().isEmpty())
+        return usageError(err, QStringLiteral("%1: missing the design file").arg(command));
+    if (positional.size() > 1)
+        return usageError(err, QStringLiteral("%1: one design file only, not also '%2'")
+                                   .arg(command, positional.at(1)));
+    const QString& design = positional.front();
+
+    if (command == kReport)
+        return runReport(design, parser.isSet(options.json), out, err);
+
+    ExportTargets targets;
+    targets.beamsCsv = parser.value(options.beamsCsv);
+    targets.curveCsv = parser.value(options.curveCsv);
+    targets.plotJpeg = parser.value(options.plotJpeg);
+    for (const QCommandLineOption* file : {&options.beamsCsv, &options.curveCsv, &options.plotJpeg})
+        if (parser.isSet(*file) && parser.value(*file).isEmpty())
+            return usageError(
+                err, QStringLiteral("export: --%1 needs a file name").arg(file->names().front()));
+    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty())
+        return usageError(err,
+                          QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
+                                         "--plot-jpeg"));
+    if (parser.isSet(options.plotSize)) {
+        if (targets.plotJpeg.isEmpty())
+            return usageError(err, QStringLiteral("export: --plot-size needs --plot-jpeg"));
+        const std::optional<QSize> size = parsePlotSize(parser.value(options.plotSize));
+        if (!size)
+            return usageError(err, QStringLiteral("export: --plot-size '%1' is not WxH with "
+                                                  "sides from 1 to %2 pixels")
+                                       .arg(parser.value(options.plotSize))
+                                       .arg(kMaxPlotSide));
+        targets.plotSize = *size;
+    }
+    return runExport(design, targets, err);
+}
+
+} // namespace
+
+QString ProgramVersion()
+{
+    return QStringLiteral(VARDELO_VERSION);
+}
+
+LaunchKind LaunchKindOf(const QStringList& args)
+{
+    if (args.size() <= 1)
+        return LaunchKind::Window;
+    const QString& first = args.at(1);
+    const bool command = first == kReport || first == kExport;
+    if (args.size() == 2 && !command && !first.startsWith(QLatin1Char('-')))
+        return LaunchKind::Window;
+    if (first != kExport)
+        return LaunchKind::CommandLine;
+    // Parsed as the run will parse them, so that a drawing application is
+    // made exactly when the plot picture will be drawn.
+    CommandOptions options;
+    QCommandLineParser parser;
+    QString error;
+    if (parseCommand(first, args.mid(2), options, parser, &error) && !parser.isSet(kHelpOption) &&
+        !parser.value(options.plotJpeg).isEmpty())
+        return LaunchKind::CommandLineDrawing;
+    return LaunchKind::CommandLine;
+}
+
+int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() <= 1)
+        return usageError(err, QStringLiteral("missing command"));
+    const QString& first = args.at(1);
+    if (first == kReport || first == kExport)
+        return runCommand(first, args.mid(2), out, err);
+
+    QCommandLineParser parser;
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version."));
+    parser.addOptions({kHelpOption, version});
+    if (!parser.parse(args))
+        return usageError(err, parser.errorText());
+    if (parser.isSet(kHelpOption)) {
+        out << helpText();
+        return finishOutput(out, err);
+    }
+    if (parser.isSet(version)) {
+        out << "vardelo " << ProgramVersion() << '\n';
+        return finishOutput(out, err);
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(err, QStringLiteral("missing command"));
+    return usageError(err, QStringLiteral("unknown command '%1'").arg(positional.front()));
+}

@@ -1,0 +1,167 @@
+#include "DesignReport.h"
+
+#include "DesignValues.h"
+#include "NumText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+QString unitName(int unitIndex)
+{
+    return unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+}
+
+// Decimal places from metres to the design's unit.
+int metresToUnitPlaces(int unitIndex)
+{
+    return unitIndex == 1 ? 0 : 3;
+}
+
+// The shortest decimal text of value, its point moved by places, read back as
+// a double. Moving the point in the text rather than multiplying keeps
+// 0.0918 * 1000 at 91.8 exactly.
+template <typename Number> double shiftedDecimal(Number value, int places)
+{
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (ec != std::errc())
+        return double(value);
+    std::string text(buffer, end);
+    const size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1) + places;
+    text = text.substr(0, e + 1) + std::to_string(exponent);
+    double shifted = 0;
+    std::from_chars(text.data(), text.data() + text.size(), shifted);
+    return shifted;
+}
+
+// A length held in metres as a float, in the design's unit and in metres.
+double inUnit(float metres, int unitIndex)
+{
+    return shiftedDecimal(metres, metresToUnitPlaces(unitIndex));
+}
+double inMetres(float metres)
+{
+    return shiftedDecimal(metres, 0);
+}
+
+// A length held in the design's unit as a double, in metres.
+double unitToMetres(double value, int unitIndex)
+{
+    return shiftedDecimal(value, -metresToUnitPlaces(unitIndex));
+}
+
+int curveRowCount(const DesignResult& result)
+{
+    return int(result.curveRows.size());
+}
+
+const std::vector<TableRow>& beamRows(const DesignResult& result)
+{
+    static const std::vector<TableRow> none;
+    return result.hasBeams ? result.beamRows : none;
+}
+
+} // namespace
+
+QString DesignReportText(const DesignReportInput& report)
+{
+    const DesignFileRead& read = *report.read;
+    const DesignResult& result = *report.result;
+    const int unitIndex = read.data.unitIndex;
+    const QString unit = unitName(unitIndex);
+    const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unit; };
+
+    QString spacing =
+        length(result.samplingAdjusted ? result.samplingText : LengthText(read.sampling));
+    if (result.samplingAdjusted)
+        spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)")
+                       .arg(length(LengthText(read.sampling)));
+
+    const std::vector<TableRow>& beams = beamRows(result);
+    const QList<std::pair<QString, QString>> lines{
+        {QStringLiteral("Design"), report.path},
+        {QStringLiteral("Unit"), unit},
+        {QStringLiteral("Sheet width"), length(LengthText(read.reflectorWidth))},
+        {QStringLiteral("Beam spacing"), spacing},
+        {QStringLiteral("Focal point height"), length(LengthText(read.focalPointHeight))},
+        {QStringLiteral("Aperture"), length(result.parabolaWidthText)},
+        {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unitIndex))},
+        {QStringLiteral("Chunks"), QString::number(result.chunkCount)},
+        {QStringLiteral("Curve rows"), QString::number(curveRowCount(result))},
+        {QStringLiteral("Beams"), QString::number(beams.size())},
+    };
+    QString text;
+    for (const auto& [name, value] : lines)
+        text += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
+    if (beams.empty())
+        return text;
+
+    text += QLatin1Char('\n');
+    const QString xHeader = QStringLiteral("X (%1)").arg(unit);
+    const QString yHeader = QStringLiteral("Y (%1)").arg(unit);
+    text += QStringLiteral("%1 %2 %3 %4\n")
+                .arg(QStringLiteral("Beam"), 5)
+                .arg(xHeader, 12)
+                .arg(yHeader, 12)
+                .arg(QStringLiteral("Angle (deg)"), 12);
+    int number = 0;
+    for (const TableRow& row : beams)
+        text += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(++number, 5)
+                    .arg(TableLengthText(row.x, unitIndex), 12)
+                    .arg(TableLengthText(row.y, unitIndex), 12)
+                    .arg(AngleText(row.angle), 12);
+    return text;
+}
+
+QByteArray DesignReportJson(const DesignReportInput& report)
+{
+    const DesignFileRead& read = *report.read;
+    const DesignResult& result = *report.result;
+    const int unitIndex = read.data.unitIndex;
+
+    QJsonArray beams;
+    for (const TableRow& row : beamRows(result))
+        beams.append(QJsonObject{
+            {QStringLiteral("x"), inUnit(row.x, unitIndex)},
+            {QStringLiteral("y"), inUnit(row.y, unitIndex)},
+            {QStringLiteral("xMetres"), inMetres(row.x)},
+            {QStringLiteral("yMetres"), inMetres(row.y)},
+            {QStringLiteral("angle"), shiftedDecimal(row.angle, 0)},
+        });
+
+    // Spacing and aperture come from the floats the beams and the curve were
+    // computed with; their double copies in the display unit carry the float's
+    // binary error (917.9999876 for 918).
+    const float aperture = 2.0f * result.halfWidth;
+    const QJsonObject object{
+        {QStringLiteral("design"), report.path},
+        {QStringLiteral("unit"), unitName(unitIndex)},
+        {QStringLiteral("sheetWidth"), read.reflectorWidth},
+        {QStringLiteral("sheetWidthMetres"), unitToMetres(read.reflectorWidth, unitIndex)},
+        {QStringLiteral("spacing"), inUnit(result.beamSpacing, unitIndex)},
+        {QStringLiteral("spacingMetres"), inMetres(result.beamSpacing)},
+        {QStringLiteral("spacingAdjusted"), result.samplingAdjusted},
+        {QStringLiteral("spacingGiven"), read.sampling},
+        {QStringLiteral("focalHeight"), read.focalPointHeight},
+        {QStringLiteral("focalHeightMetres"), unitToMetres(read.focalPointHeight, unitIndex)},
+        {QStringLiteral("aperture"), inUnit(aperture, unitIndex)},
+        {QStringLiteral("apertureMetres"), inMetres(aperture)},
+        {QStringLiteral("halfWidth"), inUnit(result.halfWidth, unitIndex)},
+        {QStringLiteral("halfWidthMetres"), inMetres(result.halfWidth)},
+        {QStringLiteral("chunkCount"), result.chunkCount},
+        {QStringLiteral("beamCount"), int(beams.size())},
+        {QStringLiteral("beams"), beams},
+        {QStringLiteral("curveRowCount"), curveRowCount(result)},
+    };
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}

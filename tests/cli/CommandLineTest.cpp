@@ -1,0 +1,309 @@
+#include "CliRun.h"
+
+#include "ReadOnlyDir.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray kMetreDesign = "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\n"
+                                "ReflectorWidth=1,00\r\nSampling=0,10\r\n[Parabolar]\r\n"
+                                "FocalPointHeight=0,30\r\n";
+
+class CommandLineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteBytes(start, kStartDesignFile);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    const QString start = path("start.ini");
+};
+
+// A failure is one line on stderr that names the file, nothing on stdout.
+void ExpectOneLineFailure(const CliRun& run, const QString& file, const QString& reason)
+{
+    EXPECT_EQ(run.status, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.startsWith("vardelo: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(file)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(reason)) << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.endsWith('\n'));
+}
+
+TEST_F(CommandLineTest, HelpAndVersionGoToStdoutAndSucceed)
+{
+    const struct {
+        QStringList args;
+        QString expected;
+    } cases[] = {
+        {{"--help"}, "Usage: vardelo [DESIGN.ini]\n"},
+        {{"-h"}, "Usage: vardelo [DESIGN.ini]\n"},
+        {{"report", "--help"}, "Usage: vardelo [DESIGN.ini]\n"},
+        {{"export", start, "-h"}, "Usage: vardelo [DESIGN.ini]\n"},
+        {{"--version"}, "vardelo 1.0\n"},
+        {{"-v"}, "vardelo 1.0\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_TRUE(run.out.startsWith(c.expected)) << name << ": " << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << name;
+    }
+    const QString help = RunCli({"--help"}).out;
+    for (const char* word : {"report", "export", "--json", "--beams-csv", "--curve-csv",
+                             "--plot-jpeg", "--plot-size WxH", "513x374"})
+        EXPECT_TRUE(help.contains(word)) << word;
+}
+
+TEST_F(CommandLineTest, WrongUsageExitsTwoWithTheUsageAndWritesNothing)
+{
+    const QString csv = path("out.csv");
+    const QString jpg = path("out.jpg");
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{}, "missing command"},
+        {{"--bogus"}, "Unknown option 'bogus'"},
+        {{"render", start}, "unknown command 'render'"},
+        {{start, start}, "unknown command"},
+        {{"report"}, "missing the design file"},
+        {{"export", "", "--beams-csv", csv}, "missing the design file"},
+        {{"report", start, "--csv"}, "Unknown option 'csv'"},
+        {{"report", start, start}, "one design file only"},
+        {{"export", start}, "at least one of"},
+        {{"export", start, "--beams-csv"}, "Missing value after '--beams-csv'"},
+        {{"export", start, "--beams-csv="}, "--beams-csv needs a file name"},
+        {{"export", start, "--beams-csv", csv, "--plot-size", "10x10"},
+         "--plot-size needs --plot-jpeg"},
+        {{"export", start, "--plot-jpeg", jpg, "--plot-size", "0x10"}, "is not WxH"},
+        {{"export", start, "--plot-jpeg", jpg, "--plot-size", "16385x10"}, "is not WxH"},
+        {{"export", start, "--plot-jpeg", jpg, "--plot-size", "100*10"}, "is not WxH"},
+        {{"export", start, "--plot-jpeg", jpg, "--plot-size", "-5x10"}, "is not WxH"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_TRUE(run.out.isEmpty()) << name;
+        EXPECT_TRUE(run.err.startsWith("vardelo: ")) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.message)) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Usage: vardelo")) << name;
+    }
+    EXPECT_EQ(files(), QStringList{"start.ini"});
+}
+
+TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
+{
+    const CliRun run = RunCli({"report", start});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    EXPECT_EQ(run.out, "Design:             " + start +
+                           "\n"
+                           "Unit:               mm\n"
+                           "Sheet width:        1000,00 mm\n"
+                           "Beam spacing:       91,80 mm (adjusted from 100,00 mm for an odd "
+                           "beam count)\n"
+                           "Focal point height: 300,00 mm\n"
+                           "Aperture:           918,00 mm\n"
+                           "Half width:         459,0 mm\n"
+                           "Chunks:             1\n"
+                           "Curve rows:         460\n"
+                           "Beams:              5\n"
+                           "\n"
+                           " Beam       X (mm)       Y (mm)  Angle (deg)\n"
+                           "    1          0,0          0,0          0,0\n"
+                           "    2         91,8          7,0          8,7\n"
+                           "    3        183,6         28,1         17,1\n"
+                           "    4        275,4         63,2         24,7\n"
+                           "    5        459,0        175,6         37,4\n");
+}
+
+TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
+{
+    const CliRun run = RunCli({"report", start, "--json"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    const QJsonObject o = document.object();
+    EXPECT_EQ(o["design"].toString(), start);
+    EXPECT_EQ(o["unit"].toString(), "mm");
+    // The design's own values are exact; the computed ones are the stored
+    // floats: 0,459 m is the float 0.45900002.
+    const struct {
+        const char* key;
+        double value;
+    } numbers[] = {
+        {"sheetWidth", 1000},
+        {"sheetWidthMetres", 1},
+        {"spacingGiven", 100},
+        {"focalHeight", 300},
+        {"focalHeightMetres", 0.3},
+        {"spacing", 91.800004},
+        {"spacingMetres", 0.091800004},
+        {"aperture", 918.00004},
+        {"apertureMetres", 0.91800004},
+        {"halfWidth", 459.00002},
+        {"halfWidthMetres", 0.45900002},
+        {"chunkCount", 1},
+        {"beamCount", 5},
+        {"curveRowCount", 460},
+    };
+    for (const auto& n : numbers) {
+        ASSERT_TRUE(o[n.key].isDouble()) << n.key;
+        EXPECT_EQ(o[n.key].toDouble(), n.value) << n.key;
+    }
+    EXPECT_EQ(o["spacingAdjusted"], QJsonValue(true));
+
+    const QJsonArray beams = o["beams"].toArray();
+    ASSERT_EQ(beams.size(), 5);
+    const double x[] = {0, 91.8, 183.6, 275.4, 459.0};
+    const double y[] = {0, 7.0, 28.1, 63.2, 175.6};
+    const double angle[] = {0, 8.7, 17.1, 24.7, 37.4};
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject beam = beams[i].toObject();
+        // The stored floats, to the table's precision.
+        EXPECT_NEAR(beam["x"].toDouble(), x[i], 0.05) << i;
+        EXPECT_NEAR(beam["y"].toDouble(), y[i], 0.05) << i;
+        EXPECT_NEAR(beam["angle"].toDouble(), angle[i], 0.05) << i;
+        EXPECT_NEAR(beam["xMetres"].toDouble() * 1000, beam["x"].toDouble(), 1e-9) << i;
+        EXPECT_NEAR(beam["yMetres"].toDouble() * 1000, beam["y"].toDouble(), 1e-9) << i;
+    }
+    EXPECT_EQ(beams[3].toObject()["x"].toDouble(), 275.4) << "the shortest decimal of the float";
+    EXPECT_EQ(beams[3].toObject()["xMetres"].toDouble(), 0.2754);
+}
+
+TEST_F(CommandLineTest, ReportOfAMetreDesignUsesMetres)
+{
+    const QString metres = path("metres.ini");
+    WriteBytes(metres, kMetreDesign);
+
+    const CliRun text = RunCli({"report", metres});
+    EXPECT_EQ(text.status, 0) << text.err.toStdString();
+    for (const char* line : {"\nUnit:               m\n", "\nSheet width:        1,00 m\n",
+                             "\nBeam spacing:       0,09 m (adjusted from 0,10 m for an odd",
+                             "\nAperture:           0,92 m\n", "\nHalf width:         0,459 m\n",
+                             "\n    2        0,092        0,007          8,7\n"})
+        EXPECT_TRUE(text.out.contains(line)) << line << "\n" << text.out.toStdString();
+
+    const CliRun json = RunCli({"report", metres, "--json"});
+    EXPECT_EQ(json.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(o["unit"].toString(), "m");
+    EXPECT_EQ(o["sheetWidth"].toDouble(), 1.0);
+    EXPECT_EQ(o["spacing"].toDouble(), 0.091800004);
+    EXPECT_EQ(o["spacingMetres"].toDouble(), 0.091800004);
+    EXPECT_EQ(o["spacingGiven"].toDouble(), 0.1);
+    EXPECT_EQ(o["aperture"].toDouble(), 0.91800004);
+    EXPECT_EQ(o["focalHeight"].toDouble(), 0.3);
+    EXPECT_EQ(o["beams"].toArray()[3].toObject()["x"].toDouble(), 0.2754);
+}
+
+TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
+{
+    const struct {
+        const char* name;
+        QByteArray content; // empty: no file
+        const char* reason;
+    } cases[] = {
+        {"missing.ini", "", "no such design file"},
+        {"bad-number.ini",
+         "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1.5\r\nSampling=1\r\n"
+         "[Parabolar]\r\nFocalPointHeight=1\r\n",
+         "'1.5' is not a valid floating point value"},
+        {"bad-unit.ini", "[General]\r\nUnit=7\r\n", "its type or unit is unknown"},
+        {"too-many-beams.ini",
+         "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\nSampling=0,0001\r\n"
+         "[Parabolar]\r\nFocalPointHeight=300\r\n",
+         "more than 1000000 beams"},
+        {"zero-width.ini",
+         "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=0\r\nSampling=100\r\n"
+         "[Parabolar]\r\nFocalPointHeight=300\r\n",
+         "nothing to calculate"},
+    };
+    for (const auto& c : cases) {
+        const QString design = path(c.name);
+        if (!c.content.isEmpty())
+            WriteBytes(design, c.content);
+        SCOPED_TRACE(c.name);
+        ExpectOneLineFailure(RunCli({"report", design}), design, c.reason);
+        ExpectOneLineFailure(RunCli({"report", design, "--json"}), design, c.reason);
+        ExpectOneLineFailure(RunCli({"export", design, "--beams-csv", path("b.csv")}), design,
+                             c.reason);
+    }
+    EXPECT_FALSE(QFile::exists(path("b.csv")));
+
+    ExpectOneLineFailure(RunCli({"report", dir.path()}), dir.path(), "is not a regular file");
+
+    // A short name that also occurs in the reason is still named.
+    QDir::setCurrent(dir.path());
+    WriteBytes(path("e"), cases[1].content);
+    const CliRun shortName = RunCli({"report", "e"});
+    EXPECT_EQ(shortName.err, "vardelo: e: '1.5' is not a valid floating point value\n");
+    QDir::setCurrent(QDir::tempPath());
+}
+
+TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
+{
+    ReadOnlyDir locked;
+    const QString design = locked.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    WriteBytes(locked.filePath("old.csv"), "old");
+    ASSERT_TRUE(locked.makeReadOnly());
+
+    const QString beams = locked.filePath("old.csv");
+    const CliRun run = RunCli({"export", design, "--beams-csv", beams});
+    ExpectOneLineFailure(run, beams, "could not be written");
+    EXPECT_EQ(ReadBytes(beams), "old");
+
+    const QString plot = locked.filePath("plot.jpg");
+    ExpectOneLineFailure(RunCli({"export", design, "--plot-jpeg", plot}), plot,
+                         "could not be written");
+    EXPECT_FALSE(QFile::exists(plot));
+
+    // A directory where the file should go.
+    ExpectOneLineFailure(RunCli({"export", design, "--curve-csv", dir.path()}), dir.path(),
+                         "could not be written");
+
+    // Written by the dropped user id, so into a directory open to everyone.
+    QTemporaryDir open;
+    ASSERT_TRUE(QFile::setPermissions(open.path(), QFileDevice::Permissions(0x7777)));
+    const QString curve = open.filePath("curve.csv");
+    const CliRun mixed = RunCli({"export", design, "--beams-csv", beams, "--curve-csv", curve});
+    ExpectOneLineFailure(mixed, beams, "could not be written");
+    EXPECT_TRUE(ReadBytes(curve).startsWith("X;Y;Angle\r\n0,0;0,0;0,0\r\n"));
+}
+
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure)
+{
+    QFile full("/dev/full");
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "no /dev/full";
+    for (const QStringList& args : {QStringList{"report", start}, QStringList{"--version"}}) {
+        QTextStream out(&full);
+        QString errText;
+        QTextStream err(&errText);
+        EXPECT_EQ(RunCommandLine(QStringList{"vardelo"} + args, out, err), 1);
+        EXPECT_EQ(errText, "vardelo: standard output: could not be written\n");
+    }
+}
+
+} // namespace

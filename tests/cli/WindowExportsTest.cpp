@@ -1,0 +1,132 @@
+// The command line against the window: the same design gives the same files.
+#include "CliRun.h"
+#include "MainWindowFixture.h"
+
+#include "PlotImageWidget.h"
+#include "TestFiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <jpeglib.h>
+
+namespace {
+
+class WindowExportsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The window's three exports, each chosen in a scripted file dialog.
+    void exportFromWindow(const QString& beams, const QString& curve, const QString& plot)
+    {
+        prompts->choose(beams);
+        form->mmeExportSB->trigger();
+        prompts->choose(curve);
+        form->mmePlotTable->trigger();
+        prompts->choose(plot);
+        form->mmeCurve->trigger();
+        EXPECT_TRUE(prompts->allAnswersUsed());
+    }
+
+    QTemporaryDir dir;
+};
+
+QSize JpegSize(const QByteArray& bytes)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    QSize size;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+        size = QSize(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    return size;
+}
+
+TEST_F(WindowExportsTest, DefaultPlotSizeIsThePlotAreaAtTheStartGeometry)
+{
+    EXPECT_EQ(form->imgPlot->size(), kDefaultPlotSize);
+    EXPECT_EQ(form->imgPlot->image()->size(), kDefaultPlotSize);
+}
+
+TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
+{
+    const struct {
+        const char* name;
+        QByteArray design;
+    } cases[] = {
+        {"start", kStartDesignFile},
+        {"metres", "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\nReflectorWidth=2,50\r\n"
+                   "Sampling=0,30\r\n[Parabolar]\r\nFocalPointHeight=0,75\r\n"},
+        {"no-beams", "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=800\r\n"
+                     "Sampling=0\r\n[Parabolar]\r\nFocalPointHeight=200\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString design = path(name + ".ini");
+        WriteBytes(design, c.design);
+
+        // A fresh window for each design: its beam table starts empty.
+        MainWindowTest::SetUp();
+        prompts->choose(design);
+        form->mmOpen->trigger();
+        clickOk();
+        exportFromWindow(path(name + "-window-beams.csv"), path(name + "-window-curve.csv"),
+                         path(name + "-window.jpg"));
+
+        const CliRun run =
+            RunCli({"export", design, "--beams-csv", path(name + "-beams.csv"), "--curve-csv",
+                    path(name + "-curve.csv"), "--plot-jpeg", path(name + ".jpg")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        for (const char* suffix : {"-beams.csv", "-curve.csv", ".jpg"}) {
+            const QByteArray window = ReadBytes(path(name + "-window" + suffix));
+            EXPECT_GT(window.size(), 10) << suffix;
+            EXPECT_EQ(ReadBytes(path(name + suffix)), window) << suffix;
+        }
+    }
+    EXPECT_EQ(ReadBytes(path("start-beams.csv")),
+              QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
+                         "275,4;63,2;24,7\r\n459,0;175,6;37,4\r\n"));
+    EXPECT_EQ(ReadBytes(path("no-beams-beams.csv")), QByteArray("X;Y;Angle\r\n"));
+}
+
+TEST_F(WindowExportsTest, PlotSizeOptionSetsThePictureSize)
+{
+    const QString design = path("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    const struct {
+        const char* option; // null: the default
+        QSize size;
+    } cases[] = {
+        {nullptr, kDefaultPlotSize},
+        {"300x200", QSize(300, 200)},
+        {"1x1", QSize(1, 1)},
+        {"1600x900", QSize(1600, 900)},
+    };
+    for (const auto& c : cases) {
+        QStringList args{"export", design, "--plot-jpeg", path("plot.jpg")};
+        if (c.option)
+            args << "--plot-size" << c.option;
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(JpegSize(ReadBytes(path("plot.jpg"))), c.size) << (c.option ? c.option : "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+// Opening a design file named on the command line: Open after its dialog, then OK.
+#include "MainWindowFixture.h"
+
+#include "PlotImageWidget.h"
+#include "TestFiles.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace {
+
+class OpenDesignFileTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OpenDesignFileTest, OpenDesignFileIsOpenThenOk)
+{
+    const QString design = path("metres.ini");
+    WriteBytes(design, "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\nReflectorWidth=2,50\r\n"
+                       "Sampling=0,30\r\n[Parabolar]\r\nFocalPointHeight=0,75\r\n");
+    prompts->choose(design);
+    form->mmOpen->trigger();
+    clickOk();
+    const QImage plot = form->imgPlot->image()->raster();
+    const QString aperture = form->edParabolarWidth->text();
+    const std::vector<TableRow> beams = form->sbTableModel->rows();
+    const int curveRows = form->plotTableModel->rowCount();
+
+    MainWindowTest::SetUp();
+    EXPECT_TRUE(form->openDesignFile(design));
+    EXPECT_TRUE(prompts->requests().empty());
+    EXPECT_EQ(values().DesignFileName, design);
+    EXPECT_EQ(form->cbUnit->currentIndex(), 1);
+    EXPECT_EQ(form->edReflectorWidh->text(), "2,50");
+    EXPECT_EQ(form->edParabolarWidth->text(), aperture);
+    EXPECT_NE(aperture, "0,0");
+    EXPECT_EQ(form->imgPlot->image()->raster(), plot);
+    EXPECT_EQ(form->plotTableModel->rowCount(), curveRows);
+    ASSERT_EQ(form->sbTableModel->rows().size(), beams.size());
+    for (size_t i = 0; i < beams.size(); ++i)
+        EXPECT_EQ(form->sbTableModel->rows()[i].x, beams[i].x) << i;
+}
+
+TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndChangesNothing)
+{
+    const struct {
+        const char* name;
+        QByteArray content; // empty: no file
+        const char* caption;
+        const char* text;
+    } cases[] = {
+        {"missing.ini", "", "File Error", "File does not exist."},
+        {"bad-unit.ini", "[General]\r\nUnit=2\r\n", "File Error", "type or unit is unknown"},
+        {"bad-number.ini",
+         "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\nSampling=1\r\n"
+         "[Parabolar]\r\nFocalPointHeight=1\r\n",
+         "Vardelo", "'1.5' is not a valid floating point value"},
+    };
+    const QImage plot = form->imgPlot->image()->raster();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.name);
+        if (!c.content.isEmpty())
+            WriteBytes(file, c.content);
+        prompts->acknowledge();
+        EXPECT_FALSE(form->openDesignFile(file));
+        EXPECT_EQ(prompts->requests().back().caption, c.caption);
+        EXPECT_TRUE(prompts->requests().back().text.contains(c.text));
+        EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+        EXPECT_EQ(form->edParabolarWidth->text(), "0,00");
+        EXPECT_EQ(form->imgPlot->image()->raster(), plot);
+        EXPECT_EQ(form->plotTableModel->rowCount(), 0);
+    }
+    // As after Open: a later Save writes the missing file.
+    EXPECT_EQ(values().DesignFileName, path("missing.ini"));
+}
+
+// What the program does with a design named at start: a new window is shown
+// and opens the file before its first events are handled.
+TEST(OpenDesignFileAtStartTest, ThePlotHasThePlotAreasSizeAndSurvivesTheFirstEvents)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+
+    TMainForm form(std::make_unique<ScriptedPrompts>());
+    form.show();
+    ASSERT_TRUE(form.openDesignFile(design));
+    EXPECT_EQ(form.edParabolarWidth->text(), "918,00");
+    const QImage plot = form.imgPlot->image()->raster();
+    EXPECT_EQ(plot.size(), form.imgPlot->size());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.imgPlot->image()->raster(), plot);
+}
+
+} // namespace
