@@ -78,8 +78,9 @@ int usageError(QTextStream& err, const QString& message)
 // reader's messages do.
 int failure(QTextStream& err, const QString& path, const QString& reason)
 {
-    QString line =
-        reason.startsWith(path + QLatin1Char(' ')) ? reason : path + QStringLiteral(": ") + reason;
+    const bool named =
+        reason.startsWith(path + QLatin1Char(' ')) || reason.startsWith(path + QLatin1Char(':'));
+    QString line = named ? reason : path + QStringLiteral(": ") + reason;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
     err << "vardelo: " << line << '\n';
     err.flush();

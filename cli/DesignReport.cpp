@@ -80,19 +80,20 @@ QString DesignReportText(const DesignReportInput& report)
     const QString unit = unitName(unitIndex);
     const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unit; };
 
-    QString spacing =
-        length(result.samplingAdjusted ? result.samplingText : LengthText(read.sampling));
+    QString spacing = length(result.samplingAdjusted ? result.samplingText
+                                                     : LengthText(read.sampling, unitIndex));
     if (result.samplingAdjusted)
         spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)")
-                       .arg(length(LengthText(read.sampling)));
+                       .arg(length(LengthText(read.sampling, unitIndex)));
 
     const std::vector<TableRow>& beams = beamRows(result);
     const QList<std::pair<QString, QString>> lines{
         {QStringLiteral("Design"), report.path},
         {QStringLiteral("Unit"), unit},
-        {QStringLiteral("Sheet width"), length(LengthText(read.reflectorWidth))},
+        {QStringLiteral("Sheet width"), length(LengthText(read.reflectorWidth, unitIndex))},
         {QStringLiteral("Beam spacing"), spacing},
-        {QStringLiteral("Focal point height"), length(LengthText(read.focalPointHeight))},
+        {QStringLiteral("Focal point height"),
+         length(LengthText(read.focalPointHeight, unitIndex))},
         {QStringLiteral("Aperture"), length(result.parabolaWidthText)},
         {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unitIndex))},
         {QStringLiteral("Chunks"), QString::number(result.chunkCount)},

@@ -106,7 +106,7 @@ DesignFileRead ReadDesignFile(const QString& path)
         return failed(Status::Missing, QStringLiteral("File does not exist: %1").arg(path));
     case ProfileLoad::Unreadable:
         return failed(Status::FileError,
-                      QStringLiteral("The file %1 could not be read: %2").arg(path, reason));
+                      QStringLiteral("%1: the file cannot be read: %2").arg(path, reason));
     case ProfileLoad::Loaded:
         break;
     }

@@ -125,14 +125,15 @@ TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
                            "Half width:         459,0 mm\n"
                            "Chunks:             1\n"
                            "Curve rows:         460\n"
-                           "Beams:              5\n"
+                           "Beams:              6\n"
                            "\n"
                            " Beam       X (mm)       Y (mm)  Angle (deg)\n"
                            "    1          0,0          0,0          0,0\n"
                            "    2         91,8          7,0          8,7\n"
                            "    3        183,6         28,1         17,1\n"
                            "    4        275,4         63,2         24,7\n"
-                           "    5        459,0        175,6         37,4\n");
+                           "    5        367,2        112,4         31,5\n"
+                           "    6        459,0        175,6         37,4\n");
 }
 
 TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
@@ -164,7 +165,7 @@ TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
         {"halfWidth", 459.00002},
         {"halfWidthMetres", 0.45900002},
         {"chunkCount", 1},
-        {"beamCount", 5},
+        {"beamCount", 6},
         {"curveRowCount", 460},
     };
     for (const auto& n : numbers) {
@@ -174,11 +175,11 @@ TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
     EXPECT_EQ(o["spacingAdjusted"], QJsonValue(true));
 
     const QJsonArray beams = o["beams"].toArray();
-    ASSERT_EQ(beams.size(), 5);
-    const double x[] = {0, 91.8, 183.6, 275.4, 459.0};
-    const double y[] = {0, 7.0, 28.1, 63.2, 175.6};
-    const double angle[] = {0, 8.7, 17.1, 24.7, 37.4};
-    for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(beams.size(), 6);
+    const double x[] = {0, 91.8, 183.6, 275.4, 367.2, 459.0};
+    const double y[] = {0, 7.0, 28.1, 63.2, 112.4, 175.6};
+    const double angle[] = {0, 8.7, 17.1, 24.7, 31.5, 37.4};
+    for (int i = 0; i < 6; ++i) {
         const QJsonObject beam = beams[i].toObject();
         // The stored floats, to the table's precision.
         EXPECT_NEAR(beam["x"].toDouble(), x[i], 0.05) << i;
@@ -198,9 +199,9 @@ TEST_F(CommandLineTest, ReportOfAMetreDesignUsesMetres)
 
     const CliRun text = RunCli({"report", metres});
     EXPECT_EQ(text.status, 0) << text.err.toStdString();
-    for (const char* line : {"\nUnit:               m\n", "\nSheet width:        1,00 m\n",
-                             "\nBeam spacing:       0,09 m (adjusted from 0,10 m for an odd",
-                             "\nAperture:           0,92 m\n", "\nHalf width:         0,459 m\n",
+    for (const char* line : {"\nUnit:               m\n", "\nSheet width:        1,000 m\n",
+                             "\nBeam spacing:       0,092 m (adjusted from 0,100 m for an odd",
+                             "\nAperture:           0,918 m\n", "\nHalf width:         0,459 m\n",
                              "\n    2        0,092        0,007          8,7\n"})
         EXPECT_TRUE(text.out.contains(line)) << line << "\n" << text.out.toStdString();
 
@@ -251,7 +252,8 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
     }
     EXPECT_FALSE(QFile::exists(path("b.csv")));
 
-    ExpectOneLineFailure(RunCli({"report", dir.path()}), dir.path(), "is not a regular file");
+    ExpectOneLineFailure(RunCli({"report", dir.path()}), dir.path(),
+                         "not a regular file (a folder)");
 
     // A short name that also occurs in the reason is still named.
     QDir::setCurrent(dir.path());

@@ -102,7 +102,7 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
     }
     EXPECT_EQ(ReadBytes(path("start-beams.csv")),
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
-                         "275,4;63,2;24,7\r\n459,0;175,6;37,4\r\n"));
+                         "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n"));
     EXPECT_EQ(ReadBytes(path("no-beams-beams.csv")), QByteArray("X;Y;Angle\r\n"));
 }
 

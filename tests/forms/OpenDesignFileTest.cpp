@@ -59,7 +59,7 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
         const char* caption;
         const char* text;
     } cases[] = {
-        {"missing.ini", "", "File Error", "File does not exist."},
+        {"missing.ini", "", "File Error", "File does not exist: "},
         {"bad-unit.ini", "[General]\r\nUnit=2\r\n", "File Error", "type or unit is unknown"},
         {"bad-number.ini",
          "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\nSampling=1\r\n"
