@@ -1,6 +1,7 @@
 // The main window's handlers: first show, resize, units, fields, OK, printing, dialogs.
 #include "AppMain.h"
 
+#include "BuildTab.h"
 #include "ClassicFont.h"
 #include "DesignCalc.h"
 #include "KeyFilter.h"
@@ -145,12 +146,10 @@ void TMainForm::FormResize()
     }
     if (!state_.plotDraw)
         return;
-    // The plot area follows the window at once, so the axes fit the new size.
+    // The plot area follows the window at once, so the plot fits the new size.
     if (centralWidget() && centralWidget()->layout())
         centralWidget()->layout()->activate();
-    state_.plotDraw->Clear();
-    state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));
-    imgPlot->update();
+    drawPlot();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -186,9 +185,11 @@ void TMainForm::mmInfoClick()
 
 void TMainForm::btnClearViewClick()
 {
+    shownDesign_.reset();
     FormResize();
     plotTableModel->clear();
     sbTableModel->clear();
+    tsBuild->clear();
 }
 
 void TMainForm::cbTypeChange() {}
@@ -208,6 +209,7 @@ void TMainForm::cbUnitChange()
         label->setText(unit);
         label->adjustSize();
     }
+    tsBuild->switchUnit(state_.values.UnitIndex);
     FormResize();
     plotTableModel->refreshTexts();
     sbTableModel->refreshTexts();
@@ -235,6 +237,21 @@ void TMainForm::edFocalPointHeightExit()
     exitLengthField(edFocalPointHeight, state_.values.FocalPointHeight);
 }
 
+bool TMainForm::isLengthField(const QLineEdit* edit) const
+{
+    return edit == edReflectorWidh || edit == edSampling || edit == edFocalPointHeight;
+}
+
+void TMainForm::leaveLengthField(QLineEdit* edit)
+{
+    if (edit == edReflectorWidh)
+        edReflectorWidhExit();
+    else if (edit == edSampling)
+        edSamplingExit();
+    else if (edit == edFocalPointHeight)
+        edFocalPointHeightExit();
+}
+
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
@@ -242,6 +259,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isLengthField(edit)) {
+            // Enter takes the typed value, as leaving the field would, and
+            // calculates.
+            leaveLengthField(edit);
+            btnOkClick();
+            return true;
+        }
         if (key->key() == Qt::Key_Backspace || isEditingKey(key))
             return false;
         const QChar typed = key->text().at(0);
@@ -260,12 +284,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
-        if (edit == edReflectorWidh)
-            edReflectorWidhExit();
-        else if (edit == edSampling)
-            edSamplingExit();
-        else if (edit == edFocalPointHeight)
-            edFocalPointHeightExit();
+        leaveLengthField(edit);
     }
     return false;
 }
@@ -309,10 +328,27 @@ void TMainForm::btnOkClick()
         edSampling->setText(result.samplingText);
     }
 
-    DrawDesignPlot(*state_.plotDraw, result);
-    imgPlot->update();
-
+    tsBuild->showDesign(result, state_.values.UnitIndex);
     plotTableModel->setRows(result.curveRows);
     if (result.hasBeams)
         sbTableModel->setRows(result.beamRows);
+    // The rows now live in the models; the curve stays for redrawing.
+    result.curveRows = {};
+    result.beamRows = {};
+    shownDesign_ = std::move(result);
+    drawPlot();
+}
+
+void TMainForm::drawPlot()
+{
+    if (!state_.plotDraw)
+        return;
+    if (shownDesign_) {
+        shownDesign_->labelScale = LabelScale(state_.values.UnitIndex);
+        DrawDesignPlot(*state_.plotDraw, *shownDesign_);
+    } else {
+        state_.plotDraw->Clear();
+        state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));
+    }
+    imgPlot->update();
 }

@@ -3,12 +3,15 @@
 
 #include "Cdraw.h"
 #include "Cparabola.h"
+#include "DesignCalc.h"
 #include "DesignValues.h"
 #include "Prompts.h"
 
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -22,6 +25,7 @@ class QTabWidget;
 class QTableView;
 class PlotImageWidget;
 class ResultTableModel;
+class BuildTab;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -69,6 +73,9 @@ public:
     void mmeExportSBClick();
     void mmePlotTableClick();
     void mmeCurveClick();
+    void mmeRibDxfClick();
+    void mmeRibSvgClick();
+    void mmeBuildSheetClick();
     void mmPrintSamplesClick();
     void mmPrintPlotClick();
     void mmPrintOneClick();
@@ -92,6 +99,7 @@ public:
     QTableView* vstSBTable;
     ResultTableModel* plotTableModel;
     ResultTableModel* sbTableModel;
+    BuildTab* tsBuild;
 
     QAction* mmOpen;
     QAction* mmSave;
@@ -101,6 +109,9 @@ public:
     QAction* mmPrintOne;
     QAction* mmeExportSB;
     QAction* mmePlotTable;
+    QAction* mmeRibDxf;
+    QAction* mmeRibSvg;
+    QAction* mmeBuildSheet;
     QAction* mmeCurve;
     QAction* mmExit;
     QAction* mmUseHelp;
@@ -116,6 +127,9 @@ private:
     void buildLayout();
     void buildMenu();
     QTableView* buildTable(QGroupBox* box, ResultTableModel* model);
+    bool isLengthField(const QLineEdit* edit) const;
+    // Runs the exit handler of a length field.
+    void leaveLengthField(QLineEdit* edit);
     // Leaving a length field: parse, keep the old value on failure, rewrite.
     void exitLengthField(QLineEdit* edit, double& value);
     // The standard error display of a command.
@@ -126,11 +140,22 @@ private:
     // extension is added when the chosen path has no "." at all.
     std::optional<QString> chooseTargetFile(const FileDialogRequest& request,
                                             const QString& extension);
-    void exportTable(const ResultTableModel& model, const QString& proposedName);
+    void exportTable(const ResultTableModel& model, const QString& proposedName,
+                     const QString& title);
+    // Asks for a target and writes one workshop file with write(path, error);
+    // nothing to write before OK has given build numbers.
+    void exportWorkshopFile(const QString& title, const QString& filter,
+                            const QString& proposedName, const QString& extension,
+                            const std::function<bool(const QString&, QString*)>& write);
+    // Draws the last calculated design in the unit shown, or the empty axes.
+    void drawPlot();
     // Open after its dialog: true when the design was loaded into the fields.
     bool loadDesignFile(const QString& path);
 
     ModuleState state_;
+    // The last calculated design, kept so that a resize or a unit switch can
+    // draw it again; its table rows live in the models. Clear View drops it.
+    std::optional<DesignResult> shownDesign_;
     // The printer the print dialogs configure; made on first use.
     QPrinter& printer();
 

@@ -2,16 +2,22 @@
 #include "AppMain.h"
 
 #include "AtomicFile.h"
+#include "BuildSheetPdf.h"
+#include "BuildTab.h"
 #include "DesignFile.h"
 #include "FileNames.h"
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
 #include "ResultTableModel.h"
+#include "RibDxf.h"
+#include "RibSvg.h"
 #include "TableCsv.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 namespace {
@@ -53,7 +59,9 @@ void TMainForm::mmOpenClick()
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
-    loadDesignFile(*chosen);
+    // The opened design is calculated at once, so that the plot and the
+    // tables never show another design than the fields.
+    openDesignFile(*chosen);
 }
 
 bool TMainForm::openDesignFile(const QString& path)
@@ -97,6 +105,8 @@ bool TMainForm::loadDesignFile(const QString& path)
     state_.values.Sampling = read.sampling;
     state_.values.FocalPointHeight = read.focalPointHeight;
     state_.values.ParabolaWidth = 0.0;
+    tsBuild->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
+                       read.data.opticalErrorText, read.data.unitIndex);
     return true;
 }
 
@@ -112,6 +122,9 @@ void TMainForm::mmSaveClick()
     data.reflectorWidthText = edReflectorWidh->text();
     data.samplingText = edSampling->text();
     data.focalPointHeightText = edFocalPointHeight->text();
+    data.sheetThicknessText = tsBuild->edSheetThickness->text();
+    data.ribDepthText = tsBuild->edRibDepth->text();
+    data.opticalErrorText = tsBuild->edOpticalError->text();
     QString error;
     if (!WriteDesignFile(state_.values.DesignFileName, data, &error))
         showFileError(error);
@@ -130,10 +143,12 @@ void TMainForm::mmSaveAsClick()
     mmSaveClick();
 }
 
-void TMainForm::exportTable(const ResultTableModel& model, const QString& proposedName)
+void TMainForm::exportTable(const ResultTableModel& model, const QString& proposedName,
+                            const QString& title)
 {
     const QByteArray text = TableCsv(model.rows(), state_.values.UnitIndex);
     FileDialogRequest request;
+    request.title = title;
     request.filter = kCsvFilter;
     request.fileName = ProposedExportFileName(QDir::currentPath(), proposedName);
     const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".csv"));
@@ -146,12 +161,13 @@ void TMainForm::exportTable(const ResultTableModel& model, const QString& propos
 
 void TMainForm::mmeExportSBClick()
 {
-    exportTable(*sbTableModel, QStringLiteral("SupportingBeams.csv"));
+    exportTable(*sbTableModel, QStringLiteral("SupportingBeams.csv"),
+                QStringLiteral("Export Beam Table"));
 }
 
 void TMainForm::mmePlotTableClick()
 {
-    exportTable(*plotTableModel, QStringLiteral("Curve.csv"));
+    exportTable(*plotTableModel, QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"));
 }
 
 void TMainForm::mmeCurveClick()
@@ -159,6 +175,7 @@ void TMainForm::mmeCurveClick()
     // The picture as it is now, before a dialog can cover or change the plot.
     const QImage picture = imgPlot->image()->raster().copy();
     FileDialogRequest request;
+    request.title = QStringLiteral("Export Curve Picture");
     request.filter = kJpgFilter;
     request.fileName = ProposedExportFileName(QDir::currentPath(), QStringLiteral("Curve.jpg"));
     const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".jpg"));
@@ -167,4 +184,64 @@ void TMainForm::mmeCurveClick()
     QString reason;
     if (!WriteJpeg(picture, *target, &reason))
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+}
+
+void TMainForm::exportWorkshopFile(const QString& title, const QString& filter,
+                                   const QString& proposedName, const QString& extension,
+                                   const std::function<bool(const QString&, QString*)>& write)
+{
+    if (!tsBuild->data() || !tsBuild->rib()) {
+        showCommandError(tsBuild->refusal().isEmpty()
+                             ? QStringLiteral("There are no build numbers yet: press OK first.")
+                             : tsBuild->refusal());
+        return;
+    }
+    FileDialogRequest request;
+    request.title = title;
+    request.filter = filter;
+    request.fileName = ProposedExportFileName(QDir::currentPath(), proposedName);
+    const std::optional<QString> target = chooseTargetFile(request, extension);
+    if (!target)
+        return;
+    QString reason;
+    if (!write(*target, &reason))
+        showFileError(reason);
+}
+
+void TMainForm::mmeRibDxfClick()
+{
+    exportWorkshopFile(QStringLiteral("Export Rib (DXF)"),
+                       QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"),
+                       QStringLiteral("Rib.dxf"), QStringLiteral(".dxf"),
+                       [this](const QString& path, QString* error) {
+                           return WriteRibDxf(*tsBuild->rib(), path, error);
+                       });
+}
+
+void TMainForm::mmeRibSvgClick()
+{
+    exportWorkshopFile(QStringLiteral("Export Rib (SVG)"),
+                       QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"),
+                       QStringLiteral("Rib.svg"), QStringLiteral(".svg"),
+                       [this](const QString& path, QString* error) {
+                           return WriteRibSvg(*tsBuild->rib(), path, error);
+                       });
+}
+
+void TMainForm::mmeBuildSheetClick()
+{
+    exportWorkshopFile(QStringLiteral("Export Build Sheet (PDF)"),
+                       QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*"),
+                       QStringLiteral("BuildSheet.pdf"), QStringLiteral(".pdf"),
+                       [this](const QString& path, QString* error) {
+                           BuildSheetContent content;
+                           content.data = *tsBuild->data();
+                           content.rib = *tsBuild->rib();
+                           content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
+                           content.unitIndex = state_.values.UnitIndex;
+                           content.date = QDate::currentDate();
+                           content.title =
+                               QFileInfo(state_.values.DesignFileName).completeBaseName();
+                           return WriteBuildSheetPdf(content, path, error);
+                       });
 }

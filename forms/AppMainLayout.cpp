@@ -1,6 +1,7 @@
 // The main window's controls and menu, placed as designed.
 #include "AppMain.h"
 
+#include "BuildTab.h"
 #include "PlotImageWidget.h"
 #include "ResultTableModel.h"
 
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -147,6 +149,8 @@ void TMainForm::buildLayout()
     tablesLayout->addWidget(gbSampling);
     tablesLayout->addStretch(1);
     pcView->addTab(tsTables, QStringLiteral("Tables"));
+    tsBuild = new BuildTab;
+    pcView->addTab(tsBuild, QStringLiteral("Build"));
     pcView->setCurrentIndex(0);
 
     setCentralWidget(central);
@@ -206,6 +210,10 @@ void TMainForm::buildMenu()
     mmeExportSB = mmExport->addAction(QStringLiteral("Supporting Beam Table"));
     mmePlotTable = mmExport->addAction(QStringLiteral("Curve Table"));
     mmeCurve = mmExport->addAction(QStringLiteral("Curve"));
+    mmExport->addSeparator();
+    mmeRibDxf = mmExport->addAction(QStringLiteral("Rib (DXF)"));
+    mmeRibSvg = mmExport->addAction(QStringLiteral("Rib (SVG)"));
+    mmeBuildSheet = mmExport->addAction(QStringLiteral("Build Sheet (PDF)"));
     datei1->addSeparator();
     mmExit = datei1->addAction(QStringLiteral("Exit"));
 
@@ -214,12 +222,22 @@ void TMainForm::buildMenu()
     mmUseHelp = hilfe1->addAction(QStringLiteral("Use Help"));
     mmInfo = hilfe1->addAction(QStringLiteral("Info"));
 
+    // The shortcuts users expect of a desktop program.
+    mmOpen->setShortcut(QKeySequence::Open);
+    mmSave->setShortcut(QKeySequence::Save);
+    mmSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    mmPrintOne->setShortcut(QKeySequence::Print);
+    mmExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mmUseHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mmOpen, &QAction::triggered, this, &TMainForm::mmOpenClick);
     connect(mmSave, &QAction::triggered, this, &TMainForm::mmSaveClick);
     connect(mmSaveAs, &QAction::triggered, this, &TMainForm::mmSaveAsClick);
     connect(mmeExportSB, &QAction::triggered, this, &TMainForm::mmeExportSBClick);
     connect(mmePlotTable, &QAction::triggered, this, &TMainForm::mmePlotTableClick);
     connect(mmeCurve, &QAction::triggered, this, &TMainForm::mmeCurveClick);
+    connect(mmeRibDxf, &QAction::triggered, this, &TMainForm::mmeRibDxfClick);
+    connect(mmeRibSvg, &QAction::triggered, this, &TMainForm::mmeRibSvgClick);
+    connect(mmeBuildSheet, &QAction::triggered, this, &TMainForm::mmeBuildSheetClick);
     connect(mmPrintSamples, &QAction::triggered, this, &TMainForm::mmPrintSamplesClick);
     connect(mmPrintPlot, &QAction::triggered, this, &TMainForm::mmPrintPlotClick);
     connect(mmPrintOne, &QAction::triggered, this, &TMainForm::mmPrintOneClick);

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "NumText.h"
 #include "PlotImageWidget.h"
 #include "ReadOnlyDir.h"
 #include "TestFiles.h"
@@ -87,8 +88,9 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
         EXPECT_EQ(values().UnitIndex, unit);
         EXPECT_EQ(form->cbUnit->currentIndex(), unit);
         EXPECT_EQ(values().ReflectorWidth, 2500.0 / (unit == 1 ? 1000 : 1));
-        EXPECT_EQ(form->edParabolarWidth->text(), "0,0");
-        EXPECT_EQ(values().ParabolaWidth, 0.0);
+        // The opened design is calculated at once.
+        EXPECT_GT(values().ParabolaWidth, 0.0);
+        EXPECT_EQ(form->edParabolarWidth->text(), LengthText(values().ParabolaWidth, unit));
         EXPECT_EQ(prompts->requests().back().title, "Open");
     }
 }
@@ -103,17 +105,17 @@ TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
     form->mmOpen->trigger();
     EXPECT_EQ(form->lblReflectorWithUnit->text(), "m");
     EXPECT_EQ(form->edReflectorWidh->text(), "3,00");
-    EXPECT_EQ(form->edSampling->text(), "0,25");
+    // Open calculates: the spacing is adjusted for the odd beam count.
+    EXPECT_EQ(form->edSampling->text(), "0,247");
+    EXPECT_EQ(form->edParabolarWidth->text(), "2,470");
     EXPECT_EQ(form->edFocalPointHeight->text(), "0,50");
     EXPECT_EQ(values().ReflectorWidth, 3.0);
-    EXPECT_EQ(values().Sampling, 0.25);
+    EXPECT_NEAR(values().Sampling, 0.247, 1e-8);
     EXPECT_EQ(values().FocalPointHeight, 0.5);
     EXPECT_EQ(values().UnitIndex, 1);
     EXPECT_EQ(values().DesignFileName, path("m.ini"));
-    EXPECT_GT(form->plotTableModel->rowCount(), 0) << "Open does not calculate";
-
-    clickOk();
-    EXPECT_EQ(form->edParabolarWidth->text(), "2,470");
+    EXPECT_EQ(form->plotTableModel->rowCount(), 1235) << "the tables show the opened design";
+    EXPECT_EQ(form->sbTableModel->rowCount(), 6);
 }
 
 TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
@@ -240,7 +242,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     EXPECT_EQ(ReadBytes(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
     EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
-    EXPECT_TRUE(prompts->requests().back().title.isEmpty());
+    EXPECT_EQ(prompts->requests().back().title, "Export Beam Table");
 
     clickOk();
     prompts->choose(path("beams"));

@@ -61,9 +61,10 @@ TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
     EXPECT_EQ(form->edReflectorWidh->text(), "5");
 }
 
-TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithoutShortcuts)
+TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
 {
     QStringList captions;
+    QStringList shortcuts;
     for (QAction* menu : form->menuBar()->actions()) {
         captions << menu->text();
         for (QAction* item : menu->menu()->actions()) {
@@ -71,15 +72,35 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithoutShortcuts)
             if (item->menu())
                 for (QAction* sub : item->menu()->actions())
                     captions << ">" + sub->text();
-            EXPECT_TRUE(item->shortcut().isEmpty());
+            shortcuts << item->shortcut().toString();
             EXPECT_TRUE(item->isEnabled());
             EXPECT_FALSE(item->text().contains('&'));
         }
     }
-    EXPECT_EQ(captions,
-              QStringList({"File", "Open", "Save", "Save As", "-", "Print Supporting Beam Table",
-                           "Print Curve", "Print 1:1", "-", "Export", ">Supporting Beam Table",
-                           ">Curve Table", ">Curve", "-", "Exit", "Help", "Use Help", "Info"}));
+    EXPECT_EQ(captions, QStringList({"File",
+                                     "Open",
+                                     "Save",
+                                     "Save As",
+                                     "-",
+                                     "Print Supporting Beam Table",
+                                     "Print Curve",
+                                     "Print 1:1",
+                                     "-",
+                                     "Export",
+                                     ">Supporting Beam Table",
+                                     ">Curve Table",
+                                     ">Curve",
+                                     ">",
+                                     ">Rib (DXF)",
+                                     ">Rib (SVG)",
+                                     ">Build Sheet (PDF)",
+                                     "-",
+                                     "Exit",
+                                     "Help",
+                                     "Use Help",
+                                     "Info"}));
+    EXPECT_EQ(shortcuts, QStringList({"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "Ctrl+P", "",
+                                      "", "", "Ctrl+Q", "F1", ""}));
 }
 
 TEST_F(MainWindowTest, KeyFilterOnTheRealField)
@@ -150,7 +171,9 @@ TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
     EXPECT_EQ(values().UnitIndex, 1);
     EXPECT_EQ(fieldTexts(*form), QStringList({"1,000", "0,092", "0,300", "0,918"}));
     EXPECT_EQ(unitLabels(*form), QStringList({"m", "m", "m", "m"}));
-    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1.0f));
+    // The curve is drawn again with metre labels, not wiped.
+    EXPECT_NE(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1.0f));
+    EXPECT_NE(plotPixels(*form), curve);
     EXPECT_EQ(column(form->sbTableModel, 0),
               QStringList({"0,000", "0,092", "0,184", "0,275", "0,367", "0,459"}));
     EXPECT_EQ(cell(form->sbTableModel, 5, 1), "0,176");
@@ -216,11 +239,14 @@ TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
     EXPECT_EQ(form->plotTableModel->rowCount(), rows);
 }
 
-TEST_F(MainWindowTest, ClearViewAndResizeReturnToEmptyAxes)
+TEST_F(MainWindowTest, ResizeRedrawsTheCurveAndClearViewEmptiesIt)
 {
     clickOk();
     form->resize(form->width() + 40, form->height() + 30);
-    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
+    const QImage redrawn = plotPixels(*form);
+    EXPECT_NE(redrawn, emptyAxes(form->imgPlot->size(), 1000.0f));
+    clickOk();
+    EXPECT_EQ(plotPixels(*form), redrawn) << "the same picture as OK at the new size";
     EXPECT_GT(form->plotTableModel->rowCount(), 0) << "resize keeps the tables";
 
     clickOk();

@@ -1,0 +1,113 @@
+#include "MainWindowFixture.h"
+
+#include "BuildTab.h"
+#include "TestFiles.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class BuildTabTest : public MainWindowTest {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString number(const QString& key) const
+    {
+        auto* table = form->tsBuild->findChild<QTableWidget*>("tblBuildNumbers");
+        const auto rows = WorkshopNumberTexts(*form->tsBuild->data(), values().UnitIndex);
+        for (int i = 0; i < int(rows.size()); ++i)
+            if (rows[size_t(i)].key == key)
+                return table->item(i, 1)->text();
+        return "<none>";
+    }
+    QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
+};
+
+TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
+{
+    EXPECT_FALSE(form->tsBuild->data());
+    clickOk();
+    ASSERT_TRUE(form->tsBuild->data());
+    EXPECT_EQ(form->tsBuild->data()->beams.size(), 6u);
+    auto* beams = form->tsBuild->findChild<QTableWidget*>("tblBuildBeams");
+    ASSERT_EQ(beams->rowCount(), 6);
+    EXPECT_EQ(beams->item(5, 1)->text(), "459,00");
+    EXPECT_EQ(number("aperture"), "918,00");
+    EXPECT_EQ(number("troughDepth"), "175,57"); // 459^2 / (4 * 300)
+
+    // The unit switch converts the inputs and the numbers.
+    QTest::keyClick(form->cbUnit, Qt::Key_Down);
+    EXPECT_EQ(form->tsBuild->edRibDepth->text(), "0,050");
+    EXPECT_EQ(beams->item(5, 1)->text(), "0,459");
+
+    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
+    EXPECT_FALSE(form->tsBuild->data());
+}
+
+TEST_F(BuildTabTest, AnInputThatIsNotANumberIsReportedOnTheTab)
+{
+    form->tsBuild->edSheetThickness->setText("thick");
+    clickOk();
+    EXPECT_FALSE(form->tsBuild->data());
+    EXPECT_TRUE(form->tsBuild->refusal().contains("'thick' is not a valid floating point value"));
+    // The design itself is computed all the same.
+    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+    prompts->acknowledge();
+    form->mmeRibDxf->trigger();
+    EXPECT_EQ(prompts->requests().back().caption, "Vardelo");
+}
+
+TEST_F(BuildTabTest, SaveAndOpenKeepTheWorkshopInputs)
+{
+    form->tsBuild->edSheetThickness->setText("1,50");
+    prompts->choose(path("ribbed.ini"));
+    form->mmSaveAs->trigger();
+    const QByteArray saved = ReadBytes(path("ribbed.ini"));
+    EXPECT_TRUE(saved.startsWith(kStartDesignFile));
+    EXPECT_TRUE(saved.endsWith(
+        "[Build]\r\nSheetThickness=1,50\r\nRibDepth=50,00\r\nOpticalError=0,00\r\n"));
+
+    form->tsBuild->edSheetThickness->setText("0,00");
+    prompts->choose(path("ribbed.ini"));
+    form->mmOpen->trigger();
+    EXPECT_EQ(form->tsBuild->edSheetThickness->text(), "1,50");
+    ASSERT_TRUE(form->tsBuild->data()) << "Open calculates";
+    EXPECT_EQ(form->tsBuild->data()->input.sheetThickness, 0.0015);
+}
+
+TEST_F(BuildTabTest, RibAndBuildSheetExports)
+{
+    clickOk();
+    prompts->choose(path("rib")).choose(path("rib")).choose(path("sheet"));
+    form->mmeRibDxf->trigger();
+    form->mmeRibSvg->trigger();
+    form->mmeBuildSheet->trigger();
+    EXPECT_TRUE(ReadBytes(path("rib.dxf")).contains("$INSUNITS"));
+    EXPECT_TRUE(ReadBytes(path("rib.svg")).contains("mm\""));
+    EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
+    EXPECT_EQ(prompts->requests()[0].title, "Export Rib (DXF)");
+    EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
+}
+
+TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
+{
+    typeInto(form->edReflectorWidh, "2000");
+    QTest::keyClick(form->edReflectorWidh, Qt::Key_Return);
+    EXPECT_EQ(values().ReflectorWidth, 2000.0);
+    EXPECT_EQ(form->edReflectorWidh->text(), "2000,00");
+    EXPECT_NE(form->edParabolarWidth->text(), "0,00");
+    EXPECT_GT(form->plotTableModel->rowCount(), 460);
+}
+
+TEST_F(BuildTabTest, ShortcutsReachTheirCommands)
+{
+    prompts->cancelFile();
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(prompts->requests().size(), 1u);
+    EXPECT_EQ(prompts->requests()[0].title, "Open");
+}
+
+} // namespace
