@@ -91,16 +91,20 @@ QPrinter& TMainForm::printer()
 
 void TMainForm::mmPrintSamplesClick()
 {
+    ProposeOutputFile(printer(), state_.values.DesignFileName,
+                      QStringLiteral("SupportingBeams.pdf"));
     PrintBeamTableCommand(*prompts_, printer(), sbTableModel->rows(), state_.values.UnitIndex);
 }
 
 void TMainForm::mmPrintPlotClick()
 {
+    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Curve.pdf"));
     PrintCurveCommand(*prompts_, printer(), imgPlot->image()->raster());
 }
 
 void TMainForm::mmPrintOneClick()
 {
+    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
     PrintOneCommand(this, *prompts_, printer(), plotTableModel->rows());
 }
 

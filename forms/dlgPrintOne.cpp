@@ -2,6 +2,7 @@
 
 #include "ClassicFont.h"
 
+#include "PrintCommands.h"
 #include "Prompts.h"
 #include "QtPrintSurface.h"
 #include "Truncate.h"
@@ -151,6 +152,8 @@ void TPrintOneForm::FreeTiles()
 void TPrintOneForm::btnPrintClick()
 {
     if (!state_.printerReady || state_.pointCount < 1)
+        return;
+    if (!MayWriteOutputFile(prompts_, printer_))
         return;
     BuildTiles();
     QtPrintSurface surface(printer_);

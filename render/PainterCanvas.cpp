@@ -9,6 +9,10 @@ void PainterCanvas::beginPainting()
     pen_ = QPoint();
     if (!painter_.isActive())
         return;
+    // A printer's paint engine outlives the painter and may still hold the
+    // last document's pen; a painter skips a pen equal to its own default, so
+    // the pen is changed twice to reach the engine for certain.
+    painter_.setPen(Qt::NoPen);
     painter_.setPen(QPen(penColor_, 1));
     painter_.setFont(font_);
 }

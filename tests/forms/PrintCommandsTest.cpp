@@ -70,6 +70,8 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
     EXPECT_EQ(printer.copyCount(), 1); // the dialog starts from one copy, not 7
     EXPECT_EQ(printer.docName(), "Parabola Samples");
 
+    // Printing into the same file again asks first.
+    prompts.answerYes();
     const std::vector<TableRow> more(size_t(rowsPerPage) + 1, one[0]);
     PrintBeamTableCommand(prompts, printer, more, 0);
     EXPECT_EQ(pdfPages(), 2);

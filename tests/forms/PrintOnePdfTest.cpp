@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "PrintCommands.h"
 #include <QDir>
+
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -101,6 +103,28 @@ TEST(PrintOnePdf, FullScaleTemplateMeasures918MillimetresAcrossItsPages)
         rightMm = std::max(rightMm, page * sheetMm + (maxX + 1) * mmPerPixel);
     }
     EXPECT_NEAR(rightMm - leftMm, 918.0, 0.5);
+
+    // The next printout on the same printer starts from its own black pen.
+    form.close();
+    const QString table = dir.filePath("table.pdf");
+    prompts.confirmPrint([&](QPrinter& p) { UseA4Pdf(p, table); });
+    const std::vector<TableRow> rows{{0.0f, 0.0f, 0.0f}, {0.459f, 0.1756f, 37.4f}};
+    PrintBeamTableCommand(prompts, printer, rows, 0);
+    QProcess tableRender;
+    tableRender.start("pdftoppm", {"-r", "100", "-png", table, dir.filePath("table")});
+    ASSERT_TRUE(tableRender.waitForFinished(60000));
+    const QImage tablePage(dir.filePath("table-1.png"));
+    ASSERT_FALSE(tablePage.isNull());
+    int blue = 0;
+    int dark = 0;
+    for (int y = 0; y < tablePage.height(); ++y)
+        for (int x = 0; x < tablePage.width(); ++x) {
+            const QRgb c = tablePage.pixel(x, y);
+            blue += isBlue(c);
+            dark += qGray(c) < 100;
+        }
+    EXPECT_EQ(blue, 0);
+    EXPECT_GT(dark, 100) << "the table's text is printed";
 }
 
 } // namespace
