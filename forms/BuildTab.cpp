@@ -4,7 +4,6 @@
 #include "DesignValues.h"
 #include "NumText.h"
 
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +20,9 @@ QTableWidget* makeTable(QWidget* parent)
 {
     auto* table = new QTableWidget(parent);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
+    table->horizontalHeader()->setStretchLastSection(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
     table->setWordWrap(false);
@@ -41,18 +43,18 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("tsBuild"));
     auto* column = new QVBoxLayout(this);
 
+    // The three inputs side by side, so that the tables keep the height.
     auto* gbInputs = new QGroupBox(QStringLiteral("Workshop"), this);
-    auto* form = new QFormLayout(gbInputs);
+    auto* row = new QHBoxLayout(gbInputs);
     const auto inputRow = [&](const QString& label, const QString& name, QLabel** unit) {
-        auto* row = new QHBoxLayout;
         auto* edit = new QLineEdit(gbInputs);
         edit->setObjectName(name);
-        edit->setMaximumWidth(90);
+        edit->setMaximumWidth(60);
         auto* unitLabel = new QLabel(gbInputs);
+        row->addWidget(new QLabel(label, gbInputs));
         row->addWidget(edit);
         row->addWidget(unitLabel);
-        row->addStretch(1);
-        form->addRow(label, row);
+        row->addSpacing(8);
         if (unit)
             *unit = unitLabel;
         return std::pair{edit, unitLabel};
@@ -60,13 +62,13 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     edSheetThickness = inputRow(QStringLiteral("Sheet Thickness"),
                                 QStringLiteral("edSheetThickness"), &lblThicknessUnit)
                            .first;
-    edRibDepth = inputRow(QStringLiteral("Rib Depth below Vertex"), QStringLiteral("edRibDepth"),
-                          &lblRibDepthUnit)
-                     .first;
+    edRibDepth =
+        inputRow(QStringLiteral("Rib Depth"), QStringLiteral("edRibDepth"), &lblRibDepthUnit).first;
     const auto optical =
         inputRow(QStringLiteral("Optical Error"), QStringLiteral("edOpticalError"), nullptr);
     edOpticalError = optical.first;
     optical.second->setText(QStringLiteral("mrad"));
+    row->addStretch(1);
     column->addWidget(gbInputs);
 
     lblMessage = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
@@ -199,6 +201,7 @@ void BuildTab::showNumbers()
         numbers->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
         numbers->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
     }
+    numbers->resizeColumnsToContents();
     // A table widget of a million rows would take the window down; the build
     // sheet and the report hold every beam.
     WorkshopData shown = *data_;
