@@ -1,18 +1,27 @@
 #include "Cli.h"
 
 #include "AtomicFile.h"
+#include "BuildSheetPdf.h"
 #include "Cdraw.h"
 #include "DesignCalc.h"
 #include "DesignFile.h"
 #include "DesignReport.h"
+#include "DesignValues.h"
 #include "JpegWriter.h"
 #include "PlotDrawing.h"
+#include "RibDxf.h"
+#include "RibOutline.h"
+#include "RibSvg.h"
 #include "TableCsv.h"
+#include "WorkshopData.h"
 
 #include <QCommandLineParser>
+#include <QDate>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <new>
 #include <optional>
 
@@ -29,7 +38,9 @@ const QString kUsage =
     QStringLiteral("Usage: vardelo [DESIGN.ini]\n"
                    "       vardelo report DESIGN.ini [--json]\n"
                    "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
-                   "                                 [--plot-jpeg FILE [--plot-size WxH]]\n");
+                   "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
+                   "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
+                   "                                 [--build-sheet-pdf FILE]\n");
 
 QString helpText()
 {
@@ -57,6 +68,9 @@ QString helpText()
                           "  --beams-csv FILE   the supporting beam table as CSV\n"
                           "  --curve-csv FILE   the curve table as CSV\n"
                           "  --plot-jpeg FILE   the plot as a JPEG picture\n"
+                          "  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres\n"
+                          "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
+                          "  --build-sheet-pdf FILE  the build sheet as PDF\n"
                           "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
                           "\n"
                           "Exit status: 0 done, 1 the design could not be read or calculated or a "
@@ -108,6 +122,10 @@ struct CommandOptions {
     QCommandLineOption curveCsv{QStringLiteral("curve-csv"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotSize{QStringLiteral("plot-size"), QString(), QStringLiteral("WxH")};
+    QCommandLineOption ribDxf{QStringLiteral("rib-dxf"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption ribSvg{QStringLiteral("rib-svg"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption buildSheetPdf{QStringLiteral("build-sheet-pdf"), QString(),
+                                     QStringLiteral("FILE")};
 };
 
 // Parses the arguments after the command (args: command first). Returns
@@ -119,7 +137,8 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
     if (command == kReport)
         parser.addOption(options.json);
     else
-        parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize});
+        parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
+                           options.ribDxf, options.ribSvg, options.buildSheetPdf});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -144,7 +163,26 @@ std::optional<QSize> parsePlotSize(const QString& text)
 struct Calculated {
     DesignFileRead read;
     DesignResult result;
+    // The build numbers with the design file's workshop inputs, or why not.
+    std::optional<WorkshopData> workshop;
+    std::optional<RibOutline> rib;
+    QString workshopRefusal;
 };
+
+void computeWorkshop(Calculated& design)
+{
+    const int unit = design.read.data.unitIndex;
+    const WorkshopInput input = WorkshopInputOf(
+        design.result, static_cast<double>(ToMetres(design.read.sheetThickness, unit)),
+        static_cast<double>(ToMetres(design.read.ribDepth, unit)), design.read.opticalErrorMrad);
+    WorkshopData data;
+    RibOutline rib;
+    if (ComputeWorkshopData(input, &data, &design.workshopRefusal) &&
+        MakeRibOutline(input, &rib, &design.workshopRefusal)) {
+        design.workshop = std::move(data);
+        design.rib = std::move(rib);
+    }
+}
 
 // Nothing, with the failure reported on err, when the design cannot be
 // read or calculated.
@@ -190,7 +228,14 @@ int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err
     const std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
-    const DesignReportInput report{path, &design->read, &design->result};
+    Calculated calculated = *design;
+    computeWorkshop(calculated);
+    DesignReportInput report;
+    report.path = path;
+    report.read = &calculated.read;
+    report.result = &calculated.result;
+    report.workshop = calculated.workshop ? &*calculated.workshop : nullptr;
+    report.workshopRefusal = calculated.workshopRefusal;
     if (json)
         out << QString::fromUtf8(DesignReportJson(report));
     else
@@ -202,12 +247,45 @@ struct ExportTargets {
     QString beamsCsv;
     QString curveCsv;
     QString plotJpeg;
+    QString ribDxf;
+    QString ribSvg;
+    QString buildSheetPdf;
     QSize plotSize = kDefaultPlotSize;
 };
 
 int writeFailure(QTextStream& err, const QString& path, const QString& reason)
 {
     return failure(err, path, QStringLiteral("could not be written: %1").arg(reason));
+}
+
+// The rib files and the build sheet of a design whose build numbers exist.
+int exportWorkshop(const QString& path, Calculated design, const ExportTargets& targets,
+                   QTextStream& err)
+{
+    computeWorkshop(design);
+    if (!design.workshop || !design.rib)
+        return failure(err, path, design.workshopRefusal);
+    int status = kDone;
+    QString reason;
+    if (!targets.ribDxf.isEmpty() && !WriteRibDxf(*design.rib, targets.ribDxf, &reason))
+        status = failure(err, targets.ribDxf, reason);
+    if (!targets.ribSvg.isEmpty() && !WriteRibSvg(*design.rib, targets.ribSvg, &reason))
+        status = failure(err, targets.ribSvg, reason);
+    if (!targets.buildSheetPdf.isEmpty()) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return failure(err, targets.buildSheetPdf,
+                           QStringLiteral("writing a PDF needs a GUI application"));
+        BuildSheetContent content;
+        content.data = *design.workshop;
+        content.rib = *design.rib;
+        content.beamSpacing = design.result.beamSpacing;
+        content.unitIndex = design.read.data.unitIndex;
+        content.date = QDate::currentDate();
+        content.title = QFileInfo(path).completeBaseName();
+        if (!WriteBuildSheetPdf(content, targets.buildSheetPdf, &reason))
+            status = failure(err, targets.buildSheetPdf, reason);
+    }
+    return status;
 }
 
 int runExport(const QString& path, const ExportTargets& targets, QTextStream& err)
@@ -244,6 +322,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         if (!WriteJpeg(image.raster(), targets.plotJpeg, &reason))
             status = writeFailure(err, targets.plotJpeg, reason);
     }
+    if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
+        status = std::max(status, exportWorkshop(path, *design, targets, err));
     return status;
 }
 
@@ -273,14 +353,20 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     targets.beamsCsv = parser.value(options.beamsCsv);
     targets.curveCsv = parser.value(options.curveCsv);
     targets.plotJpeg = parser.value(options.plotJpeg);
-    for (const QCommandLineOption* file : {&options.beamsCsv, &options.curveCsv, &options.plotJpeg})
+    targets.ribDxf = parser.value(options.ribDxf);
+    targets.ribSvg = parser.value(options.ribSvg);
+    targets.buildSheetPdf = parser.value(options.buildSheetPdf);
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.ribDxf, &options.ribSvg,
+          &options.buildSheetPdf})
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return usageError(
                 err, QStringLiteral("export: --%1 needs a file name").arg(file->names().front()));
-    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty())
+    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
+        targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() && targets.buildSheetPdf.isEmpty())
         return usageError(err,
                           QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
-                                         "--plot-jpeg"));
+                                         "--plot-jpeg, --rib-dxf, --rib-svg, --build-sheet-pdf"));
     if (parser.isSet(options.plotSize)) {
         if (targets.plotJpeg.isEmpty())
             return usageError(err, QStringLiteral("export: --plot-size needs --plot-jpeg"));
@@ -318,7 +404,8 @@ LaunchKind LaunchKindOf(const QStringList& args)
     QCommandLineParser parser;
     QString error;
     if (parseCommand(first, args.mid(2), options, parser, &error) && !parser.isSet(kHelpOption) &&
-        !parser.value(options.plotJpeg).isEmpty())
+        (!parser.value(options.plotJpeg).isEmpty() ||
+         !parser.value(options.buildSheetPdf).isEmpty()))
         return LaunchKind::CommandLineDrawing;
     return LaunchKind::CommandLine;
 }

@@ -72,6 +72,10 @@ const std::vector<TableRow>& beamRows(const DesignResult& result)
 
 } // namespace
 
+static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex);
+static QString workshopText(const DesignReportInput& report, int unitIndex);
+static QJsonValue workshopJson(const DesignReportInput& report);
+
 QString DesignReportText(const DesignReportInput& report)
 {
     const DesignFileRead& read = *report.read;
@@ -103,9 +107,16 @@ QString DesignReportText(const DesignReportInput& report)
     QString text;
     for (const auto& [name, value] : lines)
         text += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
-    if (beams.empty())
-        return text;
+    if (!beams.empty())
+        text += beamTableText(beams, unitIndex);
+    text += workshopText(report, unitIndex);
+    return text;
+}
 
+static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex)
+{
+    const QString unit = unitName(unitIndex);
+    QString text;
     text += QLatin1Char('\n');
     const QString xHeader = QStringLiteral("X (%1)").arg(unit);
     const QString yHeader = QStringLiteral("Y (%1)").arg(unit);
@@ -122,6 +133,61 @@ QString DesignReportText(const DesignReportInput& report)
                     .arg(TableLengthText(row.y, unitIndex), 12)
                     .arg(AngleText(row.angle), 12);
     return text;
+}
+
+static QString workshopText(const DesignReportInput& report, int unitIndex)
+{
+    QString text = QStringLiteral("\nBuild\n");
+    if (!report.workshop)
+        return text + report.workshopRefusal + QLatin1Char('\n');
+    for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unitIndex))
+        text += QStringLiteral("%1 %2\n")
+                    .arg(row.label + QLatin1Char(':'), -33)
+                    .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
+    text += QLatin1Char('\n');
+    const QStringList headers = WorkshopBeamHeaders(unitIndex);
+    QStringList cells;
+    for (const QString& header : headers)
+        cells << QStringLiteral("%1").arg(header, 22);
+    text += cells.join(QString()) + QLatin1Char('\n');
+    for (const QStringList& row : WorkshopBeamTexts(*report.workshop, unitIndex)) {
+        cells.clear();
+        for (const QString& cell : row)
+            cells << QStringLiteral("%1").arg(cell, 22);
+        text += cells.join(QString()) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+static QJsonValue workshopJson(const DesignReportInput& report)
+{
+    if (!report.workshop)
+        return QJsonObject{{QStringLiteral("refusal"), report.workshopRefusal}};
+    const WorkshopData& d = *report.workshop;
+    QJsonArray beams;
+    for (const WorkshopBeam& b : d.beams)
+        beams.append(QJsonObject{
+            {QStringLiteral("xMetres"), b.x},
+            {QStringLiteral("yMetres"), b.y},
+            {QStringLiteral("markFromCentreMetres"), b.markFromCentre},
+            {QStringLiteral("markFromEdgeMetres"), b.markFromEdge},
+            {QStringLiteral("ribXMetres"), b.ribX},
+            {QStringLiteral("ribHeightMetres"), b.ribHeight},
+        });
+    return QJsonObject{
+        {QStringLiteral("sheetThicknessMetres"), d.input.sheetThickness},
+        {QStringLiteral("ribDepthMetres"), d.input.ribDepth},
+        {QStringLiteral("opticalErrorMrad"), d.input.opticalErrorMrad},
+        {QStringLiteral("troughDepthMetres"), d.troughDepth},
+        {QStringLiteral("focusAboveRimMetres"), d.focusAboveRim},
+        {QStringLiteral("rimAngleDegrees"), d.rimAngleDeg},
+        {QStringLiteral("rimDistanceMetres"), d.rimDistance},
+        {QStringLiteral("arcLengthMetres"), d.arcLength},
+        {QStringLiteral("acceptanceMrad"), d.acceptanceMrad},
+        {QStringLiteral("receiverDiameterMetres"), d.receiverDiameter},
+        {QStringLiteral("concentration"), d.concentration},
+        {QStringLiteral("beams"), beams},
+    };
 }
 
 QByteArray DesignReportJson(const DesignReportInput& report)
@@ -163,6 +229,7 @@ QByteArray DesignReportJson(const DesignReportInput& report)
         {QStringLiteral("beamCount"), int(beams.size())},
         {QStringLiteral("beams"), beams},
         {QStringLiteral("curveRowCount"), curveRowCount(result)},
+        {QStringLiteral("build"), workshopJson(report)},
     };
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }

@@ -3,6 +3,7 @@
 
 #include "DesignCalc.h"
 #include "DesignFile.h"
+#include "WorkshopData.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,9 @@ struct DesignReportInput {
     QString path;
     const DesignFileRead* read = nullptr;
     const DesignResult* result = nullptr;
+    // The build numbers, or why there are none.
+    const WorkshopData* workshop = nullptr;
+    QString workshopRefusal;
 };
 
 // Lines "Name: value unit" with the program's number texts (decimal comma),

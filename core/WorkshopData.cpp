@@ -153,6 +153,22 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     return true;
 }
 
+WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness, double ribDepth,
+                              double opticalErrorMrad)
+{
+    WorkshopInput input;
+    input.focalHeight = result.focalHeight;
+    input.halfWidth = result.halfWidth;
+    input.sheetWidth = result.sheetWidth;
+    input.beamX.reserve(result.beamRows.size());
+    for (const TableRow& row : result.beamRows)
+        input.beamX.push_back(row.x);
+    input.sheetThickness = sheetThickness;
+    input.ribDepth = ribDepth;
+    input.opticalErrorMrad = opticalErrorMrad;
+    return input;
+}
+
 QString WorkshopUnitName(int unitIndex)
 {
     return unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");

@@ -2,6 +2,8 @@
 // size and the beam marks on the flat sheet and on the rib, from the design in metres.
 #pragma once
 
+#include "DesignCalc.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +64,12 @@ RibLinePoint RibCuttingPoint(long double focalHeight, long double thickness, lon
 
 // Why the input cannot give build data, or the empty text when it can.
 QString CheckWorkshopInput(const WorkshopInput& input);
+
+// The workshop input of a calculated design: its focal height, half width,
+// sheet width and beams, with the three workshop inputs (lengths in metres,
+// the optical error in milliradians).
+WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness, double ribDepth,
+                              double opticalErrorMrad);
 
 // Computes the build numbers. Returns false, with the reason in *error when
 // given, for an input that CheckWorkshopInput refuses or a result that would

@@ -123,21 +123,16 @@ void BuildTab::switchUnit(int unitIndex)
 std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int unitIndex,
                                                 QString* error) const
 {
-    WorkshopInput input;
-    input.focalHeight = result.focalHeight;
-    input.halfWidth = result.halfWidth;
-    input.sheetWidth = result.sheetWidth;
-    for (const TableRow& row : result.beamRows)
-        input.beamX.push_back(row.x);
+    double values[3] = {};
     const struct {
         const char* name;
         const QLineEdit* edit;
         double* value;
         bool length;
     } fields[] = {
-        {"sheet thickness", edSheetThickness, &input.sheetThickness, true},
-        {"rib depth", edRibDepth, &input.ribDepth, true},
-        {"optical error", edOpticalError, &input.opticalErrorMrad, false},
+        {"sheet thickness", edSheetThickness, &values[0], true},
+        {"rib depth", edRibDepth, &values[1], true},
+        {"optical error", edOpticalError, &values[2], false},
     };
     for (const auto& field : fields) {
         const auto value = ParseNumber(field.edit->text());
@@ -150,7 +145,7 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
         }
         *field.value = field.length ? static_cast<double>(ToMetres(*value, unitIndex)) : *value;
     }
-    return input;
+    return WorkshopInputOf(result, values[0], values[1], values[2]);
 }
 
 QString BuildTab::showDesign(const DesignResult& result, int unitIndex)

@@ -114,7 +114,8 @@ TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
     const CliRun run = RunCli({"report", start});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty());
-    EXPECT_EQ(run.out, "Design:             " + start +
+    EXPECT_TRUE(
+        run.out.startsWith("Design:             " + start +
                            "\n"
                            "Unit:               mm\n"
                            "Sheet width:        1000,00 mm\n"
@@ -133,7 +134,39 @@ TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
                            "    3        183,6         28,1         17,1\n"
                            "    4        275,4         63,2         24,7\n"
                            "    5        367,2        112,4         31,5\n"
-                           "    6        459,0        175,6         37,4\n");
+                           "    6        459,0        175,6         37,4\n"))
+        << run.out.toStdString();
+    // Then the build numbers and the beam marks on the flat sheet.
+    for (const char* line :
+         {"\nBuild\n", "\nTrough depth:                     175,57 mm\n",
+          "\nRim angle:                        74,83 °\n",
+          "\nSmallest receiver tube diameter:  4,42 mm\n",
+          "                  0,00                500,00                 50,00\n"})
+        EXPECT_TRUE(run.out.contains(QString::fromUtf8(line))) << line;
+}
+
+TEST_F(CommandLineTest, WorkshopFilesAndTheBuildNumbersInJson)
+{
+    const CliRun json = RunCli({"report", start, "--json"});
+    ASSERT_EQ(json.status, 0);
+    const QJsonObject build =
+        QJsonDocument::fromJson(json.out.toUtf8()).object()["build"].toObject();
+    EXPECT_NEAR(build["troughDepthMetres"].toDouble(), 0.459 * 0.459 / 1.2, 1e-6);
+    EXPECT_EQ(build["beams"].toArray().size(), 6);
+
+    const CliRun files =
+        RunCli({"export", start, "--rib-dxf", path("rib.dxf"), "--rib-svg", path("rib.svg")});
+    EXPECT_EQ(files.status, 0) << files.err.toStdString();
+    EXPECT_TRUE(ReadBytes(path("rib.dxf")).contains("$INSUNITS"));
+    EXPECT_TRUE(ReadBytes(path("rib.svg")).contains("<svg"));
+
+    // A design the build numbers refuse fails with the reason.
+    WriteBytes(path("down.ini"), "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\n"
+                                 "Sampling=100\r\n[Parabolar]\r\nFocalPointHeight=-300\r\n");
+    const CliRun down = RunCli({"export", path("down.ini"), "--rib-svg", path("down.svg")});
+    EXPECT_EQ(down.status, 1);
+    EXPECT_TRUE(down.err.contains(path("down.ini"))) << down.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("down.svg")));
 }
 
 TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
