@@ -150,6 +150,8 @@ void TMainForm::buildLayout()
     tablesLayout->addStretch(1);
     pcView->addTab(tsTables, QStringLiteral("Tables"));
     tsBuild = new BuildTab;
+    // Like the tables, cut off by a narrow window rather than widening it.
+    tsBuild->setMinimumSize(1, 1);
     pcView->addTab(tsBuild, QStringLiteral("Build"));
     pcView->setCurrentIndex(0);
 
