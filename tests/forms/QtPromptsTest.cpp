@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -114,7 +115,13 @@ TEST_F(QtPromptsTest, OpenDialogShowsTitleAndFilterIndexAndAcceptsAMissingFile)
     FileDialogSeen seen;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         look(dialog, &seen);
-        dialog->selectFile(dir.filePath("typed.ini"));
+        // The dialog's file list loads in the background and may still put
+        // the proposed name back: select until the choice holds.
+        const QStringList typed{dir.filePath("typed.ini")};
+        for (int i = 0; i < 100 && dialog->selectedFiles() != typed; ++i) {
+            dialog->selectFile(typed.front());
+            QTest::qWait(10);
+        }
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
     });
     const auto chosen = prompts.openFile(
