@@ -4,7 +4,7 @@ SAN_DIR ?= build-sanitize
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SAN_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDELO_SANITIZE=ON -DVARDELO_BENCHMARKS=OFF
 
-.PHONY: deps configure build run test test-sanitize format-check bench clean
+.PHONY: deps configure build build-program run test test-sanitize format-check bench package install-check clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,6 +32,20 @@ format-check:
 
 bench: build
 	for b in $(BUILD_DIR)/bench/*Bench $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+
+# The program alone: packaging and the install check need neither the tests
+# nor the benchmarks.
+build-program: configure
+	cmake --build $(BUILD_DIR) --target vardelo
+
+# A Debian package, $(BUILD_DIR)/vardelo_1.0_<arch>.deb.
+package: build-program
+	cd $(BUILD_DIR) && cpack -G DEB
+
+# Installs into a temporary directory, validates the desktop files and checks
+# the package (scripts/check-install.sh).
+install-check: build-program
+	bash scripts/check-install.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_DIR)

@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fontconfig
   poppler-utils
   libdxflib-dev
+  desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev
 )
 
 missing=()
