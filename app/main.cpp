@@ -3,6 +3,7 @@
 #include "Cli.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
@@ -37,6 +38,10 @@ int runWindow(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vardelo"));
     QApplication::setApplicationVersion(ProgramVersion());
+    // Lets docks and task bars match the window to the installed menu entry
+    // and show its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvenhal.Vardelo"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.orvenhal.Vardelo")));
     const QStringList args = QApplication::arguments();
     try {
         TMainForm mainForm;
