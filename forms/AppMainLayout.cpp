@@ -32,7 +32,8 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& text, i
 {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
-    edit->setGeometry(x, y, 49, 21);
+    // Wide enough for "100000,00".
+    edit->setGeometry(x, y, 66, 21);
     return edit;
 }
 
@@ -75,12 +76,12 @@ void TMainForm::buildLayout()
     edReflectorWidh =
         makeEdit(gbMaterial, QStringLiteral("edReflectorWidh"), QStringLiteral("1000"), 112, 16);
     lblReflectorWithUnit = makeLabel(gbMaterial, QStringLiteral("lblReflectorWithUnit"),
-                                     QStringLiteral("lblReflectorWithUnit"), 169, 24);
+                                     QStringLiteral("lblReflectorWithUnit"), 186, 24);
     makeLabel(gbMaterial, QStringLiteral("lblSampling"), QStringLiteral("Supporting Beams"), 16,
               48);
     edSampling = makeEdit(gbMaterial, QStringLiteral("edSampling"), QStringLiteral("100"), 112, 40);
     lblSamlingUnit = makeLabel(gbMaterial, QStringLiteral("lblSamlingUnit"),
-                               QStringLiteral("lblSamlingUnit"), 168, 48);
+                               QStringLiteral("lblSamlingUnit"), 185, 48);
 
     auto* gbParabolar = new QGroupBox(QStringLiteral("Parabolar"), panel1);
     gbParabolar->setObjectName(QStringLiteral("gbParabolar"));
@@ -90,14 +91,14 @@ void TMainForm::buildLayout()
     edFocalPointHeight =
         makeEdit(gbParabolar, QStringLiteral("edFocalPointHeight"), QStringLiteral("250"), 112, 24);
     lblFocalPointHeigtUnit = makeLabel(gbParabolar, QStringLiteral("lblFocalPointHeigtUnit"),
-                                       QStringLiteral("lblFocalPointHeigtUnit"), 168, 32);
+                                       QStringLiteral("lblFocalPointHeigtUnit"), 185, 32);
     makeLabel(gbParabolar, QStringLiteral("lblParabolaWidth"), QStringLiteral("Parabola Width"), 16,
               56);
     edParabolarWidth =
         makeEdit(gbParabolar, QStringLiteral("edParabolarWidth"), QStringLiteral("0"), 112, 48);
     edParabolarWidth->setEnabled(false);
     lblParabolaWidthUnit = makeLabel(gbParabolar, QStringLiteral("lblParabolaWidthUnit"),
-                                     QStringLiteral("lblParabolaWidthUnit"), 168, 56);
+                                     QStringLiteral("lblParabolaWidthUnit"), 185, 56);
 
     btnOk = new QPushButton(QStringLiteral("OK"), panel1);
     btnOk->setObjectName(QStringLiteral("btnOk"));

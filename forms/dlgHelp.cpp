@@ -17,7 +17,7 @@ QStringList THelpForm::helpLines()
         QStringLiteral("Reflector Width: "),
         QStringLiteral(
             "Here you can enter the width of the reflector. The length of the parabolic "),
-        QStringLiteral("trough is not neccessary."),
+        QStringLiteral("trough is not necessary."),
         QString(),
         QStringLiteral("Supporting Beams:"),
         QStringLiteral("To stabilize the parabolic shape, it is useful to place some supporting "),

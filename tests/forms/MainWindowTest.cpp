@@ -320,8 +320,8 @@ TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)
         const QStringList lines = text->toPlainText().split('\n');
         ASSERT_EQ(lines.size(), 11);
         EXPECT_EQ(lines[0], "Vardelo");
-        EXPECT_EQ(lines[3], "Tested on Windows7 professional.");
-        EXPECT_EQ(lines[5], "Usage without warrenty.");
+        EXPECT_EQ(lines[3], "Tested on Debian 12 (Linux).");
+        EXPECT_EQ(lines[5], "Usage without warranty.");
         EXPECT_TRUE(lines[2].isEmpty() && lines[4].isEmpty() && lines[8].isEmpty());
         auto* close = dialog->findChild<QPushButton*>("btnClose");
         close->setFocus();
