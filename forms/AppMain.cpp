@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -105,7 +106,9 @@ void TMainForm::mmPrintPlotClick()
 void TMainForm::mmPrintOneClick()
 {
     ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
-    PrintOneCommand(this, *prompts_, printer(), plotTableModel->rows());
+    const QString printed = PrintOneCommand(this, *prompts_, printer(), plotTableModel->rows());
+    if (!printed.isEmpty())
+        statusBar()->showMessage(printed);
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -58,8 +58,8 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)
     PrintCurve(surface, plot, printer.copyCount());
 }
 
-void PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                     std::span<const TableRow> curveRows)
+QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                        std::span<const TableRow> curveRows)
 {
     std::vector<CurvePoint> points;
     points.reserve(curveRows.size());
@@ -67,4 +67,5 @@ void PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
         points.push_back(CurvePoint{row.x, row.y});
     TPrintOneForm dialog(owner, points.data(), int(points.size()), 1000.0f, prompts, printer);
     dialog.exec();
+    return dialog.printedSummary();
 }

@@ -9,7 +9,7 @@
 
 class Prompts;
 class QPrinter;
-class QString;
+#include <QString>
 class QWidget;
 
 // When the printer writes a file (no printer, or "print to file"), proposes
@@ -30,6 +30,7 @@ void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const 
 void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);
 
 // "Print 1:1": copies x and y of the curve-table rows and runs the full-scale
-// dialog modally over owner; returns when it closes.
-void PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                     std::span<const TableRow> curveRows);
+// dialog modally over owner; returns when it closes, with what the last Print
+// printed and where ("5 sheets printed to ..."), empty when nothing.
+QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                        std::span<const TableRow> curveRows);

@@ -7,10 +7,13 @@
 #include "QtPrintSurface.h"
 #include "Truncate.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,10 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
     imgCurve->hide();
     imgCurve->raise();
     imgCurve->installEventFilter(this);
+    lblNotReady = new QLabel(panImg);
+    lblNotReady->setObjectName(QStringLiteral("lblNotReady"));
+    lblNotReady->setWordWrap(true);
+    lblNotReady->setAlignment(Qt::AlignCenter);
 
     panButtons = new QWidget(this);
     btnSetupDlg = new QPushButton(QStringLiteral("Printer Setup"), panButtons);
@@ -111,8 +118,17 @@ void TPrintOneForm::btnSetupDlgClick()
     }
     imgCurve->setVisible(state_.printerReady);
     imgPaper->setVisible(state_.printerReady);
-    if (!state_.printerReady)
+    lblNotReady->setVisible(!state_.printerReady);
+    if (!state_.printerReady) {
+        lblNotReady->setText(
+            state_.pointCount < 1
+                ? QStringLiteral("There is no curve to print. Close this window and press OK "
+                                 "first.")
+            : plan.refusal.isEmpty()
+                ? QStringLiteral("Choose a printer and its paper with Printer Setup.")
+                : plan.refusal);
         return;
+    }
 
     state_.sheet = plan.sheet;
     state_.curve = plan.curve;
@@ -157,7 +173,16 @@ void TPrintOneForm::btnPrintClick()
         return;
     BuildTiles();
     QtPrintSurface surface(printer_);
-    PrintTiles(surface, state_.tiles, state_.sheet.mmPerDotX, state_.sheet.mmPerDotY);
+    if (!PrintTiles(surface, state_.tiles, state_.sheet.mmPerDotX, state_.sheet.mmPerDotY))
+        return;
+    const auto sheets = std::count_if(state_.tiles.begin(), state_.tiles.end(),
+                                      [](const PageTile& t) { return !t.points.empty(); });
+    const QString where =
+        printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName();
+    printedSummary_ = QStringLiteral("%1 %2 printed to %3")
+                          .arg(sheets)
+                          .arg(sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+                          .arg(where);
 }
 
 void TPrintOneForm::btnCloseClick()
@@ -196,6 +221,7 @@ void TPrintOneForm::layoutPanels()
     const int w = width();
     const int h = height();
     panImg->setGeometry(0, 0, w, std::max(h - kButtonsPanelHeight, 0));
+    lblNotReady->setGeometry(QRect(QPoint(16, 16), panImg->size() - QSize(32, 32)));
     panButtons->setGeometry(0, h - kButtonsPanelHeight, w, kButtonsPanelHeight);
     const int shift = w - kDesignPanelSize.width();
     btnSetupDlg->setGeometry(QRect(QPoint(kSetupX + shift, kButtonsY), kButtonSize));

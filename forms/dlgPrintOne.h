@@ -15,6 +15,7 @@
 
 class Prompts;
 class QPrinter;
+class QLabel;
 class QPushButton;
 
 // What the dialog's handlers share; readable by tests through state().
@@ -45,6 +46,9 @@ public:
     const PrintOneState& state() const { return state_; }
 
     QWidget* panImg = nullptr;
+    // Says why there is no preview (no curve, no usable printer) in place of
+    // an empty panel.
+    QLabel* lblNotReady = nullptr;
     PlotImageWidget* imgPaper = nullptr;
     PlotImageWidget* imgCurve = nullptr;
     QWidget* panButtons = nullptr;
@@ -59,6 +63,9 @@ public:
     // Prints the curve where the overlay lies; does nothing unless ready.
     void btnPrintClick();
     void btnCloseClick();
+    // What the last Print did, for the main window to tell: "5 sheets printed
+    // to /home/u/trough-Template.pdf"; empty when nothing was printed.
+    const QString& printedSummary() const { return printedSummary_; }
     // Rebuilds the tiles from the overlay's current position.
     void BuildTiles();
     void FreeTiles();
@@ -84,6 +91,7 @@ private:
     bool setupAvailable_ = true; // the setup dialog exists until the form closes
     std::unique_ptr<CDraw> paperDraw_;
     std::unique_ptr<CDraw> curveDraw_;
+    QString printedSummary_;
     bool dragging_ = false;
     bool pointerInside_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,10 @@ TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing)
     EXPECT_FALSE(form->state().printerReady);
     QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+    // The dialog says why instead of showing an empty panel.
+    EXPECT_TRUE(form->lblNotReady->isVisible());
+    EXPECT_TRUE(form->lblNotReady->text().contains("press OK first"));
+    EXPECT_TRUE(form->printedSummary().isEmpty());
 }
 
 TEST_F(PrintOneForm, CancelledSetupStaysNotReady)
@@ -75,6 +80,7 @@ TEST_F(PrintOneForm, CancelledSetupStaysNotReady)
     open(kCurve, 3, {false});
     EXPECT_FALSE(form->state().printerReady);
     EXPECT_FALSE(form->imgCurve->isVisible());
+    EXPECT_TRUE(form->lblNotReady->text().contains("Printer Setup"));
     form->btnPrintClick();
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
@@ -136,6 +142,8 @@ TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything)
     QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(form->state().tiles.size(), 5u);
+    EXPECT_FALSE(form->lblNotReady->isVisible());
+    EXPECT_EQ(form->printedSummary(), "5 sheets printed to " + pdf);
     QTest::mouseClick(form->btnClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->state().tiles.empty());
