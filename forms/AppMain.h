@@ -104,6 +104,7 @@ public:
     QAction* mmOpen;
     QAction* mmSave;
     QAction* mmSaveAs;
+    QMenu* mmRecent;
     QAction* mmPrintSamples;
     QAction* mmPrintPlot;
     QAction* mmPrintOne;
@@ -147,6 +148,10 @@ private:
     void exportWorkshopFile(const QString& title, const QString& filter,
                             const QString& proposedName, const QString& extension,
                             const std::function<bool(const QString&, QString*)>& write);
+    // What Open and Save As propose.
+    QString proposedDesignName() const;
+    // Refills File > Recent Designs from the user's settings.
+    void updateRecentMenu();
     // Draws the last calculated design in the unit shown, or the empty axes.
     void drawPlot();
     // Open after its dialog: true when the design was loaded into the fields.

@@ -9,6 +9,7 @@
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
+#include "RecentDesigns.h"
 #include "ResultTableModel.h"
 #include "RibDxf.h"
 #include "RibSvg.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace {
 
@@ -55,7 +57,7 @@ void TMainForm::mmOpenClick()
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filter = kDesignFilter;
-    request.fileName = ProposedDesignFileName(QDir::currentPath());
+    request.fileName = proposedDesignName();
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
@@ -66,10 +68,37 @@ void TMainForm::mmOpenClick()
 
 bool TMainForm::openDesignFile(const QString& path)
 {
-    if (!loadDesignFile(path))
+    if (!loadDesignFile(path)) {
+        if (!QFileInfo::exists(path))
+            ForgetDesign(path);
+        updateRecentMenu();
         return false;
+    }
+    RememberDesign(path);
+    updateRecentMenu();
     btnOkClick();
     return true;
+}
+
+QString TMainForm::proposedDesignName() const
+{
+    // The design's own file, else a name in the folder used last.
+    if (!state_.values.DesignFileName.isEmpty())
+        return state_.values.DesignFileName;
+    const QString folder = LastDesignFolder();
+    return ProposedDesignFileName(
+        folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::currentPath() : folder);
+}
+
+void TMainForm::updateRecentMenu()
+{
+    mmRecent->clear();
+    const QStringList recent = RecentDesigns();
+    for (const QString& path : recent) {
+        QAction* action = mmRecent->addAction(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { openDesignFile(path); });
+    }
+    mmRecent->setEnabled(!recent.isEmpty());
 }
 
 bool TMainForm::loadDesignFile(const QString& path)
@@ -126,8 +155,12 @@ void TMainForm::mmSaveClick()
     data.ribDepthText = tsBuild->edRibDepth->text();
     data.opticalErrorText = tsBuild->edOpticalError->text();
     QString error;
-    if (!WriteDesignFile(state_.values.DesignFileName, data, &error))
+    if (!WriteDesignFile(state_.values.DesignFileName, data, &error)) {
         showFileError(error);
+        return;
+    }
+    RememberDesign(state_.values.DesignFileName);
+    updateRecentMenu();
 }
 
 void TMainForm::mmSaveAsClick()
@@ -135,7 +168,7 @@ void TMainForm::mmSaveAsClick()
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
     request.filter = kDesignFilter;
-    request.fileName = ProposedDesignFileName(QDir::currentPath());
+    request.fileName = proposedDesignName();
     const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".ini"));
     if (!target)
         return;

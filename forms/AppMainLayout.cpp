@@ -203,6 +203,9 @@ void TMainForm::buildMenu()
     mmOpen = datei1->addAction(QStringLiteral("Open"));
     mmSave = datei1->addAction(QStringLiteral("Save"));
     mmSaveAs = datei1->addAction(QStringLiteral("Save As"));
+    mmRecent = datei1->addMenu(QStringLiteral("Recent Designs"));
+    mmRecent->setObjectName(QStringLiteral("mmRecent"));
+    updateRecentMenu();
     datei1->addSeparator();
     mmPrintSamples = datei1->addAction(QStringLiteral("Print Supporting Beam Table"));
     mmPrintPlot = datei1->addAction(QStringLiteral("Print Curve"));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -289,6 +290,40 @@ TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
     EXPECT_FALSE(jpeg_has_multiple_scans(&info)) << "baseline, not progressive";
     EXPECT_TRUE(info.saw_JFIF_marker);
     jpeg_destroy_decompress(&info);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileCommandsTest, RecentDesignsAndTheProposedNames)
+{
+    EXPECT_FALSE(form->mmRecent->isEnabled()) << "nothing used yet";
+    prompts->choose(path("first"));
+    form->mmSaveAs->trigger();
+    prompts->choose(path("second"));
+    form->mmSaveAs->trigger();
+    // Save As now proposes the design's own file.
+    EXPECT_EQ(prompts->requests().back().fileName, path("first.ini"));
+
+    QStringList entries;
+    for (QAction* action : form->mmRecent->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, QStringList({path("second.ini"), path("first.ini")}));
+
+    // A recent entry opens (and calculates) its design.
+    typeInto(form->edReflectorWidh, "2000");
+    leave(form->edReflectorWidh);
+    form->mmRecent->actions().at(1)->trigger();
+    EXPECT_EQ(values().DesignFileName, path("first.ini"));
+    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+
+    // A design that went away is dropped from the list when chosen.
+    QFile::remove(path("second.ini"));
+    prompts->acknowledge();
+    form->mmRecent->actions().at(1)->trigger();
+    EXPECT_EQ(form->mmRecent->actions().size(), 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -18,6 +19,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Every window starts without recent designs of earlier tests.
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Vardelo", "Vardelo").clear();
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
         form = std::make_unique<TMainForm>(std::move(scripted));

@@ -73,7 +73,9 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                 for (QAction* sub : item->menu()->actions())
                     captions << ">" + sub->text();
             shortcuts << item->shortcut().toString();
-            EXPECT_TRUE(item->isEnabled());
+            // Recent Designs waits for the first design used.
+            EXPECT_EQ(item->isEnabled(), item->text() != "Recent Designs")
+                << item->text().toStdString();
             EXPECT_FALSE(item->text().contains('&'));
         }
     }
@@ -81,6 +83,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      "Open",
                                      "Save",
                                      "Save As",
+                                     "Recent Designs",
                                      "-",
                                      "Print Supporting Beam Table",
                                      "Print Curve",
@@ -99,8 +102,8 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      "Help",
                                      "Use Help",
                                      "Info"}));
-    EXPECT_EQ(shortcuts, QStringList({"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "Ctrl+P", "",
-                                      "", "", "Ctrl+Q", "F1", ""}));
+    EXPECT_EQ(shortcuts, QStringList({"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "", "Ctrl+P",
+                                      "", "", "", "Ctrl+Q", "F1", ""}));
 }
 
 TEST_F(MainWindowTest, KeyFilterOnTheRealField)
