@@ -62,6 +62,35 @@ void BM_DesignFloor(benchmark::State& state)
     }
 }
 
+// The angles of every curve row, the long-double way each time and the way
+// OK takes them, to show what the double arctangent saves.
+void runAngles(benchmark::State& state, float (*angle)(double, double))
+{
+    if (!largestIsDone(state))
+        return;
+    const float a = largest().coefficient;
+    for (auto _ : state) {
+        float sum = 0;
+        for (const TableRow& row : largest().curveRows) {
+            const float x = row.x;
+            const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+            const double dy = static_cast<double>((a * static_cast<long double>(next)) * next -
+                                                  (a * static_cast<long double>(x)) * x);
+            sum += angle(dy, static_cast<double>(static_cast<long double>(next) - x));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_AnglesLongDouble(benchmark::State& state)
+{
+    runAngles(state, AngleOfSlopeReference);
+}
+void BM_Angles(benchmark::State& state)
+{
+    runAngles(state, AngleOfSlope);
+}
+
 void BM_Csv(benchmark::State& state)
 {
     if (!largestIsDone(state))
@@ -99,6 +128,8 @@ void BM_CsvFloor(benchmark::State& state)
 
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Angles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -137,6 +168,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printRatio(reporter, "BM_Design", "BM_DesignFloor");
+    printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");
     printRatio(reporter, "BM_Csv/0", "BM_CsvFloor/0");
     return 0;
