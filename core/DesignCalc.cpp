@@ -99,6 +99,23 @@ Slope slopeAt(float a, float x)
     return {AngleOfSlope(rise.dy, rise.dx), rise.dx};
 }
 
+// An upper bound of the chunks the search samples for a sheet of width w on
+// y = a * x * x. The walked arc is at least the x and the y of its end, so
+// the edge lies within w / 2 of the vertex and within sqrt(w / 2 / |a|).
+// Room for those samples spares the copies and fresh pages of growing the
+// array chunk by chunk.
+int chunksNeededAtMost(float w, float a)
+{
+    const long double half = static_cast<long double>(w) / 2;
+    const long double x = std::min(half, std::sqrt(half / std::abs(static_cast<long double>(a))));
+    const long double samples = x / kSampleStep;
+    if (!(samples >= 0))
+        return 1;
+    if (samples >= static_cast<long double>(kMaxChunks) * kSamplesPerChunk)
+        return kMaxChunks;
+    return std::min(kMaxChunks, static_cast<int>(samples) / kSamplesPerChunk + 2);
+}
+
 } // namespace
 
 float AngleOfSlopeReference(double dy, double dx)
@@ -144,6 +161,9 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
     for (int k = 1; k <= kMaxChunks; ++k) {
         const int first = (k - 1) * kSamplesPerChunk;
         const int count = k * kSamplesPerChunk;
+        if (k == 2)
+            search.points.reserve(size_t(chunksNeededAtMost(reflectorWidth, search.coefficient)) *
+                                  kSamplesPerChunk);
         search.points.resize(size_t(count));
         if (k == 1)
             parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep,
