@@ -67,7 +67,8 @@ void BM_PageGridHugeCounts(benchmark::State& state)
 // The plot of the largest design: 1,024,000 samples on a few hundred pixels.
 void BM_PlotLargestDesign(benchmark::State& state)
 {
-    const DesignResult r = CalculateDesign({2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1});
+    const DesignResult r =
+        CalculateDesign({2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1});
     if (r.status != DesignResult::Status::Done) {
         state.SkipWithError("the largest design is not computed");
         return;
