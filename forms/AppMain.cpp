@@ -312,7 +312,7 @@ void TMainForm::btnOkClick()
     DrawDesignPlot(*state_.plotDraw, result);
     imgPlot->update();
 
-    plotTableModel->setRows(result.curveRows);
+    plotTableModel->setRows(std::move(result.curveRows));
     if (result.hasBeams)
         sbTableModel->setRows(result.beamRows);
 }
