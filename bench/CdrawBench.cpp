@@ -1,5 +1,7 @@
 // Drawing cost of the plot canvas for ordinary and far-away coordinates.
 #include "Cdraw.h"
+#include "DesignCalc.h"
+#include "PlotDrawing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +64,23 @@ void BM_PageGridHugeCounts(benchmark::State& state)
     }
 }
 
+// The plot of the largest design: 1,024,000 samples on a few hundred pixels.
+void BM_PlotLargestDesign(benchmark::State& state)
+{
+    const DesignResult r =
+        CalculateDesign({2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1});
+    if (r.status != DesignResult::Status::Done) {
+        state.SkipWithError("the largest design is not computed");
+        return;
+    }
+    PlotImage image(QSize(800, 600));
+    CDraw draw(&image);
+    for (auto _ : state)
+        DrawDesignPlot(draw, r);
+}
+
 BENCHMARK(BM_PlotOrdinaryCurve);
+BENCHMARK(BM_PlotLargestDesign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotCurveFarOutside);
 BENCHMARK(BM_TemplateFarOutside);
 BENCHMARK(BM_PageGridHugeCounts);

@@ -71,26 +71,85 @@ bool isFinite(const TableRow& row)
     return std::isfinite(row.x) && std::isfinite(row.y) && std::isfinite(row.angle);
 }
 
+struct Rise {
+    double dy; // metres up to the neighbour
+    double dx; // metres to the neighbour
+};
+
+// The step from x to the neighbour at x + 0.001 m.
+Rise riseAt(float a, float x)
+{
+    CurvePoint pair[2];
+    pair[0].x = x;
+    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
+    CParabola().Evaluate(a, pair, 2);
+    return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y),
+            static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x)};
+}
+
 struct Slope {
     float angle; // degrees
     double dx;   // metres to the neighbour
 };
 
 // Slope of the curve at x, taken towards the neighbour at x + 0.001 m.
-Slope slopeAt(const CParabola& parabola, float a, float x)
+Slope slopeAt(float a, float x)
 {
-    CurvePoint pair[2];
-    pair[0].x = x;
-    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
-    parabola.Evaluate(a, pair, 2);
-    const double dy = static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y);
-    const double dx = static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x);
-    const float angle = static_cast<float>(std::atan(static_cast<long double>(dy) / dx) * 180.0L /
-                                           std::numbers::pi_v<long double>);
-    return {angle, dx};
+    const Rise rise = riseAt(a, x);
+    return {AngleOfSlope(rise.dy, rise.dx), rise.dx};
+}
+
+// An upper bound of the chunks the search samples for a sheet of width w on
+// y = a * x * x. The walked arc is at least the x and the y of its end, so
+// the edge lies within w / 2 of the vertex and within sqrt(w / 2 / |a|).
+// Room for those samples spares the copies and fresh pages of growing the
+// array chunk by chunk.
+int chunksNeededAtMost(float w, float a)
+{
+    const long double half = static_cast<long double>(w) / 2;
+    const long double x = std::min(half, std::sqrt(half / std::abs(static_cast<long double>(a))));
+    const long double samples = x / kSampleStep;
+    if (!(samples >= 0))
+        return 1;
+    if (samples >= static_cast<long double>(kMaxChunks) * kSamplesPerChunk)
+        return kMaxChunks;
+    return std::min(kMaxChunks, static_cast<int>(samples) / kSamplesPerChunk + 2);
 }
 
 } // namespace
+
+float AngleOfSlopeReference(double dy, double dx)
+{
+    return static_cast<float>(std::atan(static_cast<long double>(dy) / dx) * 180.0L /
+                              std::numbers::pi_v<long double>);
+}
+
+float AngleOfSlope(double dy, double dx)
+{
+    // The double result lies within a few units in its last place of the
+    // long-double one (quotient, arctangent, constant and product each add
+    // at most one); 2^-44 of it leaves a wide margin. Outside that margin
+    // around the midpoints to both float neighbours, both round alike.
+    constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+    constexpr double kMargin = 0x1p-44;
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const double degrees = std::atan(dy / dx) * kDegreesPerRadian;
+    if (std::isfinite(degrees)) {
+        const float nearest = static_cast<float>(degrees);
+        const double lower = (double(nearest) + double(std::nextafter(nearest, -kInfinity))) / 2;
+        const double upper = (double(nearest) + double(std::nextafter(nearest, kInfinity))) / 2;
+        const double margin = std::abs(degrees) * kMargin;
+        if (degrees - lower > margin && upper - degrees > margin)
+            return nearest;
+    }
+    return AngleOfSlopeReference(dy, dx);
+}
+
+float SlopeAngleReference(float coefficient, float x)
+{
+    const Rise rise = riseAt(coefficient, x);
+    return AngleOfSlopeReference(rise.dy, rise.dx);
+}
 
 CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
 {
@@ -102,6 +161,9 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
     for (int k = 1; k <= kMaxChunks; ++k) {
         const int first = (k - 1) * kSamplesPerChunk;
         const int count = k * kSamplesPerChunk;
+        if (k == 2)
+            search.points.reserve(size_t(chunksNeededAtMost(reflectorWidth, search.coefficient)) *
+                                  kSamplesPerChunk);
         search.points.resize(size_t(count));
         if (k == 1)
             parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep,
@@ -223,7 +285,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     float walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
-        const Slope slope = slopeAt(parabola, curve.coefficient, p.x);
+        const Slope slope = slopeAt(curve.coefficient, p.x);
         const TableRow row{p.x, p.y, slope.angle};
         if (!isFinite(row))
             return refused(kFocalTooSmall);
@@ -233,7 +295,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
 
     r.beamRows.reserve(beams.size());
     for (const CurvePoint& b : beams) {
-        const TableRow row{b.x, b.y, slopeAt(parabola, curve.coefficient, b.x).angle};
+        const TableRow row{b.x, b.y, slopeAt(curve.coefficient, b.x).angle};
         if (!isFinite(row))
             return refused(kFocalTooSmall);
         r.beamRows.push_back(row);

@@ -76,6 +76,21 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight);
 
 using CurveSearchFunction = CurveSearch (*)(float reflectorWidth, float focalHeight);
 
+// Degrees of the slope dy / dx as every table row holds it: the long-double
+// arctangent of the quotient, converted to degrees and rounded to float.
+// NaN when dy / dx is NaN.
+float AngleOfSlopeReference(double dy, double dx);
+
+// The same float, bit for bit, mostly from the double arctangent: only when
+// that lies too close to a rounding boundary between floats does it take the
+// long-double way.
+float AngleOfSlope(double dy, double dx);
+
+// The angle in degrees of the curve y = coefficient * x * x at x, taken
+// towards the sample 0.001 m further out, all in long double: what each row's
+// angle must equal.
+float SlopeAngleReference(float coefficient, float x);
+
 // Runs the calculation. Pure: reads only its input. Tests and benchmarks may
 // pass another search that must give the same curve.
 DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search = SearchCurve);

@@ -54,6 +54,16 @@ QString AngleText(float degrees)
     return FormatFixed(degrees, 1);
 }
 
+char* WriteFixed(char* first, char* last, double value, int decimals)
+{
+    const auto [end, ec] = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return nullptr;
+    if (decimals > 0 && std::isfinite(value))
+        end[-decimals - 1] = ',';
+    return end;
+}
+
 QString ShortenedText(const QString& text)
 {
     constexpr int kLongest = 40;

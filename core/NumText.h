@@ -29,6 +29,12 @@ QString TableLengthText(float metres, int unitIndex);
 // The text of an angle cell: "%3.1f" of degrees, trimmed.
 QString AngleText(float degrees);
 
+// Writes the bytes of FormatFixed(value, decimals) (Latin-1) at first and
+// returns their end, or nullptr when they do not fit before last. For long
+// exports: no allocation, and every double prints exactly, so a float widened
+// to double gives the same digits as widened to long double.
+char* WriteFixed(char* first, char* last, double value, int decimals);
+
 // Parses a decimal number whose only decimal separator is a comma: optional
 // blanks, an optional sign, digits with at most one comma, an optional
 // exponent ("e" or "E", optional sign, digits), optional blanks. Returns

@@ -336,10 +336,10 @@ void TMainForm::btnOkClick()
     }
 
     tsBuild->showDesign(result, state_.values.UnitIndex);
-    plotTableModel->setRows(result.curveRows);
+    // The rows move into the models; the curve stays for redrawing.
+    plotTableModel->setRows(std::move(result.curveRows));
     if (result.hasBeams)
-        sbTableModel->setRows(result.beamRows);
-    // The rows now live in the models; the curve stays for redrawing.
+        sbTableModel->setRows(std::move(result.beamRows));
     result.curveRows = {};
     result.beamRows = {};
     shownDesign_ = std::move(result);

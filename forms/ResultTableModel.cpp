@@ -7,16 +7,21 @@ ResultTableModel::ResultTableModel(const int* unitIndex, QObject* parent)
 {
 }
 
-void ResultTableModel::setRows(std::vector<TableRow> rows)
+void ResultTableModel::setRows(std::vector<TableRow>&& rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
+void ResultTableModel::setRows(const std::vector<TableRow>& rows)
+{
+    setRows(std::vector<TableRow>(rows));
+}
+
 void ResultTableModel::clear()
 {
-    setRows({});
+    setRows(std::vector<TableRow>());
 }
 
 void ResultTableModel::refreshTexts()

@@ -15,7 +15,11 @@ public:
     ResultTableModel(const int* unitIndex, QObject* parent = nullptr);
 
     const std::vector<TableRow>& rows() const { return rows_; }
-    void setRows(std::vector<TableRow> rows);
+    // Takes the rows over without copying them: a curve table may hold a
+    // million rows.
+    void setRows(std::vector<TableRow>&& rows);
+    // Copies the rows, for a caller that keeps its own.
+    void setRows(const std::vector<TableRow>& rows);
     void clear();
     // Asks the views to repaint every cell, e.g. after a unit switch.
     void refreshTexts();

@@ -151,14 +151,6 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
     }
 }
 
-QPoint CDraw::mapHalf(const CurvePoint& p, int side) const
-{
-    // The left half is the mirror image of the right half about the y axis.
-    const long double offset =
-        static_cast<long double>(labelScale_) * p.x * static_cast<long double>(pixelsPerLabelUnit_);
-    return QPoint(truncToInt(image_->width() / 2 + side * offset), mapRow(p.y));
-}
-
 int CDraw::mapRow(float y) const
 {
     const long double rise =
@@ -166,21 +158,40 @@ int CDraw::mapRow(float y) const
     return truncToInt((static_cast<long double>(image_->height()) - 100) - rise);
 }
 
-int CDraw::walkHalf(const CurvePoint* points, int count, float halfWidth, int side)
+std::vector<QPoint> CDraw::walkHalves(const CurvePoint* points, int count, float halfWidth,
+                                      int& edge)
 {
+    // A line to the pixel the pen stands on draws nothing, so a sample that
+    // maps there is passed over: a flat curve of a million samples lands on
+    // a few hundred pixels. Both halves share the walk and the row of each
+    // sample; the left half is drawn later, after the edge marker.
+    const auto map = [this](const CurvePoint& p, QPoint& right, QPoint& left) {
+        const long double offset = static_cast<long double>(labelScale_) * p.x *
+                                   static_cast<long double>(pixelsPerLabelUnit_);
+        const int row = mapRow(p.y);
+        right = QPoint(truncToInt(image_->width() / 2 + offset), row);
+        left = QPoint(truncToInt(image_->width() / 2 - offset), row);
+    };
     canvas_.setPenColor(kBlue);
-    const QPoint start = mapHalf(points[0], side);
-    canvas_.moveTo(start.x(), start.y());
+    QPoint right;
+    QPoint left;
+    map(points[0], right, left);
+    canvas_.moveTo(right.x(), right.y());
+    std::vector<QPoint> leftPixels{left};
     int i = 0;
     float d = 0.0f;
     while (i < count - 1 && d < halfWidth) {
-        const QPoint end = mapHalf(points[i + 1], side);
-        canvas_.lineTo(end.x(), end.y());
+        map(points[i + 1], right, left);
+        if (right != canvas_.penPos())
+            canvas_.lineTo(right.x(), right.y());
+        if (left != leftPixels.back())
+            leftPixels.push_back(left);
         d = storeFloat(static_cast<long double>(d) +
                        (static_cast<long double>(points[i + 1].x) - points[i].x));
         ++i;
     }
-    return i;
+    edge = i;
+    return leftPixels;
 }
 
 void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth)
@@ -188,7 +199,8 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
     // Without points there is no curve and no edge; the focal marker still shows.
     // When the walk draws no segment the edge is the first point.
     if (points != nullptr && count >= 1) {
-        const int i = walkHalf(points, count, halfWidth, +1);
+        int i = 0;
+        const std::vector<QPoint> left = walkHalves(points, count, halfWidth, i);
         canvas_.setPenColor(kRed);
         canvas_.setFontFamily(QStringLiteral("Arial"));
         const QPoint p = canvas_.penPos();
@@ -207,7 +219,10 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
         else
             canvas_.textOut(qint64(p.x()) - w / 2, top, text);
 
-        walkHalf(points, count, halfWidth, -1);
+        canvas_.setPenColor(kBlue);
+        canvas_.moveTo(left.front().x(), left.front().y());
+        for (size_t k = 1; k < left.size(); ++k)
+            canvas_.lineTo(left[k].x(), left[k].y());
     }
 
     const QString focalText =

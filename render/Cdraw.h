@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include <vector>
+
 // The image a CDraw paints into, standing in for an image control: size() is
 // the control's size (set by the widget that shows it, or by a test), raster()
 // the picture. Only CDraw::Clear resizes the raster to size().
@@ -58,10 +60,10 @@ public:
     QPoint penPos() const { return canvas_.penPos(); }
 
 private:
-    // side +1 maps a point of the right half, -1 its mirror image.
-    QPoint mapHalf(const CurvePoint& p, int side) const;
     int mapRow(float y) const;
-    int walkHalf(const CurvePoint* points, int count, float halfWidth, int side);
+    // Draws the right half and returns the left half's pixels, both without
+    // repeats of the pixel just reached; sets the index of the edge sample.
+    std::vector<QPoint> walkHalves(const CurvePoint* points, int count, float halfWidth, int& edge);
 
     PlotImage* image_;
     // Pen, brush, font and pen position persist between operations, as on

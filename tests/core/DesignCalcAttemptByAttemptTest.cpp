@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,110 @@ TEST(DesignCalcAttemptByAttempt, ArcReachedOnTheOldLastPointEndsTheNextAttemptTh
     HalfWidthWalk walk;
     walk.Run(points.data(), 2000, 2 * arc);
     EXPECT_EQ(walk.index, 999);
+}
+
+// Every row's angle, bit for bit, against the slope taken with the
+// long-double arctangent throughout.
+void expectReferenceAngles(const DesignResult& r, const std::string& name)
+{
+    int differing = 0;
+    for (const auto* rows : {&r.curveRows, &r.beamRows})
+        for (const TableRow& row : *rows)
+            if (!sameBytes(row.angle, SlopeAngleReference(r.coefficient, row.x)) &&
+                ++differing <= 3)
+                ADD_FAILURE() << name << ": x " << row.x << " angle " << row.angle << " instead of "
+                              << SlopeAngleReference(r.coefficient, row.x);
+    EXPECT_EQ(differing, 0) << name;
+}
+
+TEST(DesignCalcAttemptByAttempt, EveryAngleOfTheLargestDesignIsTheLongDoubleOne)
+{
+    for (const int unit : {1, 0}) {
+        const double scale = unit == 1 ? 1.0 : 1000.0;
+        const DesignResult r =
+            CalculateDesign({2046.0 * scale, QString::number(1000000.0 * scale, 'f', 0),
+                             QString::number(7.0 * scale, 'f', 0), unit});
+        ASSERT_EQ(r.status, DesignResult::Status::Done);
+        EXPECT_EQ(r.chunkCount, kMaxChunks);
+        EXPECT_EQ(r.curveRows.size(), 1024000u);
+        expectReferenceAngles(r, "largest design, unit " + std::to_string(unit));
+    }
+}
+
+TEST(DesignCalcAttemptByAttempt, EveryAngleOfSteepDesignsIsTheLongDoubleOne)
+{
+    // Curves whose angle sweeps most of the way to 90 degrees, upward and
+    // downward, with beams at many x.
+    const Design designs[] = {
+        {"1 m / 1e-12 m", 1.0, "1e-12", "0,001", 1},
+        {"1 m / 1 mm", 1.0, "0,001", "0,003", 1},
+        {"10 m / 1 cm", 10.0, "0,01", "0,01", 1},
+        {"100 m / 5 cm", 100.0, "0,05", "0,07", 1},
+        {"300 m / 1 m", 300.0, "1", "0,1", 1},
+        {"downward 50 m / -2 cm", 50.0, "-0,02", "0,05", 1},
+        {"mm: 20000 / 3", 20000.0, "3", "11", 0},
+        {"start design", 1000.0, "300,00", "100,00", 0},
+    };
+    for (const Design& d : designs) {
+        const DesignResult r = CalculateDesign(
+            {d.width, QString::fromStdString(d.focal), QString::fromStdString(d.spacing), d.unit});
+        ASSERT_EQ(r.status, DesignResult::Status::Done) << d.name;
+        ASSERT_FALSE(r.curveRows.empty()) << d.name;
+        expectReferenceAngles(r, d.name);
+    }
+}
+
+TEST(DesignCalcAttemptByAttempt, SlopesNearARoundingTieKeepTheLongDoubleAngle)
+{
+    // Slopes whose angle lies within a few double steps of the midpoint
+    // between two floats: there the double arctangent alone may round the
+    // other way, and the angle must still be the long-double one.
+    constexpr long double kPi = std::numbers::pi_v<long double>;
+    std::mt19937_64 random(20261214);
+    std::uniform_real_distribution<double> degrees(-89.9, 89.9);
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float angle = static_cast<float>(degrees(random));
+        const long double midpoint =
+            (static_cast<long double>(angle) +
+             std::nextafter(angle, std::numeric_limits<float>::infinity())) /
+            2;
+        for (const double dx : {0.001, 0.000999999, 0.0010000001}) {
+            const double dy = static_cast<double>(std::tan(midpoint * kPi / 180) * dx);
+            double near = dy;
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_TRUE(sameBytes(AngleOfSlope(near, dx), AngleOfSlopeReference(near, dx)))
+                    << std::hexfloat << near << " / " << dx;
+                near = std::nextafter(near, 0.0);
+                ++checked;
+            }
+        }
+    }
+    EXPECT_EQ(checked, 240000);
+}
+
+TEST(DesignCalcAttemptByAttempt, AnySlopeGivesTheLongDoubleAngle)
+{
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> exponent(-160, 60);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    for (int i = 0; i < 300000; ++i) {
+        const double dy = std::ldexp(mantissa(random), exponent(random));
+        const double dx = std::ldexp(std::abs(mantissa(random)), exponent(random) / 8 - 10);
+        ASSERT_TRUE(sameBytes(AngleOfSlope(dy, dx), AngleOfSlopeReference(dy, dx)))
+            << std::hexfloat << dy << " / " << dx;
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double edges[][2] = {{0.0, 0.001},  {-0.0, 0.001}, {1.0, 0.0},      {-1.0, 0.0},
+                               {0.0, 0.0},    {kInf, 0.001}, {-kInf, 0.001},  {kNaN, 0.001},
+                               {0.001, kNaN}, {kInf, kInf},  {1e-300, 1e300}, {1e300, 1e-300}};
+    for (const auto& e : edges) {
+        const float got = AngleOfSlope(e[0], e[1]);
+        const float want = AngleOfSlopeReference(e[0], e[1]);
+        EXPECT_TRUE(sameBytes(got, want) || (std::isnan(got) && std::isnan(want)))
+            << e[0] << " / " << e[1] << ": " << got << " instead of " << want;
+    }
 }
 
 } // namespace

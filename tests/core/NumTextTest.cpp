@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -134,6 +136,78 @@ TEST(NumText, ParserSurvivesHostileInput)
     }
     const QString huge(100000, QLatin1Char('9'));
     EXPECT_FALSE(ParseNumber(huge).has_value());
+}
+
+// WriteFixed's bytes for value against FormatFixed of the value widened to
+// long double, the way the table cells are formatted.
+::testing::AssertionResult writesAsFormatFixed(double value, int decimals)
+{
+    char buffer[400];
+    char* end = WriteFixed(buffer, buffer + sizeof buffer, value, decimals);
+    const QString want = FormatFixed(static_cast<long double>(value), decimals);
+    if (end == nullptr)
+        return ::testing::AssertionFailure() << "nothing written for " << want.toStdString();
+    const QLatin1StringView got(buffer, end - buffer);
+    if (got != want)
+        return ::testing::AssertionFailure()
+               << std::hexfloat << value << ": " << std::string(buffer, end) << " instead of "
+               << want.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(NumText, WriteFixedGivesFormatFixedsDigitsForEveryTableCell)
+{
+    // Floats of every size as metres (three decimals), their millimetres
+    // (one decimal) and as angles (one decimal).
+    std::mt19937 random(1214);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 1000000; ++i) {
+        const float f = std::bit_cast<float>(bits(random));
+        if (!std::isfinite(f))
+            continue;
+        ASSERT_TRUE(writesAsFormatFixed(f, 3));
+        ASSERT_TRUE(writesAsFormatFixed(f * 1000.0, 1));
+        ASSERT_TRUE(writesAsFormatFixed(f, 1));
+    }
+    // Exact ties in the first dropped digit, which round to even, and their
+    // float neighbours on either side.
+    for (int k = -40000; k <= 40000; ++k) {
+        for (const float tie : {float(k) / 16.0f, float(k) / 4.0f, float(k) / 2.0f}) {
+            for (const float v : {tie, std::nextafter(tie, -1e30f), std::nextafter(tie, 1e30f)}) {
+                ASSERT_TRUE(writesAsFormatFixed(v, 3));
+                ASSERT_TRUE(writesAsFormatFixed(v, 1));
+                ASSERT_TRUE(writesAsFormatFixed(v * 1000.0, 1));
+            }
+        }
+    }
+}
+
+TEST(NumText, WriteFixedOfSpecialValues)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {0.0,
+                             -0.0,
+                             -0.04,
+                             -0.0004,
+                             kInf,
+                             -kInf,
+                             kNaN,
+                             -kNaN,
+                             std::numeric_limits<float>::max(),
+                             -std::numeric_limits<float>::max() * 1000.0,
+                             std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<double>::max()};
+    for (const double v : values)
+        for (const int decimals : {0, 1, 3})
+            EXPECT_TRUE(writesAsFormatFixed(v, decimals)) << decimals;
+
+    char small[5];
+    EXPECT_EQ(WriteFixed(small, small + sizeof small, 12.5, 3), nullptr) << "12,500 needs 6 bytes";
+    char exact[5];
+    char* end = WriteFixed(exact, exact + sizeof exact, 2.5, 2);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(std::string(exact, end), "2,50");
 }
 
 } // namespace

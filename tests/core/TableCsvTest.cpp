@@ -1,6 +1,18 @@
 #include "TableCsv.h"
 
+#include "DesignCalc.h"
+#include "NumText.h"
+
 #include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -62,6 +74,44 @@ TEST(TableCsv, EveryLineOfALongTableEndsInCrLf)
     EXPECT_TRUE(bytes.endsWith("460,0;0,0;0,0\r\n"));
     for (char c : bytes)
         EXPECT_TRUE(c > 0) << "non-ASCII byte";
+}
+
+// The export as it was first written: one cell text after another, each
+// formatted from the widened value, kept here to pin the bytes.
+QByteArray cellByCellCsv(const std::vector<TableRow>& rows, int unitIndex)
+{
+    QByteArray bytes("X;Y;Angle\r\n");
+    for (const TableRow& row : rows) {
+        bytes += TableLengthText(row.x, unitIndex).toLatin1();
+        bytes += ';';
+        bytes += TableLengthText(row.y, unitIndex).toLatin1();
+        bytes += ';';
+        bytes += AngleText(row.angle).toLatin1();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+TEST(TableCsv, TheLargestDesignExportsTheRecordedBytes)
+{
+    const DesignResult r = CalculateDesign({2046.0, "1000000", "0", 1});
+    ASSERT_EQ(r.status, DesignResult::Status::Done);
+    ASSERT_EQ(r.curveRows.size(), 1024000u);
+    // Recorded from the cell-by-cell export before it was made faster.
+    const struct {
+        int unit;
+        qsizetype size;
+        const char* sha256;
+    } cases[] = {{1, 19370011, "882cb1030369e8fa6d4b9af69e080c8795c92572be5597f1bb0419df0e506c92"},
+                 {0, 19561103, "082b6d11927cdb44e97eefb11299522d67bf5f0c54fa91579723bd3b43ac7b5a"}};
+    for (const auto& c : cases) {
+        const QByteArray bytes = TableCsv(r.curveRows, c.unit);
+        EXPECT_EQ(bytes.size(), c.size) << c.unit;
+        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(),
+                  c.sha256)
+            << c.unit;
+        EXPECT_EQ(bytes, cellByCellCsv(r.curveRows, c.unit)) << c.unit;
+    }
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+// OK and the CSV export on the largest design (1,024 chunks, 1,024,000 curve
+// rows), each against a floor measured in the same run, with the ratios.
+#include "DesignCalc.h"
+#include "TableCsv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const DesignInput kLargest{2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1};
+
+const DesignResult& largest()
+{
+    static const DesignResult result = CalculateDesign(kLargest);
+    return result;
+}
+
+bool largestIsDone(benchmark::State& state)
+{
+    if (largest().status != DesignResult::Status::Done || largest().chunkCount != kMaxChunks) {
+        state.SkipWithError("the largest design does not need 1024 chunks");
+        return false;
+    }
+    return true;
+}
+
+void BM_Design(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    for (auto _ : state) {
+        DesignResult r = CalculateDesign(kLargest);
+        benchmark::DoNotOptimize(r.curveRows.data());
+    }
+}
+
+// The floor for OK: the same samples, each with its y and a float arctangent
+// of its slope, in the plainest float loop.
+void BM_DesignFloor(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    const float a = largest().coefficient;
+    const size_t n = largest().curveRows.size();
+    std::vector<TableRow> rows(n);
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            const float x = float(i) * kSampleStep;
+            const float y = a * x * x;
+            const float next = a * (x + kSampleStep) * (x + kSampleStep);
+            rows[i] = {x, y, std::atan((next - y) / kSampleStep) * 57.29578f};
+        }
+        benchmark::DoNotOptimize(rows.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The angles of every curve row, the long-double way each time and the way
+// OK takes them, to show what the double arctangent saves.
+void runAngles(benchmark::State& state, float (*angle)(double, double))
+{
+    if (!largestIsDone(state))
+        return;
+    const float a = largest().coefficient;
+    for (auto _ : state) {
+        float sum = 0;
+        for (const TableRow& row : largest().curveRows) {
+            const float x = row.x;
+            const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+            const double dy = static_cast<double>((a * static_cast<long double>(next)) * next -
+                                                  (a * static_cast<long double>(x)) * x);
+            sum += angle(dy, static_cast<double>(static_cast<long double>(next) - x));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_AnglesLongDouble(benchmark::State& state)
+{
+    runAngles(state, AngleOfSlopeReference);
+}
+void BM_Angles(benchmark::State& state)
+{
+    runAngles(state, AngleOfSlope);
+}
+
+void BM_Csv(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    const int unit = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        QByteArray bytes = TableCsv(largest().curveRows, unit);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+// The floor for the export: every cell formatted with std::to_chars into one
+// buffer, with no comma and no line ends.
+void BM_CsvFloor(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    const int unit = static_cast<int>(state.range(0));
+    const int decimals = unit == 1 ? 3 : 1;
+    const double scale = unit == 1 ? 1.0 : 1000.0;
+    const std::vector<TableRow>& rows = largest().curveRows;
+    std::string out(rows.size() * 64, '\0');
+    for (auto _ : state) {
+        char* p = out.data();
+        char* const end = p + out.size();
+        for (const TableRow& row : rows) {
+            p = std::to_chars(p, end, row.x * scale, std::chars_format::fixed, decimals).ptr;
+            p = std::to_chars(p, end, row.y * scale, std::chars_format::fixed, decimals).ptr;
+            p = std::to_chars(p, end, double(row.angle), std::chars_format::fixed, 1).ptr;
+        }
+        benchmark::DoNotOptimize(p);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Angles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Csv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Keeps the CPU time per iteration of each run (the machine may be shared,
+// so wall time says less).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
+    }
+
+    std::map<std::string, double> seconds;
+};
+
+void printRatio(const RatioReporter& reporter, const std::string& name, const std::string& floor)
+{
+    const auto measured = reporter.seconds.find(name);
+    const auto base = reporter.seconds.find(floor);
+    if (measured != reporter.seconds.end() && base != reporter.seconds.end())
+        std::printf("%s / %s = %.2f (CPU %.1f ms / %.1f ms)\n", name.c_str(), floor.c_str(),
+                    measured->second / base->second, measured->second * 1e3, base->second * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatio(reporter, "BM_Design", "BM_DesignFloor");
+    printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
+    printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");
+    printRatio(reporter, "BM_Csv/0", "BM_CsvFloor/0");
+    return 0;
+}
