@@ -229,12 +229,12 @@ void addCrosses(TemplatePlan& plan, const HalfCurve& curve, int first, int secon
                 best = t;
                 bestClearance = c;
             }
-        plan.crosses.push_back({at(best), first, second});
+        plan.crosses.push_back({at(best), first, second, vertical});
         return;
     }
-    plan.crosses.push_back({at(*fromLow), first, second});
+    plan.crosses.push_back({at(*fromLow), first, second, vertical});
     if (*fromHigh - *fromLow >= 4 * kCrossArmMm)
-        plan.crosses.push_back({at(*fromHigh), first, second});
+        plan.crosses.push_back({at(*fromHigh), first, second, vertical});
 }
 
 // The label block goes where it meets neither the curve, its beam labels,

@@ -83,8 +83,9 @@ struct TemplateSheet {
 // A cross that two neighbouring sheets both carry at the same template place.
 struct AlignmentCross {
     QPointF atMm;
-    int first = 0;  // index into sheets (left or upper sheet)
-    int second = 0; // the right or lower neighbour
+    int first = 0;              // index into sheets (left or upper sheet)
+    int second = 0;             // the right or lower neighbour
+    bool acrossColumns = false; // the sheets share a vertical edge (left and right)
 };
 
 struct TemplatePlan {
