@@ -6,8 +6,10 @@
 #include "DesignFile.h"
 #include "DesignReport.h"
 #include "JpegWriter.h"
+#include "NumText.h"
 #include "PlotDrawing.h"
 #include "TableCsv.h"
+#include "TemplatePdf.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -25,11 +27,13 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
-const QString kUsage =
-    QStringLiteral("Usage: vardelo [DESIGN.ini]\n"
-                   "       vardelo report DESIGN.ini [--json]\n"
-                   "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
-                   "                                 [--plot-jpeg FILE [--plot-size WxH]]\n");
+const QString kUsage = QStringLiteral(
+    "Usage: vardelo [DESIGN.ini]\n"
+    "       vardelo report DESIGN.ini [--json]\n"
+    "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
+    "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
+    "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
+    "                                  [--margin MM] [--overlap MM] [--one-piece]]\n");
 
 QString helpText()
 {
@@ -58,10 +62,21 @@ QString helpText()
                           "  --curve-csv FILE   the curve table as CSV\n"
                           "  --plot-jpeg FILE   the plot as a JPEG picture\n"
                           "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
+                          "  --template-pdf FILE  the full-scale template as a PDF: an overview, "
+                          "then every\n"
+                          "                     sheet that holds some of the curve\n"
+                          "  --paper NAME       A4 (default), A3, A2, Letter, Legal or Tabloid\n"
+                          "  --landscape        turn the paper a quarter\n"
+                          "  --margin MM        the unprinted edge of each sheet (default 10)\n"
+                          "  --overlap MM       how far neighbouring sheets overlap (default 5; "
+                          "0 to butt)\n"
+                          "  --one-piece        one page sized to the curve instead of sheets\n"
+                          "                     (lengths from 0 to 50 mm, with a decimal comma or "
+                          "point)\n"
                           "\n"
-                          "Exit status: 0 done, 1 the design could not be read or calculated or a "
+                          "Exit status: 0 done, 1 the design could not be read or calculated, a "
                           "file not\n"
-                          "written, 2 wrong usage.\n")
+                          "written or the template refused (too many sheets), 2 wrong usage.\n")
                .arg(kDefaultPlotSize.width())
                .arg(kDefaultPlotSize.height());
 }
@@ -108,6 +123,13 @@ struct CommandOptions {
     QCommandLineOption curveCsv{QStringLiteral("curve-csv"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotSize{QStringLiteral("plot-size"), QString(), QStringLiteral("WxH")};
+    QCommandLineOption templatePdf{QStringLiteral("template-pdf"), QString(),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption paper{QStringLiteral("paper"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption landscape{QStringLiteral("landscape")};
+    QCommandLineOption margin{QStringLiteral("margin"), QString(), QStringLiteral("MM")};
+    QCommandLineOption overlap{QStringLiteral("overlap"), QString(), QStringLiteral("MM")};
+    QCommandLineOption onePiece{QStringLiteral("one-piece")};
 };
 
 // Parses the arguments after the command (args: command first). Returns
@@ -119,7 +141,9 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
     if (command == kReport)
         parser.addOption(options.json);
     else
-        parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize});
+        parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
+                           options.templatePdf, options.paper, options.landscape, options.margin,
+                           options.overlap, options.onePiece});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -138,6 +162,17 @@ std::optional<QSize> parsePlotSize(const QString& text)
     if (width < 1 || height < 1 || width > kMaxPlotSide || height > kMaxPlotSide)
         return std::nullopt;
     return QSize(width, height);
+}
+
+// A template length in millimetres from 0 to max, with a decimal comma or point.
+std::optional<double> parseTemplateMm(const QString& text, double max)
+{
+    QString comma = text;
+    comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    const std::optional<double> mm = ParseNumber(comma);
+    if (!mm || !(*mm >= 0 && *mm <= max))
+        return std::nullopt;
+    return mm;
 }
 
 // A design file read and calculated.
@@ -203,6 +238,8 @@ struct ExportTargets {
     QString curveCsv;
     QString plotJpeg;
     QSize plotSize = kDefaultPlotSize;
+    QString templatePdf;
+    TemplateRequest templateOptions; // paper and options; the curve comes from the design
 };
 
 int writeFailure(QTextStream& err, const QString& path, const QString& reason)
@@ -244,6 +281,26 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         if (!WriteJpeg(image.raster(), targets.plotJpeg, &reason))
             status = writeFailure(err, targets.plotJpeg, reason);
     }
+    if (!targets.templatePdf.isEmpty()) {
+        // Its texts need the fonts of a GUI application.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return failure(err, targets.templatePdf,
+                           QStringLiteral("drawing the template needs a GUI application"));
+        TemplateRequest request = TemplateRequestOf(result, unitIndex);
+        const TemplateRequest& options = targets.templateOptions;
+        request.paper = options.paper;
+        request.landscape = options.landscape;
+        request.marginMm = options.marginMm;
+        request.overlapMm = options.overlapMm;
+        request.onePiece = options.onePiece;
+        if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
+            // The reason starts "Cannot write FILE: ".
+            err << "vardelo: " << QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                << '\n';
+            err.flush();
+            status = kFailed;
+        }
+    }
     return status;
 }
 
@@ -273,14 +330,52 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     targets.beamsCsv = parser.value(options.beamsCsv);
     targets.curveCsv = parser.value(options.curveCsv);
     targets.plotJpeg = parser.value(options.plotJpeg);
-    for (const QCommandLineOption* file : {&options.beamsCsv, &options.curveCsv, &options.plotJpeg})
+    targets.templatePdf = parser.value(options.templatePdf);
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf})
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return usageError(
                 err, QStringLiteral("export: --%1 needs a file name").arg(file->names().front()));
-    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty())
+    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
+        targets.templatePdf.isEmpty())
         return usageError(err,
                           QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
-                                         "--plot-jpeg"));
+                                         "--plot-jpeg, --template-pdf"));
+    for (const QCommandLineOption* option :
+         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece})
+        if (parser.isSet(*option) && targets.templatePdf.isEmpty())
+            return usageError(
+                err,
+                QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front()));
+    TemplateRequest& templateOptions = targets.templateOptions;
+    if (parser.isSet(options.paper)) {
+        const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
+        if (!paper)
+            return usageError(err, QStringLiteral("export: --paper %1 is not one of A4, A3, "
+                                                  "A2, Letter, Legal, Tabloid")
+                                       .arg(ShortenedText(parser.value(options.paper))));
+        templateOptions.paper = *paper;
+    }
+    templateOptions.landscape = parser.isSet(options.landscape);
+    templateOptions.onePiece = parser.isSet(options.onePiece);
+    const struct {
+        const QCommandLineOption* option;
+        double max;
+        double* value;
+    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &templateOptions.marginMm},
+                   {&options.overlap, kMaxTemplateOverlapMm, &templateOptions.overlapMm}};
+    for (const auto& length : lengths) {
+        if (!parser.isSet(*length.option))
+            continue;
+        const std::optional<double> mm = parseTemplateMm(parser.value(*length.option), length.max);
+        if (!mm)
+            return usageError(err, QStringLiteral("export: --%1 %2 is not a length from 0 to "
+                                                  "%3 mm")
+                                       .arg(length.option->names().front(),
+                                            ShortenedText(parser.value(*length.option)))
+                                       .arg(length.max));
+        *length.value = *mm;
+    }
     if (parser.isSet(options.plotSize)) {
         if (targets.plotJpeg.isEmpty())
             return usageError(err, QStringLiteral("export: --plot-size needs --plot-jpeg"));
@@ -318,7 +413,7 @@ LaunchKind LaunchKindOf(const QStringList& args)
     QCommandLineParser parser;
     QString error;
     if (parseCommand(first, args.mid(2), options, parser, &error) && !parser.isSet(kHelpOption) &&
-        !parser.value(options.plotJpeg).isEmpty())
+        (!parser.value(options.plotJpeg).isEmpty() || !parser.value(options.templatePdf).isEmpty()))
         return LaunchKind::CommandLineDrawing;
     return LaunchKind::CommandLine;
 }
