@@ -222,6 +222,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     // Per sheet: its crosses and its curve ink as found in the raster.
     std::map<int, std::map<int, QPointF>> crossesOn; // sheet -> cross -> pixels
     std::map<int, std::vector<QPoint>> inkOn;
+    double barWorst = 0;
     const std::vector<int> printed = plan.printedSheets();
     for (std::size_t k = 0; k < printed.size(); ++k) {
         const int index = printed[k];
@@ -233,6 +234,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
 
         const double bar = MeasureScaleBar(page, sheet.labelMm - sheet.paperOriginMm);
         EXPECT_NEAR(bar, 100.0, 0.1);
+        barWorst = std::max(barWorst, std::abs(bar - 100.0));
 
         for (std::size_t i = 0; i < plan.crosses.size(); ++i) {
             const AlignmentCross& cross = plan.crosses[i];
@@ -246,14 +248,23 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
             ASSERT_FALSE(std::isnan(found.x()) || std::isnan(found.y())) << "cross " << i;
             crossesOn[index][int(i)] = found;
         }
+        // Nothing lands in the margins, where a printer may not reach.
+        const QRectF window = sheet.windowMm.translated(-sheet.paperOriginMm);
+        const int left = Px(window.left()) - 1, right = Px(window.right()) + 1;
+        const int top = Px(window.top()) - 1, bottom = Px(window.bottom()) + 1;
         std::vector<QPoint>& ink = inkOn[index];
+        int inMargin = 0;
         for (int y = 0; y < page.height(); ++y) {
             const uchar* line = page.constScanLine(y);
-            for (int x = 0; x < page.width(); ++x)
+            for (int x = 0; x < page.width(); ++x) {
                 if (line[x] < kCurveInk)
                     ink.emplace_back(x, y);
+                if (line[x] < 250 && (x < left || x > right || y < top || y > bottom))
+                    ++inMargin;
+            }
         }
         EXPECT_FALSE(ink.empty()) << "a printed sheet without curve";
+        EXPECT_EQ(inMargin, 0);
     }
 
     // Put the sheets together: each one placed where its crosses meet those
@@ -318,8 +329,9 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     EXPECT_NEAR(aperture, 2.0 * double(design.halfWidth) * 1000.0, 0.5);
     RecordProperty("worst_deviation_mm", QString::number(worst, 'f', 4).toStdString());
     RecordProperty("aperture_mm", QString::number(aperture, 'f', 4).toStdString());
-    std::printf("[ measured ] %s: worst deviation %.4f mm, aperture %.4f mm, %d sheets\n", c.name,
-                worst, aperture, plan.printedCount);
+    std::printf("[ measured ] %s: %d sheets, scale bars within %.4f mm of 100 mm, worst "
+                "deviation %.4f mm, aperture %.4f mm\n",
+                c.name, plan.printedCount, barWorst, worst, aperture);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartDesign, TemplatePdfTest,
