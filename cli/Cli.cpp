@@ -8,11 +8,13 @@
 #include "DesignReport.h"
 #include "DesignValues.h"
 #include "JpegWriter.h"
+#include "NumText.h"
 #include "PlotDrawing.h"
 #include "RibDxf.h"
 #include "RibOutline.h"
 #include "RibSvg.h"
 #include "TableCsv.h"
+#include "TemplatePdf.h"
 #include "WorkshopData.h"
 
 #include <QCommandLineParser>
@@ -34,13 +36,15 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
-const QString kUsage =
-    QStringLiteral("Usage: vardelo [DESIGN.ini]\n"
-                   "       vardelo report DESIGN.ini [--json]\n"
-                   "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
-                   "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
-                   "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
-                   "                                 [--build-sheet-pdf FILE]\n");
+const QString kUsage = QStringLiteral(
+    "Usage: vardelo [DESIGN.ini]\n"
+    "       vardelo report DESIGN.ini [--json]\n"
+    "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
+    "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
+    "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
+    "                                  [--margin MM] [--overlap MM] [--one-piece]]\n"
+    "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
+    "                                 [--build-sheet-pdf FILE]\n");
 
 QString helpText()
 {
@@ -72,10 +76,21 @@ QString helpText()
                           "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
                           "  --build-sheet-pdf FILE  the build sheet as PDF\n"
                           "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
+                          "  --template-pdf FILE  the full-scale template as a PDF: an overview, "
+                          "then every\n"
+                          "                     sheet that holds some of the curve\n"
+                          "  --paper NAME       A4 (default), A3, A2, Letter, Legal or Tabloid\n"
+                          "  --landscape        turn the paper a quarter\n"
+                          "  --margin MM        the unprinted edge of each sheet (default 10)\n"
+                          "  --overlap MM       how far neighbouring sheets overlap (default 5; "
+                          "0 to butt)\n"
+                          "  --one-piece        one page sized to the curve instead of sheets\n"
+                          "                     (lengths from 0 to 50 mm, with a decimal comma or "
+                          "point)\n"
                           "\n"
-                          "Exit status: 0 done, 1 the design could not be read or calculated or a "
+                          "Exit status: 0 done, 1 the design could not be read or calculated, a "
                           "file not\n"
-                          "written, 2 wrong usage.\n")
+                          "written or the template refused (too many sheets), 2 wrong usage.\n")
                .arg(kDefaultPlotSize.width())
                .arg(kDefaultPlotSize.height());
 }
@@ -126,6 +141,13 @@ struct CommandOptions {
     QCommandLineOption ribSvg{QStringLiteral("rib-svg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption buildSheetPdf{QStringLiteral("build-sheet-pdf"), QString(),
                                      QStringLiteral("FILE")};
+    QCommandLineOption templatePdf{QStringLiteral("template-pdf"), QString(),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption paper{QStringLiteral("paper"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption landscape{QStringLiteral("landscape")};
+    QCommandLineOption margin{QStringLiteral("margin"), QString(), QStringLiteral("MM")};
+    QCommandLineOption overlap{QStringLiteral("overlap"), QString(), QStringLiteral("MM")};
+    QCommandLineOption onePiece{QStringLiteral("one-piece")};
 };
 
 // Parses the arguments after the command (args: command first). Returns
@@ -138,7 +160,9 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
         parser.addOption(options.json);
     else
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
-                           options.ribDxf, options.ribSvg, options.buildSheetPdf});
+                           options.templatePdf, options.paper, options.landscape, options.margin,
+                           options.overlap, options.onePiece, options.ribDxf, options.ribSvg,
+                           options.buildSheetPdf});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -157,6 +181,17 @@ std::optional<QSize> parsePlotSize(const QString& text)
     if (width < 1 || height < 1 || width > kMaxPlotSide || height > kMaxPlotSide)
         return std::nullopt;
     return QSize(width, height);
+}
+
+// A template length in millimetres from 0 to max, with a decimal comma or point.
+std::optional<double> parseTemplateMm(const QString& text, double max)
+{
+    QString comma = text;
+    comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    const std::optional<double> mm = ParseNumber(comma);
+    if (!mm || !(*mm >= 0 && *mm <= max))
+        return std::nullopt;
+    return mm;
 }
 
 // A design file read and calculated.
@@ -251,6 +286,8 @@ struct ExportTargets {
     QString ribSvg;
     QString buildSheetPdf;
     QSize plotSize = kDefaultPlotSize;
+    QString templatePdf;
+    TemplateRequest templateOptions; // paper and options; the curve comes from the design
 };
 
 int writeFailure(QTextStream& err, const QString& path, const QString& reason)
@@ -322,6 +359,26 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         if (!WriteJpeg(image.raster(), targets.plotJpeg, &reason))
             status = writeFailure(err, targets.plotJpeg, reason);
     }
+    if (!targets.templatePdf.isEmpty()) {
+        // Its texts need the fonts of a GUI application.
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return failure(err, targets.templatePdf,
+                           QStringLiteral("drawing the template needs a GUI application"));
+        TemplateRequest request = TemplateRequestOf(result, unitIndex);
+        const TemplateRequest& options = targets.templateOptions;
+        request.paper = options.paper;
+        request.landscape = options.landscape;
+        request.marginMm = options.marginMm;
+        request.overlapMm = options.overlapMm;
+        request.onePiece = options.onePiece;
+        if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
+            // The reason starts "Cannot write FILE: ".
+            err << "vardelo: " << QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                << '\n';
+            err.flush();
+            status = kFailed;
+        }
+    }
     if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
         status = std::max(status, exportWorkshop(path, *design, targets, err));
     return status;
@@ -353,20 +410,58 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     targets.beamsCsv = parser.value(options.beamsCsv);
     targets.curveCsv = parser.value(options.curveCsv);
     targets.plotJpeg = parser.value(options.plotJpeg);
+    targets.templatePdf = parser.value(options.templatePdf);
     targets.ribDxf = parser.value(options.ribDxf);
     targets.ribSvg = parser.value(options.ribSvg);
     targets.buildSheetPdf = parser.value(options.buildSheetPdf);
     for (const QCommandLineOption* file :
-         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.ribDxf, &options.ribSvg,
-          &options.buildSheetPdf})
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return usageError(
                 err, QStringLiteral("export: --%1 needs a file name").arg(file->names().front()));
     if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
-        targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() && targets.buildSheetPdf.isEmpty())
+        targets.templatePdf.isEmpty() && targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() &&
+        targets.buildSheetPdf.isEmpty())
         return usageError(err,
                           QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
-                                         "--plot-jpeg, --rib-dxf, --rib-svg, --build-sheet-pdf"));
+                                         "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
+                                         "--build-sheet-pdf"));
+    for (const QCommandLineOption* option :
+         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece})
+        if (parser.isSet(*option) && targets.templatePdf.isEmpty())
+            return usageError(
+                err,
+                QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front()));
+    TemplateRequest& templateOptions = targets.templateOptions;
+    if (parser.isSet(options.paper)) {
+        const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
+        if (!paper)
+            return usageError(err, QStringLiteral("export: --paper %1 is not one of A4, A3, "
+                                                  "A2, Letter, Legal, Tabloid")
+                                       .arg(ShortenedText(parser.value(options.paper))));
+        templateOptions.paper = *paper;
+    }
+    templateOptions.landscape = parser.isSet(options.landscape);
+    templateOptions.onePiece = parser.isSet(options.onePiece);
+    const struct {
+        const QCommandLineOption* option;
+        double max;
+        double* value;
+    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &templateOptions.marginMm},
+                   {&options.overlap, kMaxTemplateOverlapMm, &templateOptions.overlapMm}};
+    for (const auto& length : lengths) {
+        if (!parser.isSet(*length.option))
+            continue;
+        const std::optional<double> mm = parseTemplateMm(parser.value(*length.option), length.max);
+        if (!mm)
+            return usageError(err, QStringLiteral("export: --%1 %2 is not a length from 0 to "
+                                                  "%3 mm")
+                                       .arg(length.option->names().front(),
+                                            ShortenedText(parser.value(*length.option)))
+                                       .arg(length.max));
+        *length.value = *mm;
+    }
     if (parser.isSet(options.plotSize)) {
         if (targets.plotJpeg.isEmpty())
             return usageError(err, QStringLiteral("export: --plot-size needs --plot-jpeg"));
@@ -405,6 +500,7 @@ LaunchKind LaunchKindOf(const QStringList& args)
     QString error;
     if (parseCommand(first, args.mid(2), options, parser, &error) && !parser.isSet(kHelpOption) &&
         (!parser.value(options.plotJpeg).isEmpty() ||
+         !parser.value(options.templatePdf).isEmpty() ||
          !parser.value(options.buildSheetPdf).isEmpty()))
         return LaunchKind::CommandLineDrawing;
     return LaunchKind::CommandLine;

@@ -52,6 +52,10 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
         {{"report", design}, 0, "Aperture:           918,00 mm\n", ""},
         {{"report", design, "--json"}, 0, "\"aperture\": 918.00004,", ""},
         {{"export", design, "--plot-jpeg", plot}, 0, "", ""},
+        {{"export", design, "--template-pdf", dir.filePath("template.pdf"), "--margin", "12,5"},
+         0,
+         "",
+         ""},
         {{"report", dir.filePath("none.ini")}, 1, "", "none.ini: no such design file\n"},
         {{"report"}, 2, "", "Usage: vardelo"},
     };
@@ -69,6 +73,7 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
             << name << ": " << run.err.toStdString();
     }
     EXPECT_TRUE(ReadBytes(plot).startsWith("\xff\xd8\xff"));
+    EXPECT_EQ(PdfPageCount(dir.filePath("template.pdf")), 7);
 }
 
 } // namespace

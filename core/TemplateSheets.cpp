@@ -1,0 +1,466 @@
+#include "TemplateSheets.h"
+
+#include "DesignCalc.h"
+#include "DesignValues.h"
+#include "NumText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Labels and crosses keep this far from a window's edge beyond the overlap.
+constexpr double kEdgeInsetMm = 8.0;
+// Crosses keep this far from the curve and labels this far, leaving room for
+// the beam labels beside the curve.
+constexpr double kCrossClearanceMm = 28.0;
+constexpr double kLabelClearanceMm = 14.0;
+// Half the curve's line width: a curve this close to a window puts ink in it.
+constexpr double kInkReachMm = 0.15;
+// The one-piece page keeps this strip under the curve's box for the labels.
+constexpr double kOnePieceLabelStripMm = kLabelBlockHeightMm + 6.0;
+
+struct PaperEntry {
+    PaperKind kind;
+    const char* name;
+    double widthMm;
+    double heightMm;
+};
+
+constexpr PaperEntry kPapers[] = {
+    {PaperKind::A4, "A4", 210.0, 297.0},       {PaperKind::A3, "A3", 297.0, 420.0},
+    {PaperKind::A2, "A2", 420.0, 594.0},       {PaperKind::Letter, "Letter", 215.9, 279.4},
+    {PaperKind::Legal, "Legal", 215.9, 355.6}, {PaperKind::Tabloid, "Tabloid", 279.4, 431.8},
+};
+
+const PaperEntry& entryOf(PaperKind paper)
+{
+    for (const PaperEntry& e : kPapers)
+        if (e.kind == paper)
+            return e;
+    return kPapers[0];
+}
+
+QString mmText(double mm)
+{
+    QString text = FormatFixed(mm, 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text;
+}
+
+TemplatePlan refuse(TemplatePlan plan, const QString& reason)
+{
+    plan.ready = false;
+    plan.refusal = reason;
+    return plan;
+}
+
+// The right half of the curve in mm from the vertex, sorted by x; the curve
+// is symmetric, so distances to the whole curve are taken on this half.
+class HalfCurve {
+public:
+    explicit HalfCurve(const std::vector<QPointF>& points) : points_(points) {}
+
+    // Distance from p (mm from the vertex, y upright) to the curve, or more
+    // than limit when it is farther than limit.
+    double distance(QPointF p, double limit) const
+    {
+        const double x = std::abs(p.x());
+        const auto first = std::lower_bound(points_.begin(), points_.end(), x - limit,
+                                            [](const QPointF& a, double v) { return a.x() < v; });
+        std::size_t i = std::size_t(first - points_.begin());
+        if (i > 0)
+            --i;
+        double best = limit + 1.0;
+        for (; i < points_.size(); ++i) {
+            const QPointF a = points_[i];
+            if (a.x() > x + limit && i > 0)
+                break;
+            const QPointF b = i + 1 < points_.size() ? points_[i + 1] : a;
+            best = std::min(best, segmentDistance(QPointF(x, p.y()), a, b));
+        }
+        return best;
+    }
+
+    // Whether any of the curve, either half, comes within reach of rect
+    // (mm from the vertex, y upright).
+    bool near(const QRectF& rect, double reach) const
+    {
+        const QRectF r = rect.adjusted(-reach, -reach, reach, reach);
+        const auto inX = [&](double lo, double hi) {
+            const auto first =
+                std::lower_bound(points_.begin(), points_.end(), lo,
+                                 [](const QPointF& a, double v) { return a.x() < v; });
+            for (auto it = first; it != points_.end() && it->x() <= hi; ++it)
+                if (it->y() >= r.top() && it->y() <= r.bottom())
+                    return true;
+            return false;
+        };
+        if (r.right() >= 0 && inX(std::max(r.left(), 0.0), r.right()))
+            return true;
+        return r.left() <= 0 && inX(std::max(-r.right(), 0.0), -r.left());
+    }
+
+private:
+    static double segmentDistance(QPointF p, QPointF a, QPointF b)
+    {
+        const QPointF d = b - a;
+        const double length2 = QPointF::dotProduct(d, d);
+        double t = length2 > 0 ? QPointF::dotProduct(p - a, d) / length2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const QPointF q = a + t * d - p;
+        return std::hypot(q.x(), q.y());
+    }
+
+    const std::vector<QPointF>& points_;
+};
+
+// Whether the segment a-b passes through rect (Liang-Barsky clipping).
+bool segmentMeetsRect(QPointF a, QPointF b, const QRectF& rect)
+{
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[] = {-dx, dx, -dy, dy};
+    const double q[] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(),
+                        rect.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
+}
+
+// Sheets whose first index along one side could hold [lo, hi]: sheet i covers
+// [i * step, i * step + window].
+std::pair<int, int> sheetRange(double lo, double hi, double step, double window, int count)
+{
+    const int first = std::max(0, int(std::ceil((lo - window) / step)));
+    const int last = std::min(count - 1, int(std::floor(hi / step)));
+    return {first, last};
+}
+
+void markPrinted(TemplatePlan& plan, double stepX, double stepY)
+{
+    const double windowW = plan.sheets.front().windowMm.width();
+    const double windowH = plan.sheets.front().windowMm.height();
+    const std::vector<QPointF>& half = plan.curveMm;
+    for (int side : {1, -1}) {
+        for (std::size_t i = 0; i < half.size(); ++i) {
+            const QPointF a = plan.onTemplate(QPointF(side * half[i].x(), half[i].y()));
+            const std::size_t j = i + 1 < half.size() ? i + 1 : i;
+            const QPointF b = plan.onTemplate(QPointF(side * half[j].x(), half[j].y()));
+            const auto [c0, c1] =
+                sheetRange(std::min(a.x(), b.x()) - kInkReachMm,
+                           std::max(a.x(), b.x()) + kInkReachMm, stepX, windowW, plan.columns);
+            const auto [r0, r1] =
+                sheetRange(std::min(a.y(), b.y()) - kInkReachMm,
+                           std::max(a.y(), b.y()) + kInkReachMm, stepY, windowH, plan.rows);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c) {
+                    TemplateSheet& sheet = plan.sheets[std::size_t(r * plan.columns + c)];
+                    if (!sheet.printed &&
+                        segmentMeetsRect(a, b,
+                                         sheet.windowMm.adjusted(-kInkReachMm, -kInkReachMm,
+                                                                 kInkReachMm, kInkReachMm)))
+                        sheet.printed = true;
+                }
+        }
+    }
+    int number = 0;
+    for (TemplateSheet& sheet : plan.sheets)
+        sheet.number = sheet.printed ? ++number : 0;
+    plan.printedCount = number;
+}
+
+// Where the axis, the vertex and the focal point are drawn with their labels.
+QRectF axisAndFocusMarks(const TemplatePlan& plan)
+{
+    const QPointF focus = plan.onTemplate(QPointF(0, plan.focalHeightMm));
+    const double top = std::min(focus.y(), plan.vertexMm.y() - plan.curveHeightMm) - 8.0;
+    // The focal point's label runs some 15 mm to its right.
+    return QRectF(plan.vertexMm.x() - 8.0, top, 30.0, plan.vertexMm.y() + 12.0 - top);
+}
+
+// One or two crosses along the edge the two sheets share, clear of the curve.
+void addCrosses(TemplatePlan& plan, const HalfCurve& curve, int first, int second, bool vertical)
+{
+    const QRectF a = plan.sheets[std::size_t(first)].windowMm;
+    const QRectF b = plan.sheets[std::size_t(second)].windowMm;
+    const double across = vertical ? (b.left() + a.right()) / 2 : (b.top() + a.bottom()) / 2;
+    const double lo = (vertical ? a.top() : a.left()) + kEdgeInsetMm + kCrossArmMm;
+    const double hi = (vertical ? a.bottom() : a.right()) - kEdgeInsetMm - kCrossArmMm;
+    const auto at = [&](double along) {
+        return vertical ? QPointF(across, along) : QPointF(along, across);
+    };
+    const QRectF marks = axisAndFocusMarks(plan);
+    const auto clearance = [&](double along) {
+        const QPointF p = at(along);
+        if (marks.adjusted(-kCrossArmMm - 2, -kCrossArmMm - 2, kCrossArmMm + 2, kCrossArmMm + 2)
+                .contains(p))
+            return 0.0;
+        return curve.distance(QPointF(p.x() - plan.vertexMm.x(), plan.vertexMm.y() - p.y()),
+                              kCrossClearanceMm);
+    };
+    constexpr double kStep = 2.5;
+    std::optional<double> fromLow, fromHigh;
+    for (double t = lo; t <= hi && !fromLow; t += kStep)
+        if (clearance(t) > kCrossClearanceMm)
+            fromLow = t;
+    for (double t = hi; t >= lo && !fromHigh; t -= kStep)
+        if (clearance(t) > kCrossClearanceMm)
+            fromHigh = t;
+    if (!fromLow) {
+        // No place clear of the curve: the one farthest from it.
+        double best = lo, bestClearance = -1.0;
+        for (double t = lo; t <= hi; t += kStep)
+            if (const double c = clearance(t); c > bestClearance) {
+                best = t;
+                bestClearance = c;
+            }
+        plan.crosses.push_back({at(best), first, second, vertical});
+        return;
+    }
+    plan.crosses.push_back({at(*fromLow), first, second, vertical});
+    if (*fromHigh - *fromLow >= 4 * kCrossArmMm)
+        plan.crosses.push_back({at(*fromHigh), first, second, vertical});
+}
+
+// The label block goes where it meets neither the curve, its beam labels,
+// the axis, the focal point nor a cross: a corner first, else the best place.
+QPointF placeLabel(const TemplatePlan& plan, const HalfCurve& curve, const TemplateSheet& sheet)
+{
+    const QRectF w = sheet.windowMm;
+    const double inset = plan.overlapMm + kEdgeInsetMm;
+    const double xs[] = {w.left() + inset, w.right() - inset - kLabelBlockWidthMm,
+                         w.center().x() - kLabelBlockWidthMm / 2};
+    const double ys[] = {w.top() + inset, w.bottom() - inset - kLabelBlockHeightMm,
+                         w.center().y() - kLabelBlockHeightMm / 2};
+    const QRectF marks = axisAndFocusMarks(plan);
+    const auto conflicts = [&](QPointF corner) {
+        const QRectF block(corner, QSizeF(kLabelBlockWidthMm, kLabelBlockHeightMm));
+        int count = 0;
+        const QRectF fromVertex(block.left() - plan.vertexMm.x(),
+                                plan.vertexMm.y() - block.bottom(), block.width(), block.height());
+        if (curve.near(fromVertex, kLabelClearanceMm))
+            count += 4;
+        if (block.intersects(marks))
+            ++count;
+        for (const AlignmentCross& cross : plan.crosses)
+            if (block.adjusted(-kCrossArmMm - 2, -kCrossArmMm - 2, kCrossArmMm + 2, kCrossArmMm + 2)
+                    .contains(cross.atMm))
+                ++count;
+        return count;
+    };
+    QPointF best(xs[0], ys[0]);
+    int bestCount = std::numeric_limits<int>::max();
+    // Corners first, then the middles of the edges, the centre last.
+    const int order[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
+    for (const auto& o : order) {
+        const QPointF corner(xs[o[0]], ys[o[1]]);
+        const int count = conflicts(corner);
+        if (count < bestCount) {
+            best = corner;
+            bestCount = count;
+        }
+        if (count == 0)
+            break;
+    }
+    return best;
+}
+
+} // namespace
+
+QSizeF PaperSizeMm(PaperKind paper)
+{
+    const PaperEntry& e = entryOf(paper);
+    return QSizeF(e.widthMm, e.heightMm);
+}
+
+QString PaperName(PaperKind paper)
+{
+    return QString::fromLatin1(entryOf(paper).name);
+}
+
+std::optional<PaperKind> PaperKindNamed(QStringView name)
+{
+    for (const PaperEntry& e : kPapers)
+        if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
+            return e.kind;
+    return std::nullopt;
+}
+
+TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex)
+{
+    TemplateRequest request;
+    const float h = result.halfWidth;
+    for (const CurvePoint& p : result.curve) {
+        if (!(p.x < h))
+            break;
+        request.curve.push_back(CurvePoint{p.x, std::abs(p.y)});
+    }
+    // The curve ends at the sheet's edge, not at the last sample before it.
+    const long double edgeY =
+        static_cast<long double>(result.coefficient) * static_cast<long double>(h) * h;
+    request.curve.push_back(CurvePoint{h, static_cast<float>(std::abs(edgeY))});
+    if (result.hasBeams)
+        for (const TableRow& beam : result.beamRows)
+            request.beamX.push_back(std::abs(beam.x));
+    request.focalHeight = result.focalHeight;
+    const QString unit = unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+    request.designLine =
+        QStringLiteral("Focal height %1 %3, aperture %2 %3")
+            .arg(LengthText(double(FromMetres(result.focalHeight, unitIndex)), unitIndex),
+                 LengthText(double(FromMetres(2.0L * h, unitIndex)), unitIndex), unit);
+    return request;
+}
+
+std::vector<int> TemplatePlan::printedSheets() const
+{
+    std::vector<int> printed;
+    for (std::size_t i = 0; i < sheets.size(); ++i)
+        if (sheets[i].printed)
+            printed.push_back(int(i));
+    return printed;
+}
+
+TemplatePlan PlanTemplate(const TemplateRequest& request)
+{
+    TemplatePlan plan;
+    plan.paperName = PaperName(request.paper);
+    plan.landscape = request.landscape;
+    plan.onePiece = request.onePiece;
+    plan.marginMm = request.marginMm;
+    plan.overlapMm = request.onePiece ? 0.0 : request.overlapMm;
+    plan.designLine = request.designLine;
+
+    if (request.curve.empty())
+        return refuse(plan, QStringLiteral("There is no curve to print."));
+    for (const CurvePoint& p : request.curve)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return refuse(plan, QStringLiteral("The curve holds a point that is not a number."));
+    if (!std::isfinite(request.focalHeight) || request.focalHeight <= 0)
+        return refuse(plan, QStringLiteral("The focal height is not a positive number."));
+    if (!(request.marginMm >= 0 && request.marginMm <= kMaxTemplateMarginMm))
+        return refuse(plan, QStringLiteral("The margin must be from 0 to %1 mm.")
+                                .arg(mmText(kMaxTemplateMarginMm)));
+    if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
+        return refuse(plan, QStringLiteral("The overlap must be from 0 to %1 mm.")
+                                .arg(mmText(kMaxTemplateOverlapMm)));
+
+    for (const CurvePoint& p : request.curve)
+        plan.curveMm.emplace_back(double(p.x) * 1000.0, double(std::abs(p.y)) * 1000.0);
+    std::sort(plan.curveMm.begin(), plan.curveMm.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    plan.halfWidthMm = plan.curveMm.back().x();
+    for (const QPointF& p : plan.curveMm)
+        plan.curveHeightMm = std::max(plan.curveHeightMm, p.y());
+    plan.focalHeightMm = request.focalHeight * 1000.0;
+    const double a = 1.0 / (4.0 * plan.focalHeightMm);
+    for (float x : request.beamX) {
+        const double mm = double(std::abs(x)) * 1000.0;
+        plan.beamsMm.emplace_back(mm, a * mm * mm);
+    }
+    const HalfCurve curve(plan.curveMm);
+
+    // The curve's box with its border.
+    const QSizeF box(2 * plan.halfWidthMm + 2 * kTemplateBorderMm,
+                     plan.curveHeightMm + 2 * kTemplateBorderMm);
+    double windowW = 0, windowH = 0, stepX = 0, stepY = 0;
+    double boxTop = 0;
+    if (request.onePiece) {
+        windowW = std::max(box.width(), kLabelBlockWidthMm + 2 * kEdgeInsetMm);
+        windowH = box.height() + kOnePieceLabelStripMm;
+        plan.paperMm = QSizeF(windowW + 2 * plan.marginMm, windowH + 2 * plan.marginMm);
+        plan.columns = plan.rows = 1;
+        stepX = windowW;
+        stepY = windowH;
+        plan.templateMm = QSizeF(windowW, windowH);
+    } else {
+        const QSizeF portrait = PaperSizeMm(request.paper);
+        plan.paperMm = request.landscape ? portrait.transposed() : portrait;
+        windowW = plan.paperMm.width() - 2 * plan.marginMm;
+        windowH = plan.paperMm.height() - 2 * plan.marginMm;
+        const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
+        if (windowW < kLabelBlockWidthMm + edge || windowH < 3 * kLabelBlockHeightMm + edge)
+            return refuse(plan,
+                          QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
+                                         "too little of the %3 sheet to print on.")
+                              .arg(mmText(plan.marginMm), mmText(plan.overlapMm), plan.paperName));
+        stepX = windowW - plan.overlapMm;
+        stepY = windowH - plan.overlapMm;
+        // A sliver of a millimetre's billionth does not need another sheet.
+        const auto count = [](double need, double window, double step) {
+            return need <= window ? 1.0 : 1.0 + std::ceil((need - window) / step - 1e-9);
+        };
+        const double columns = count(box.width(), windowW, stepX);
+        const double rows = count(box.height(), windowH, stepY);
+        if (columns * rows > kMaxTemplateSheets)
+            return refuse(plan,
+                          QStringLiteral("The template would need %1 sheets of %2 (%3 "
+                                         "rows of %4); the most is %5. Export it as one "
+                                         "piece instead: one page sized to the curve.")
+                              .arg(QString::number(columns * rows, 'f', 0), plan.paperName,
+                                   QString::number(rows, 'f', 0), QString::number(columns, 'f', 0))
+                              .arg(kMaxTemplateSheets));
+        plan.columns = int(columns);
+        plan.rows = int(rows);
+        plan.templateMm =
+            QSizeF(windowW + (plan.columns - 1) * stepX, windowH + (plan.rows - 1) * stepY);
+        boxTop = (plan.templateMm.height() - box.height()) / 2;
+    }
+    plan.vertexMm =
+        QPointF(plan.templateMm.width() / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
+
+    for (int r = 0; r < plan.rows; ++r)
+        for (int c = 0; c < plan.columns; ++c) {
+            TemplateSheet sheet;
+            sheet.row = r;
+            sheet.column = c;
+            sheet.windowMm = QRectF(c * stepX, r * stepY, windowW, windowH);
+            sheet.paperOriginMm = sheet.windowMm.topLeft() - QPointF(plan.marginMm, plan.marginMm);
+            plan.sheets.push_back(sheet);
+        }
+    markPrinted(plan, stepX, stepY);
+
+    const auto at = [&](int r, int c) -> TemplateSheet* {
+        if (r < 0 || c < 0 || r >= plan.rows || c >= plan.columns)
+            return nullptr;
+        TemplateSheet& s = plan.sheets[std::size_t(r * plan.columns + c)];
+        return s.printed ? &s : nullptr;
+    };
+    const bool butt = plan.overlapMm <= 0.0;
+    for (TemplateSheet& s : plan.sheets) {
+        if (!s.printed)
+            continue;
+        s.cutLeft = at(s.row, s.column - 1) != nullptr;
+        s.cutTop = at(s.row - 1, s.column) != nullptr;
+        const bool right = at(s.row, s.column + 1) != nullptr;
+        const bool below = at(s.row + 1, s.column) != nullptr;
+        s.cutRight = butt && right;
+        s.cutBottom = butt && below;
+        s.underRight = !butt && right;
+        s.underBottom = !butt && below;
+        const int index = s.row * plan.columns + s.column;
+        if (right)
+            addCrosses(plan, curve, index, index + 1, true);
+        if (below)
+            addCrosses(plan, curve, index, index + plan.columns, false);
+    }
+    for (TemplateSheet& s : plan.sheets)
+        if (s.printed)
+            s.labelMm = placeLabel(plan, curve, s);
+    plan.ready = true;
+    return plan;
+}

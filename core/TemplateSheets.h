@@ -1,0 +1,129 @@
+// The full-scale template's geometry in fractional millimetres: the paper,
+// the grid of sheets, where the curve lies on the assembled template and
+// which sheets carry any of it.
+//
+// Template coordinates: millimetres from the top left corner of the
+// assembled template, x to the right, y downwards. The curve opens upwards,
+// its vertex at TemplatePlan::vertexMm.
+#pragma once
+
+#include "CurveTypes.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+struct DesignResult;
+
+enum class PaperKind { A4, A3, A2, Letter, Legal, Tabloid };
+
+// The portrait size of the paper, mm (Letter 215.9 x 279.4).
+QSizeF PaperSizeMm(PaperKind paper);
+// "A4", "Letter", ...
+QString PaperName(PaperKind paper);
+// The paper of that name, any case; nothing for an unknown name.
+std::optional<PaperKind> PaperKindNamed(QStringView name);
+
+inline constexpr double kDefaultTemplateMarginMm = 10.0;
+inline constexpr double kDefaultTemplateOverlapMm = 5.0;
+// Margins and overlaps from 0 up to these are accepted.
+inline constexpr double kMaxTemplateMarginMm = 50.0;
+inline constexpr double kMaxTemplateOverlapMm = 50.0;
+// More sheets than this are refused; the one-piece PDF has no limit.
+inline constexpr int kMaxTemplateSheets = 500;
+// Free paper around the curve's box, so that its ends and its vertex lie
+// inside printable windows and not on a trimmed edge.
+inline constexpr double kTemplateBorderMm = 15.0;
+// The label block of a sheet: sheet number, design line and scale bar.
+inline constexpr double kLabelBlockWidthMm = 112.0;
+inline constexpr double kLabelBlockHeightMm = 24.0;
+inline constexpr double kScaleBarMm = 100.0;
+// Half the length of an alignment cross's arm.
+inline constexpr double kCrossArmMm = 5.0;
+
+struct TemplateRequest {
+    PaperKind paper = PaperKind::A4;
+    bool landscape = false;
+    double marginMm = kDefaultTemplateMarginMm;
+    double overlapMm = kDefaultTemplateOverlapMm;
+    bool onePiece = false; // one page sized to the curve plus margins
+    // The right half of the curve, metres, vertex first, y upright (>= 0).
+    std::vector<CurvePoint> curve;
+    std::vector<float> beamX; // metres from the axis, >= 0
+    double focalHeight = 0.0; // metres above the vertex
+    QString designLine;       // e.g. "Focal height 300,00 mm, aperture 918,00 mm"
+};
+
+// The request for a calculated design (status Done): the curve up to the
+// half width, ending exactly at it, the beams and the design line in the
+// display unit (1 = metres, otherwise millimetres). Paper and options keep
+// their defaults.
+TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex);
+
+struct TemplateSheet {
+    int row = 0;    // from 0, top to bottom
+    int column = 0; // from 0, left to right
+    bool printed = false;
+    int number = 0;        // 1.. among printed sheets, row by row; 0 when not printed
+    QRectF windowMm;       // the printable window on the template
+    QPointF paperOriginMm; // the paper's top left corner on the template
+    QPointF labelMm;       // the label block's top left corner on the template
+    // Edges to trim off: the paper beyond them lies under the neighbour or,
+    // without overlap, is cut away.
+    bool cutLeft = false, cutTop = false, cutRight = false, cutBottom = false;
+    // Where the cut edge of the next sheet comes to lie on this one (overlap > 0).
+    bool underRight = false, underBottom = false;
+};
+
+// A cross that two neighbouring sheets both carry at the same template place.
+struct AlignmentCross {
+    QPointF atMm;
+    int first = 0;              // index into sheets (left or upper sheet)
+    int second = 0;             // the right or lower neighbour
+    bool acrossColumns = false; // the sheets share a vertical edge (left and right)
+};
+
+struct TemplatePlan {
+    bool ready = false;
+    QString refusal; // why not, when not ready
+    QString paperName;
+    bool landscape = false;
+    bool onePiece = false;
+    QSizeF paperMm; // as printed, orientation applied
+    double marginMm = 0.0;
+    double overlapMm = 0.0;
+    int rows = 0;
+    int columns = 0;
+    int printedCount = 0;
+    QSizeF templateMm;                 // the assembled grid
+    std::vector<TemplateSheet> sheets; // every cell, row by row
+    std::vector<AlignmentCross> crosses;
+
+    QPointF vertexMm;
+    double halfWidthMm = 0.0;
+    double curveHeightMm = 0.0;
+    double focalHeightMm = 0.0;
+    // Right half of the curve, mm from the vertex, y upright; mirror for the left.
+    std::vector<QPointF> curveMm;
+    std::vector<QPointF> beamsMm; // on the curve, mm from the vertex, y upright
+    QString designLine;
+
+    // Template place of a point given in mm from the vertex, y upright.
+    QPointF onTemplate(QPointF fromVertex) const
+    {
+        return QPointF(vertexMm.x() + fromVertex.x(), vertexMm.y() - fromVertex.y());
+    }
+    // The printed sheets in order, as indices into sheets.
+    std::vector<int> printedSheets() const;
+};
+
+// Pure: reads only its request. Refuses, with a one-line reason, a curve
+// without points or with a point that is not a number, a margin or overlap
+// outside 0..50 mm or that leaves no room on the paper, and a grid of more
+// than kMaxTemplateSheets sheets (naming how many it would need).
+TemplatePlan PlanTemplate(const TemplateRequest& request);

@@ -1,0 +1,414 @@
+#include "TemplatePdf.h"
+
+#include "AtomicFile.h"
+#include "NumText.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kDotsPerInch = 1200;
+const QString kFontFamily = QStringLiteral("Liberation Sans");
+// The curve is the only black ink; every mark and text is dark grey, so the
+// line to cut along stands out and marks never hide it.
+const QColor kCurveColor(0, 0, 0);
+const QColor kMarkColor(80, 80, 80);
+constexpr double kCurveLineMm = 0.25;
+constexpr double kMarkLineMm = 0.2;
+constexpr double kCutLineMm = 0.3;
+
+QString mmText(double mm)
+{
+    QString text = FormatFixed(mm, 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text;
+}
+
+// Paints in millimetres on a page whose top left corner is the painter's
+// origin; template coordinates are shifted by the sheet's paper origin.
+class Page {
+public:
+    Page(QPainter& painter, double dotsPerMm, QPointF originMm = QPointF())
+        : painter_(painter), dpm_(dotsPerMm), origin_(originMm)
+    {
+    }
+
+    QPointF dots(QPointF mm) const { return (mm - origin_) * dpm_; }
+    double dots(double mm) const { return mm * dpm_; }
+    QRectF dots(const QRectF& mm) const
+    {
+        return QRectF(dots(mm.topLeft()), QSizeF(mm.width() * dpm_, mm.height() * dpm_));
+    }
+
+    void pen(const QColor& color, double widthMm, Qt::PenStyle style = Qt::SolidLine)
+    {
+        QPen pen(color, dots(widthMm), style, Qt::FlatCap, Qt::MiterJoin);
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+    }
+
+    void line(QPointF a, QPointF b) { painter_.drawLine(dots(a), dots(b)); }
+
+    void font(double points, bool bold = false)
+    {
+        QFont f(kFontFamily);
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        painter_.setFont(f);
+    }
+
+    double textWidthMm(const QString& s) const
+    {
+        return QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(s) / dpm_;
+    }
+
+    // Text with its baseline at at; align: left, right or centred on at.
+    void text(QPointF at, const QString& s, Qt::Alignment align = Qt::AlignLeft)
+    {
+        QPointF p = at;
+        if (align & Qt::AlignRight)
+            p.rx() -= textWidthMm(s);
+        else if (align & Qt::AlignHCenter)
+            p.rx() -= textWidthMm(s) / 2;
+        painter_.save();
+        painter_.setPen(kMarkColor);
+        painter_.drawText(dots(p), s);
+        painter_.restore();
+    }
+
+    // Text turned a quarter to read upwards, its baseline start at at.
+    void upwardText(QPointF at, const QString& s)
+    {
+        painter_.save();
+        painter_.translate(dots(at));
+        painter_.rotate(-90);
+        painter_.setPen(kMarkColor);
+        painter_.drawText(QPointF(0, 0), s);
+        painter_.restore();
+    }
+
+    QPainter& painter() { return painter_; }
+
+private:
+    QPainter& painter_;
+    double dpm_;
+    QPointF origin_;
+};
+
+// Both halves as one line, left end to right end through the vertex.
+QPolygonF wholeCurve(const TemplatePlan& plan, const std::function<QPointF(QPointF)>& place)
+{
+    QPolygonF line;
+    for (auto it = plan.curveMm.rbegin(); it != plan.curveMm.rend(); ++it)
+        if (it->x() > 0)
+            line << place(QPointF(-it->x(), it->y()));
+    for (const QPointF& p : plan.curveMm)
+        line << place(p);
+    return line;
+}
+
+void paintAxisAndFocus(Page& page, const TemplatePlan& plan)
+{
+    const QPointF vertex = plan.vertexMm;
+    const QPointF focus = plan.onTemplate(QPointF(0, plan.focalHeightMm));
+    const double top = std::min(focus.y(), vertex.y() - plan.curveHeightMm) - 5.0;
+    page.pen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
+    page.line(QPointF(vertex.x(), vertex.y() + 8.0), QPointF(vertex.x(), top));
+    page.font(7);
+    page.upwardText(QPointF(vertex.x() - 1.5, top + 45.0), QStringLiteral("axis of symmetry"));
+
+    page.pen(kMarkColor, kMarkLineMm);
+    page.line(vertex - QPointF(6, 0), vertex + QPointF(6, 0));
+    page.text(vertex + QPointF(2, 4), QStringLiteral("vertex"));
+
+    page.painter().drawEllipse(page.dots(focus), page.dots(2.5), page.dots(2.5));
+    page.line(focus - QPointF(4, 0), focus + QPointF(4, 0));
+    page.line(focus - QPointF(0, 4), focus + QPointF(0, 4));
+    page.text(focus + QPointF(4, -1.5), QStringLiteral("focal point"));
+}
+
+// A tick across the curve at every beam, with its distance from the axis.
+void paintBeams(Page& page, const TemplatePlan& plan)
+{
+    const double a = 1.0 / (4.0 * plan.focalHeightMm);
+    page.pen(kMarkColor, kMarkLineMm);
+    page.font(7);
+    for (const QPointF& beam : plan.beamsMm) {
+        for (int side : {1, -1}) {
+            if (side < 0 && beam.x() <= 0)
+                continue;
+            const double x = side * beam.x();
+            // The normal that points away from the focus, y upright.
+            QPointF n(2 * a * x, -1.0);
+            n /= std::hypot(n.x(), n.y());
+            const QPointF on(x, beam.y());
+            page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
+            const QPointF label = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
+            const Qt::Alignment align =
+                beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
+            page.text(label, QStringLiteral("beam x %1").arg(mmText(beam.x())), align);
+        }
+    }
+}
+
+void paintCutLines(Page& page, const TemplatePlan& plan, const TemplateSheet& sheet)
+{
+    const QRectF w = sheet.windowMm;
+    page.font(7);
+    const auto vertical = [&](double x, const QString& label, double textX) {
+        page.line(QPointF(x, w.top()), QPointF(x, w.bottom()));
+        page.upwardText(QPointF(textX, w.top() + 0.6 * w.height()), label);
+    };
+    const auto horizontal = [&](double y, const QString& label, double textY) {
+        page.line(QPointF(w.left(), y), QPointF(w.right(), y));
+        page.text(QPointF(w.left() + 0.4 * w.width(), textY), label);
+    };
+    // Labels keep clear of the strip the neighbour covers and of the crosses in it.
+    const double clear = plan.overlapMm + 4.5;
+    const QString cut = QStringLiteral("cut along this line");
+    page.pen(kMarkColor, kCutLineMm);
+    if (sheet.cutLeft)
+        vertical(w.left(), cut, w.left() + clear + 2.0);
+    if (sheet.cutTop)
+        horizontal(w.top(), cut, w.top() + clear + 2.5);
+    if (sheet.cutRight)
+        vertical(w.right(), cut, w.right() - clear);
+    if (sheet.cutBottom)
+        horizontal(w.bottom(), cut, w.bottom() - clear);
+    const QString under = QStringLiteral("the next sheet's cut edge comes here");
+    page.pen(kMarkColor, kMarkLineMm, Qt::DashLine);
+    if (sheet.underRight)
+        vertical(w.right() - plan.overlapMm, under, w.right() - clear);
+    if (sheet.underBottom)
+        horizontal(w.bottom() - plan.overlapMm, under, w.bottom() - clear);
+}
+
+void paintCrosses(Page& page, const TemplatePlan& plan, int sheetIndex)
+{
+    page.pen(kMarkColor, kMarkLineMm);
+    for (const AlignmentCross& cross : plan.crosses) {
+        if (cross.first != sheetIndex && cross.second != sheetIndex)
+            continue;
+        const QPointF c = cross.atMm;
+        // Sheets put edge to edge meet at the edge itself; only the arm across
+        // it is shared, an arm along it would be cut in half.
+        const bool butt = plan.overlapMm <= 0.0;
+        if (!butt || cross.acrossColumns)
+            page.line(c - QPointF(kCrossArmMm, 0), c + QPointF(kCrossArmMm, 0));
+        if (!butt || !cross.acrossColumns)
+            page.line(c - QPointF(0, kCrossArmMm), c + QPointF(0, kCrossArmMm));
+    }
+}
+
+void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& sheet)
+{
+    const QPointF at = sheet.labelMm;
+    page.font(10, true);
+    const QString title = plan.onePiece ? QStringLiteral("Full-scale template, one piece")
+                                        : QStringLiteral("Sheet %1 of %2 \u2014 row %3, column %4")
+                                              .arg(sheet.number)
+                                              .arg(plan.printedCount)
+                                              .arg(sheet.row + 1)
+                                              .arg(sheet.column + 1);
+    page.text(at + QPointF(0, 4), title);
+    page.font(8);
+    page.text(at + QPointF(0, 9), plan.designLine);
+
+    // The bar: ticks every 10 mm, the ends taller, its length to be checked.
+    const double barY = at.y() + 17.0;
+    page.pen(kMarkColor, kMarkLineMm);
+    page.line(QPointF(at.x(), barY), QPointF(at.x() + kScaleBarMm, barY));
+    for (int i = 0; i <= 10; ++i) {
+        const double x = at.x() + i * kScaleBarMm / 10;
+        const double height = (i == 0 || i == 10) ? 4.0 : (i == 5 ? 2.5 : 1.5);
+        page.line(QPointF(x, barY), QPointF(x, barY - height));
+    }
+    page.font(8);
+    page.text(QPointF(at.x(), barY + 4.5), QStringLiteral("100 mm \u2014 check with a steel rule"));
+}
+
+QPageSize pageSizeOf(const TemplatePlan& plan)
+{
+    if (!plan.onePiece) {
+        switch (PaperKindNamed(plan.paperName).value_or(PaperKind::A4)) {
+        case PaperKind::A4:
+            return QPageSize(QPageSize::A4);
+        case PaperKind::A3:
+            return QPageSize(QPageSize::A3);
+        case PaperKind::A2:
+            return QPageSize(QPageSize::A2);
+        case PaperKind::Letter:
+            return QPageSize(QPageSize::Letter);
+        case PaperKind::Legal:
+            return QPageSize(QPageSize::Legal);
+        case PaperKind::Tabloid:
+            return QPageSize(QPageSize::Tabloid);
+        }
+    }
+    return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
+                     QPageSize::ExactMatch);
+}
+
+bool fail(const QString& path, const QString& reason, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
+}
+
+} // namespace
+
+QPageLayout TemplatePageLayout(const TemplatePlan& plan)
+{
+    const bool turned = !plan.onePiece && plan.landscape;
+    return QPageLayout(pageSizeOf(plan), turned ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm)
+{
+    if (!plan.ready)
+        return;
+    painter.save();
+    Page page(painter, dotsPerMm);
+    const double m = std::max(plan.marginMm, 5.0);
+    const double width = plan.paperMm.width() - 2 * m;
+    double y = m + 6;
+    page.font(14, true);
+    page.text(QPointF(m, y), QStringLiteral("Full-scale template: %1 sheets of %2 %3")
+                                 .arg(plan.printedCount)
+                                 .arg(plan.paperName, plan.landscape ? QStringLiteral("landscape")
+                                                                     : QStringLiteral("portrait")));
+    y += 7;
+    page.font(9);
+    page.text(QPointF(m, y), plan.designLine);
+    y += 5;
+    page.text(QPointF(m, y),
+              QStringLiteral("%1 %2 of %3 sheets, margin %4 mm, overlap %5 mm.")
+                  .arg(plan.rows)
+                  .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                  .arg(plan.columns)
+                  .arg(mmText(plan.marginMm), mmText(plan.overlapMm)));
+    const QStringList steps = {
+        QStringLiteral("Print at 100 % (not \"fit to page\") and check each scale bar with a "
+                       "steel rule."),
+        QStringLiteral("Trim each sheet along its cut lines. Lay it over its left and upper "
+                       "neighbours"),
+        QStringLiteral("so that the crosses meet, and glue the strip underneath. Empty cells "
+                       "are not printed."),
+    };
+    for (const QString& s : steps) {
+        y += 5;
+        page.text(QPointF(m, y), s);
+    }
+    y += 8;
+
+    // The assembled template at small scale; each cell shows what stays
+    // visible of its sheet once the sheets overlap.
+    const double height = plan.paperMm.height() - m - y;
+    const double scale =
+        std::min(width / plan.templateMm.width(), height / plan.templateMm.height());
+    const QPointF origin(m + (width - plan.templateMm.width() * scale) / 2, y);
+    const auto small = [&](QPointF t) { return origin + t * scale; };
+    page.pen(kMarkColor, kMarkLineMm);
+    for (const TemplateSheet& sheet : plan.sheets) {
+        const QRectF w = sheet.windowMm;
+        const double right =
+            sheet.column + 1 < plan.columns ? w.left() + w.width() - plan.overlapMm : w.right();
+        const double bottom =
+            sheet.row + 1 < plan.rows ? w.top() + w.height() - plan.overlapMm : w.bottom();
+        const QRectF cell(small(w.topLeft()), small(QPointF(right, bottom)));
+        page.painter().drawRect(page.dots(cell));
+        page.font(sheet.printed ? 12 : 8, sheet.printed);
+        const QPointF centre = cell.center() + QPointF(0, 1.5);
+        page.text(centre, sheet.printed ? QString::number(sheet.number) : QStringLiteral("empty"),
+                  Qt::AlignHCenter);
+    }
+    page.pen(kCurveColor, kMarkLineMm);
+    page.painter().drawPolyline(
+        wholeCurve(plan, [&](QPointF p) { return page.dots(small(plan.onTemplate(p))); }));
+    painter.restore();
+}
+
+void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIndex,
+                        double dotsPerMm)
+{
+    if (!plan.ready || sheetIndex < 0 || sheetIndex >= int(plan.sheets.size()))
+        return;
+    const TemplateSheet& sheet = plan.sheets[std::size_t(sheetIndex)];
+    if (!sheet.printed)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    Page page(painter, dotsPerMm, sheet.paperOriginMm);
+    // Nothing lands in the margin, where a printer could not put it.
+    painter.setClipRect(page.dots(sheet.windowMm));
+    paintAxisAndFocus(page, plan);
+    paintBeams(page, plan);
+    paintCutLines(page, plan, sheet);
+    paintCrosses(page, plan, sheetIndex);
+    paintLabelBlock(page, plan, sheet);
+    // Last, so that no mark covers the line to cut along.
+    page.pen(kCurveColor, kCurveLineMm, Qt::SolidLine);
+    QPen pen = painter.pen();
+    // Flat ends: the curve's ink stops where the sheet's edge is.
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawPolyline(
+        wholeCurve(plan, [&](QPointF p) { return page.dots(plan.onTemplate(p)); }));
+    painter.restore();
+}
+
+bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QString* error)
+{
+    const TemplatePlan plan = PlanTemplate(request);
+    if (!plan.ready)
+        return fail(path, plan.refusal, error);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDotsPerInch);
+        writer.setPageLayout(TemplatePageLayout(plan));
+        writer.setTitle(QStringLiteral("Full-scale template"));
+        writer.setCreator(QStringLiteral("Vardelo"));
+        const double dotsPerMm = kDotsPerInch / 25.4;
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return fail(path, QStringLiteral("the PDF could not be started."), error);
+        bool first = true;
+        const auto nextPage = [&] {
+            if (!first)
+                writer.newPage();
+            first = false;
+        };
+        if (!plan.onePiece) {
+            nextPage();
+            PaintTemplateOverview(painter, plan, dotsPerMm);
+        }
+        for (int index : plan.printedSheets()) {
+            nextPage();
+            PaintTemplateSheet(painter, plan, index, dotsPerMm);
+        }
+        if (!painter.end())
+            return fail(path, QStringLiteral("the PDF could not be finished."), error);
+    }
+    QString reason;
+    if (!WriteFileAtomically(path, buffer.data(), &reason))
+        return fail(path, reason, error);
+    return true;
+}

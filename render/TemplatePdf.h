@@ -1,0 +1,38 @@
+// The full-scale template drawn on paper: an overview page and one page per
+// printed sheet, on any QPainter (PDF writer, printer), and its PDF export.
+#pragma once
+
+#include "TemplateSheets.h"
+
+#include <QPageLayout>
+#include <QString>
+
+class QPainter;
+
+// The page of every sheet of the plan: the paper in its orientation, no
+// margins (the plan keeps its own), millimetres.
+QPageLayout TemplatePageLayout(const TemplatePlan& plan);
+
+// Paints the overview on a page whose top left corner is the painter's
+// origin, dotsPerMm device units to the millimetre: the sheet grid with the
+// sheet numbers, empty cells marked "empty", the curve at small scale and how
+// to put the sheets together.
+void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm);
+
+// Paints the sheet plan.sheets[sheetIndex] full size on a page whose top
+// left corner is the painter's origin, dotsPerMm device units to the
+// millimetre: the curve, beam ticks, axis, vertex and focal point inside the
+// printable window, the cut lines, the alignment crosses, and the label block
+// (sheet number, design line, 100 mm scale bar). A sheet that is not printed
+// or an index outside the plan paints nothing.
+void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIndex,
+                        double dotsPerMm);
+
+// Writes the template as a vector PDF, every page the size of the paper:
+// the overview, then each printed sheet in order; with request.onePiece a
+// single page sized to the curve plus margins. The file is replaced in one
+// step (WriteFileAtomically). Returns false, with a one-line message naming
+// the file and the reason in *error when given (a refused plan gives its
+// refusal); the file is then as it was.
+bool WriteTemplatePdf(const TemplateRequest& request, const QString& path,
+                      QString* error = nullptr);

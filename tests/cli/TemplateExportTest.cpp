@@ -1,0 +1,130 @@
+#include "CliRun.h"
+
+#include "DesignCalc.h"
+#include "TemplateSheets.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+class TemplateExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteBytes(start, kStartDesignFile);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    const QString start = path("start.ini");
+    const QString pdf = path("template.pdf");
+};
+
+// The plan of the start design with these options, to count its pages.
+TemplatePlan StartPlan(PaperKind paper, bool landscape, double margin, double overlap,
+                       bool onePiece)
+{
+    DesignInput input;
+    input.reflectorWidth = 1000.0;
+    input.focalPointHeightText = QStringLiteral("300,00");
+    input.samplingText = QStringLiteral("100,00");
+    TemplateRequest request = TemplateRequestOf(CalculateDesign(input), 0);
+    request.paper = paper;
+    request.landscape = landscape;
+    request.marginMm = margin;
+    request.overlapMm = overlap;
+    request.onePiece = onePiece;
+    return PlanTemplate(request);
+}
+
+TEST_F(TemplateExportTest, WritesTheTemplateWithThePaperAndLengthsGiven)
+{
+    const struct {
+        QStringList options;
+        TemplatePlan plan;
+    } cases[] = {
+        {{}, StartPlan(PaperKind::A4, false, 10, 5, false)},
+        {{"--paper", "a4", "--landscape"}, StartPlan(PaperKind::A4, true, 10, 5, false)},
+        {{"--paper", "Letter", "--margin", "12.5", "--overlap", "0"},
+         StartPlan(PaperKind::Letter, false, 12.5, 0, false)},
+        {{"--paper", "Tabloid", "--margin", "12,5", "--overlap", "7,5", "--landscape"},
+         StartPlan(PaperKind::Tabloid, true, 12.5, 7.5, false)},
+        {{"--one-piece"}, StartPlan(PaperKind::A4, false, 10, 5, true)},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.options.join(' ').toStdString();
+        ASSERT_TRUE(c.plan.ready) << name;
+        QFile::remove(pdf);
+        const CliRun run = RunCli(QStringList{"export", start, "--template-pdf", pdf} + c.options);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << name;
+        EXPECT_TRUE(run.out.isEmpty()) << name;
+        // The overview, then each printed sheet; the one piece alone.
+        EXPECT_EQ(PdfPageCount(pdf), c.plan.printedCount + (c.plan.onePiece ? 0 : 1)) << name;
+    }
+    // Different sheets give different plans, so the counts above tell them apart.
+    EXPECT_NE(StartPlan(PaperKind::A4, false, 10, 5, false).columns,
+              StartPlan(PaperKind::Letter, false, 12.5, 0, false).columns);
+}
+
+TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
+{
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"--template-pdf="}, "--template-pdf needs a file name"},
+        {{"--beams-csv", "b.csv", "--paper", "A4"}, "--paper needs --template-pdf"},
+        {{"--beams-csv", "b.csv", "--landscape"}, "--landscape needs --template-pdf"},
+        {{"--beams-csv", "b.csv", "--one-piece"}, "--one-piece needs --template-pdf"},
+        {{"--template-pdf", "t.pdf", "--paper", "A5"},
+         "--paper 'A5' is not one of A4, A3, A2, Letter, Legal, Tabloid"},
+        {{"--template-pdf", "t.pdf", "--paper", ""}, "--paper '' is not one of"},
+        {{"--template-pdf", "t.pdf", "--margin", "abc"},
+         "--margin 'abc' is not a length from 0 to 50 mm"},
+        {{"--template-pdf", "t.pdf", "--margin", "-1"}, "--margin '-1' is not a length"},
+        {{"--template-pdf", "t.pdf", "--margin", "50.1"}, "--margin '50.1' is not a length"},
+        {{"--template-pdf", "t.pdf", "--margin", "nan"}, "--margin 'nan' is not a length"},
+        {{"--template-pdf", "t.pdf", "--overlap", "1,2.3"}, "--overlap '1,2.3' is not a length"},
+        {{"--template-pdf", "t.pdf", "--overlap", ""}, "--overlap '' is not a length"},
+        {{"--template-pdf", "t.pdf", "--overlap"}, "Missing value after '--overlap'"},
+    };
+    for (const auto& c : cases) {
+        QStringList args{"export", start};
+        for (const QString& a : c.args)
+            args << (a.endsWith(".pdf") || a.endsWith(".csv") ? path(a) : a);
+        const CliRun run = RunCli(args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_TRUE(run.err.contains(c.message)) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Usage: vardelo")) << name;
+    }
+    EXPECT_EQ(files(), QStringList{"start.ini"});
+    EXPECT_TRUE(RunCli({"--help"}).out.contains("--template-pdf FILE"));
+}
+
+TEST_F(TemplateExportTest, TooManySheetsIsRefusedNamingTheFile)
+{
+    // 40 m of sheet bends to a curve some metres wide and deep.
+    const QString big = path("big.ini");
+    WriteBytes(big, "[General]\r\nType=0\r\nUnit=0\r\n[Material]\r\nReflectorWidth=40000,00\r\n"
+                    "Sampling=1000,00\r\n[Parabolar]\r\nFocalPointHeight=300,00\r\n");
+    const CliRun run = RunCli({"export", big, "--template-pdf", pdf});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith("vardelo: Cannot write " + pdf + ": The template would need "))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the most is 500. Export it as one piece instead"))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace

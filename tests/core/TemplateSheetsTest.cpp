@@ -1,0 +1,363 @@
+#include "TemplateSheets.h"
+
+#include "DesignCalc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+DesignResult StartDesign()
+{
+    DesignInput input;
+    input.reflectorWidth = 1000.0;
+    input.focalPointHeightText = QStringLiteral("300,00");
+    input.samplingText = QStringLiteral("100,00");
+    input.unitIndex = 0;
+    return CalculateDesign(input);
+}
+
+// A parabola y = x^2 / (4f), sampled every millimetre up to halfWidthMm.
+TemplateRequest Parabola(double focalMm, double halfWidthMm)
+{
+    TemplateRequest request;
+    for (int i = 0; i <= int(halfWidthMm); ++i) {
+        const double x = i;
+        request.curve.push_back(CurvePoint{float(x / 1000), float(x * x / (4 * focalMm) / 1000)});
+    }
+    request.focalHeight = focalMm / 1000;
+    request.designLine = QStringLiteral("test");
+    return request;
+}
+
+// Whether the parabola, sampled every 0.05 mm, has a point in rect.
+bool CurveInside(const TemplatePlan& plan, const QRectF& rect)
+{
+    for (double x = -plan.halfWidthMm; x <= plan.halfWidthMm; x += 0.05) {
+        const double y = x * x / (4 * plan.focalHeightMm);
+        if (rect.contains(plan.onTemplate(QPointF(x, y))))
+            return true;
+    }
+    return false;
+}
+
+TEST(TemplateSheetsTest, StartDesignRequestEndsAtTheHalfWidth)
+{
+    const DesignResult result = StartDesign();
+    ASSERT_EQ(result.status, DesignResult::Status::Done);
+    const TemplateRequest request = TemplateRequestOf(result, 0);
+    ASSERT_FALSE(request.curve.empty());
+    EXPECT_EQ(request.curve.front().x, 0.0f);
+    EXPECT_EQ(request.curve.back().x, result.halfWidth);
+    EXPECT_NEAR(request.curve.back().y * 1000.0, 175.5675, 0.001);
+    for (std::size_t i = 1; i < request.curve.size(); ++i)
+        ASSERT_LT(request.curve[i - 1].x, request.curve[i].x);
+    ASSERT_EQ(request.beamX.size(), 6u);
+    EXPECT_NEAR(request.beamX[1] * 1000.0, 91.8, 0.001);
+    EXPECT_NEAR(request.beamX[5] * 1000.0, 459.0, 0.001);
+    EXPECT_EQ(request.designLine, QStringLiteral("Focal height 300,00 mm, aperture 918,00 mm"));
+    EXPECT_EQ(TemplateRequestOf(result, 1).designLine,
+              QStringLiteral("Focal height 0,300 m, aperture 0,918 m"));
+}
+
+// The start design is a box 948 x 205.5675 mm: its curve, 918 x 175.5675 mm,
+// with a 15 mm border. A sheet's window is the paper less the margins; each
+// further sheet starts the window less the overlap further on.
+TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
+{
+    const struct {
+        const char* name;
+        PaperKind paper;
+        bool landscape;
+        double overlap;
+        QSizeF paper_;
+        int rows, columns, printed;
+        QSizeF templateMm;
+        QPointF vertex;
+        std::vector<int> emptyCells;
+    } cases[] = {
+        // 6 columns: 190 + 5 * 185 = 1115 >= 948 > 190 + 4 * 185.
+        {"A4 portrait",
+         PaperKind::A4,
+         false,
+         5,
+         {210, 297},
+         1,
+         6,
+         6,
+         {1115, 277},
+         {557.5, 226.28375},
+         {}},
+        // Two rows: 205.5675 > 190. Row 0 meets only the two arms: the curve
+        // is 85.28 mm or more above the vertex there, |x| >= 319.9 mm.
+        {"A4 landscape",
+         PaperKind::A4,
+         true,
+         5,
+         {297, 210},
+         2,
+         4,
+         6,
+         {1093, 375},
+         {546.5, 275.28375},
+         {1, 2}},
+        {"A4 portrait, no overlap",
+         PaperKind::A4,
+         false,
+         0,
+         {210, 297},
+         1,
+         5,
+         5,
+         {950, 277},
+         {475, 226.28375},
+         {}},
+        // 195.9 + 4 * 190.9 = 959.5.
+        {"Letter portrait",
+         PaperKind::Letter,
+         false,
+         5,
+         {215.9, 279.4},
+         1,
+         5,
+         5,
+         {959.5, 259.4},
+         {479.75, 217.48375},
+         {}},
+        {"A3 landscape",
+         PaperKind::A3,
+         true,
+         5,
+         {420, 297},
+         1,
+         3,
+         3,
+         {1190, 277},
+         {595, 226.28375},
+         {}},
+    };
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = start;
+        request.paper = c.paper;
+        request.landscape = c.landscape;
+        request.overlapMm = c.overlap;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        EXPECT_DOUBLE_EQ(plan.paperMm.width(), c.paper_.width());
+        EXPECT_DOUBLE_EQ(plan.paperMm.height(), c.paper_.height());
+        EXPECT_EQ(plan.rows, c.rows);
+        EXPECT_EQ(plan.columns, c.columns);
+        EXPECT_EQ(plan.printedCount, c.printed);
+        EXPECT_NEAR(plan.templateMm.width(), c.templateMm.width(), 1e-9);
+        EXPECT_NEAR(plan.templateMm.height(), c.templateMm.height(), 1e-9);
+        EXPECT_NEAR(plan.vertexMm.x(), c.vertex.x(), 1e-3);
+        EXPECT_NEAR(plan.vertexMm.y(), c.vertex.y(), 1e-3);
+        EXPECT_NEAR(plan.halfWidthMm, 459.0, 1e-3);
+        EXPECT_NEAR(plan.curveHeightMm, 175.5675, 1e-3);
+        ASSERT_EQ(plan.sheets.size(), std::size_t(c.rows * c.columns));
+
+        const double windowW = c.paper_.width() - 20, windowH = c.paper_.height() - 20;
+        int number = 0;
+        for (std::size_t i = 0; i < plan.sheets.size(); ++i) {
+            const TemplateSheet& s = plan.sheets[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(s.row, int(i) / c.columns);
+            EXPECT_EQ(s.column, int(i) % c.columns);
+            EXPECT_DOUBLE_EQ(s.windowMm.left(), s.column * (windowW - c.overlap));
+            EXPECT_DOUBLE_EQ(s.windowMm.top(), s.row * (windowH - c.overlap));
+            EXPECT_DOUBLE_EQ(s.windowMm.width(), windowW);
+            EXPECT_DOUBLE_EQ(s.windowMm.height(), windowH);
+            EXPECT_EQ(s.paperOriginMm, s.windowMm.topLeft() - QPointF(10, 10));
+            const bool empty =
+                std::find(c.emptyCells.begin(), c.emptyCells.end(), int(i)) != c.emptyCells.end();
+            EXPECT_EQ(s.printed, !empty);
+            EXPECT_EQ(s.printed, CurveInside(plan, s.windowMm));
+            EXPECT_EQ(s.number, s.printed ? ++number : 0);
+        }
+        // Both ends and the vertex lie inside a window, off its edges.
+        for (QPointF p : {plan.vertexMm, plan.onTemplate(QPointF(-459, 175.5675)),
+                          plan.onTemplate(QPointF(459, 175.5675))}) {
+            EXPECT_GE(p.x(), 15.0 - 1e-9);
+            EXPECT_LE(p.x(), plan.templateMm.width() - 15.0 + 1e-9);
+            EXPECT_GE(p.y(), 15.0 - 1e-9);
+            EXPECT_LE(p.y(), plan.templateMm.height() - 15.0 + 1e-9);
+        }
+    }
+}
+
+TEST(TemplateSheetsTest, NeighboursShareCrossesAndCutEdges)
+{
+    for (const double overlap : {0.0, 5.0}) {
+        for (const bool landscape : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "overlap " << overlap << " landscape " << landscape);
+            TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+            request.overlapMm = overlap;
+            request.landscape = landscape;
+            const TemplatePlan plan = PlanTemplate(request);
+            ASSERT_TRUE(plan.ready);
+            const auto printed = [&](int r, int c) {
+                return r >= 0 && c >= 0 && r < plan.rows && c < plan.columns &&
+                       plan.sheets[std::size_t(r * plan.columns + c)].printed;
+            };
+            for (std::size_t i = 0; i < plan.sheets.size(); ++i) {
+                const TemplateSheet& s = plan.sheets[i];
+                if (!s.printed)
+                    continue;
+                const bool right = printed(s.row, s.column + 1);
+                const bool below = printed(s.row + 1, s.column);
+                EXPECT_EQ(s.cutLeft, printed(s.row, s.column - 1));
+                EXPECT_EQ(s.cutTop, printed(s.row - 1, s.column));
+                EXPECT_EQ(s.cutRight, overlap == 0 && right);
+                EXPECT_EQ(s.cutBottom, overlap == 0 && below);
+                EXPECT_EQ(s.underRight, overlap > 0 && right);
+                EXPECT_EQ(s.underBottom, overlap > 0 && below);
+                int toRight = 0, toBelow = 0;
+                for (const AlignmentCross& x : plan.crosses) {
+                    if (x.first != int(i))
+                        continue;
+                    const TemplateSheet& other = plan.sheets[std::size_t(x.second)];
+                    toRight += x.second == int(i) + 1;
+                    toBelow += x.second == int(i) + plan.columns;
+                    // On both sheets, in the strip they share, clear of the curve.
+                    EXPECT_TRUE(s.windowMm.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(x.atMm));
+                    EXPECT_TRUE(other.windowMm.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(x.atMm));
+                    for (double t = -plan.halfWidthMm; t <= plan.halfWidthMm; t += 0.5) {
+                        const QPointF p = plan.onTemplate(QPointF(t, t * t / 1200));
+                        ASSERT_GT(std::hypot(p.x() - x.atMm.x(), p.y() - x.atMm.y()),
+                                  kCrossArmMm + 2);
+                    }
+                }
+                EXPECT_GE(toRight, right ? 1 : 0);
+                EXPECT_LE(toRight, right ? 2 : 0);
+                EXPECT_GE(toBelow, below ? 1 : 0);
+                EXPECT_LE(toBelow, below ? 2 : 0);
+                // The label block stays in the window, away from the curve.
+                const QRectF block(s.labelMm, QSizeF(kLabelBlockWidthMm, kLabelBlockHeightMm));
+                EXPECT_TRUE(s.windowMm.contains(block));
+                for (double t = -plan.halfWidthMm; t <= plan.halfWidthMm; t += 0.5)
+                    ASSERT_FALSE(block.adjusted(-5, -5, 5, 5)
+                                     .contains(plan.onTemplate(QPointF(t, t * t / 1200))));
+            }
+        }
+    }
+}
+
+TEST(TemplateSheetsTest, DeepDesignTakesTwoRowsOfPortraitSheets)
+{
+    // f 200 mm, half width 600 mm: 450 mm deep, a box of 1230 x 480 mm; on A4
+    // portrait 7 columns (190 + 6 * 185) and 2 rows (277 + 272).
+    TemplateRequest request = Parabola(200, 600);
+    const TemplatePlan plan = PlanTemplate(request);
+    ASSERT_TRUE(plan.ready);
+    EXPECT_EQ(plan.columns, 7);
+    EXPECT_EQ(plan.rows, 2);
+    EXPECT_NEAR(plan.curveHeightMm, 450.0, 1e-3);
+    int printed = 0;
+    for (const TemplateSheet& s : plan.sheets) {
+        EXPECT_EQ(s.printed, CurveInside(plan, s.windowMm)) << s.row << "," << s.column;
+        printed += s.printed;
+    }
+    EXPECT_EQ(printed, plan.printedCount);
+    EXPECT_LT(plan.printedCount, 14); // the upper middle cells hold no curve
+}
+
+TEST(TemplateSheetsTest, OnePieceIsOnePageAroundTheCurve)
+{
+    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+    request.onePiece = true;
+    const TemplatePlan plan = PlanTemplate(request);
+    ASSERT_TRUE(plan.ready);
+    EXPECT_EQ(plan.rows, 1);
+    EXPECT_EQ(plan.columns, 1);
+    EXPECT_EQ(plan.printedCount, 1);
+    EXPECT_NEAR(plan.paperMm.width(), 948 + 20, 1e-3);
+    EXPECT_NEAR(plan.paperMm.height(), 205.5675 + 30 + 20, 1e-3);
+    EXPECT_NEAR(plan.vertexMm.x(), 474.0, 1e-3);
+    EXPECT_NEAR(plan.vertexMm.y(), 190.5675, 1e-3);
+    EXPECT_TRUE(plan.crosses.empty());
+    const TemplateSheet& s = plan.sheets.front();
+    EXPECT_FALSE(s.cutLeft || s.cutTop || s.cutRight || s.cutBottom);
+    EXPECT_TRUE(
+        s.windowMm.contains(QRectF(s.labelMm, QSizeF(kLabelBlockWidthMm, kLabelBlockHeightMm))));
+}
+
+TEST(TemplateSheetsTest, RefusesWhatCannotBePrinted)
+{
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        const char* message;
+    } cases[] = {
+        {"no curve", TemplateRequest{}, "There is no curve to print."},
+        {"negative margin",
+         [&] {
+             auto r = start;
+             r.marginMm = -1;
+             return r;
+         }(),
+         "The margin must be from 0 to 50 mm."},
+        {"margin not a number",
+         [&] {
+             auto r = start;
+             r.marginMm = std::nan("");
+             return r;
+         }(),
+         "The margin must be from 0 to 50 mm."},
+        {"overlap too large",
+         [&] {
+             auto r = start;
+             r.overlapMm = 50.5;
+             return r;
+         }(),
+         "The overlap must be from 0 to 50 mm."},
+        {"no room left",
+         [&] {
+             auto r = start;
+             r.marginMm = 45;
+             r.overlapMm = 30;
+             return r;
+         }(),
+         "A margin of 45 mm and an overlap of 30 mm leave too little of the A4 sheet to print "
+         "on."},
+        {"curve not a number",
+         [&] {
+             auto r = start;
+             r.curve.back().y = std::nanf("");
+             return r;
+         }(),
+         "The curve holds a point that is not a number."},
+        // 10030 x 20863.33 mm: 55 columns (190 + 54 * 185), 77 rows (277 + 76 * 272).
+        {"too many sheets", Parabola(300, 5000),
+         "The template would need 4235 sheets of A4 (77 rows of 55); the most is 500. Export "
+         "it as one piece instead: one page sized to the curve."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TemplatePlan plan = PlanTemplate(c.request);
+        EXPECT_FALSE(plan.ready);
+        EXPECT_EQ(plan.refusal.toStdString(), c.message);
+        EXPECT_TRUE(plan.sheets.empty());
+    }
+    TemplateRequest huge = Parabola(300, 5000);
+    huge.onePiece = true;
+    EXPECT_TRUE(PlanTemplate(huge).ready);
+}
+
+TEST(TemplateSheetsTest, PaperNames)
+{
+    EXPECT_EQ(PaperKindNamed(u"a4"), PaperKind::A4);
+    EXPECT_EQ(PaperKindNamed(u"TABLOID"), PaperKind::Tabloid);
+    EXPECT_EQ(PaperKindNamed(u"Legal"), PaperKind::Legal);
+    EXPECT_EQ(PaperKindNamed(u"A5"), std::nullopt);
+    EXPECT_EQ(PaperKindNamed(u""), std::nullopt);
+    EXPECT_EQ(PaperSizeMm(PaperKind::Legal), QSizeF(215.9, 355.6));
+    EXPECT_EQ(PaperSizeMm(PaperKind::Tabloid), QSizeF(279.4, 431.8));
+    EXPECT_EQ(PaperSizeMm(PaperKind::A2), QSizeF(420, 594));
+    EXPECT_EQ(PaperName(PaperKind::Letter), QStringLiteral("Letter"));
+}
+
+} // namespace
