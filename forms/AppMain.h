@@ -76,6 +76,7 @@ public:
     void mmeRibDxfClick();
     void mmeRibSvgClick();
     void mmeBuildSheetClick();
+    void mmeTemplatePdfClick();
     void mmPrintSamplesClick();
     void mmPrintPlotClick();
     void mmPrintOneClick();
@@ -113,6 +114,7 @@ public:
     QAction* mmeRibDxf;
     QAction* mmeRibSvg;
     QAction* mmeBuildSheet;
+    QAction* mmeTemplatePdf;
     QAction* mmeCurve;
     QAction* mmExit;
     QAction* mmUseHelp;

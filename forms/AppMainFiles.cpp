@@ -14,6 +14,8 @@
 #include "RibDxf.h"
 #include "RibSvg.h"
 #include "TableCsv.h"
+#include "TemplatePdf.h"
+#include "TemplateSheets.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -21,6 +23,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <cmath>
 
 namespace {
 
@@ -277,4 +281,30 @@ void TMainForm::mmeBuildSheetClick()
                                QFileInfo(state_.values.DesignFileName).completeBaseName();
                            return WriteBuildSheetPdf(content, path, error);
                        });
+}
+
+void TMainForm::mmeTemplatePdfClick()
+{
+    if (!shownDesign_) {
+        showCommandError(QStringLiteral("There is no curve to print yet: press OK first."));
+        return;
+    }
+    FileDialogRequest request;
+    request.title = QStringLiteral("Export Full-Scale Template (PDF)");
+    request.filter = QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*");
+    request.fileName = ProposedExportFileName(QDir::currentPath(), QStringLiteral("Template.pdf"));
+    const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".pdf"));
+    if (!target)
+        return;
+    // A4 portrait with the default margin and overlap; the command line takes
+    // the other papers and lengths.
+    TemplateRequest templateRequest = TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
+    // The beam rows live in the beam table now.
+    templateRequest.beamX.clear();
+    if (shownDesign_->hasBeams)
+        for (const TableRow& row : sbTableModel->rows())
+            templateRequest.beamX.push_back(std::abs(row.x));
+    QString reason;
+    if (!WriteTemplatePdf(templateRequest, *target, &reason))
+        showFileError(reason);
 }

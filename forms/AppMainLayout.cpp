@@ -220,6 +220,7 @@ void TMainForm::buildMenu()
     mmeRibDxf = mmExport->addAction(QStringLiteral("Rib (DXF)"));
     mmeRibSvg = mmExport->addAction(QStringLiteral("Rib (SVG)"));
     mmeBuildSheet = mmExport->addAction(QStringLiteral("Build Sheet (PDF)"));
+    mmeTemplatePdf = mmExport->addAction(QStringLiteral("Full-Scale Template (PDF)"));
     datei1->addSeparator();
     mmExit = datei1->addAction(QStringLiteral("Exit"));
 
@@ -244,6 +245,7 @@ void TMainForm::buildMenu()
     connect(mmeRibDxf, &QAction::triggered, this, &TMainForm::mmeRibDxfClick);
     connect(mmeRibSvg, &QAction::triggered, this, &TMainForm::mmeRibSvgClick);
     connect(mmeBuildSheet, &QAction::triggered, this, &TMainForm::mmeBuildSheetClick);
+    connect(mmeTemplatePdf, &QAction::triggered, this, &TMainForm::mmeTemplatePdfClick);
     connect(mmPrintSamples, &QAction::triggered, this, &TMainForm::mmPrintSamplesClick);
     connect(mmPrintPlot, &QAction::triggered, this, &TMainForm::mmPrintPlotClick);
     connect(mmPrintOne, &QAction::triggered, this, &TMainForm::mmPrintOneClick);

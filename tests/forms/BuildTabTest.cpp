@@ -92,6 +92,20 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
     EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
 }
 
+TEST_F(BuildTabTest, FullScaleTemplateExportNeedsACurve)
+{
+    prompts->acknowledge();
+    form->mmeTemplatePdf->trigger();
+    EXPECT_TRUE(prompts->requests().back().text.contains("press OK first"));
+
+    clickOk();
+    prompts->choose(path("template"));
+    form->mmeTemplatePdf->trigger();
+    EXPECT_EQ(prompts->requests().back().title, "Export Full-Scale Template (PDF)");
+    // The overview, then the six A4 sheets the start design spans.
+    EXPECT_EQ(PdfPageCount(path("template.pdf")), 7);
+}
+
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
 {
     typeInto(form->edReflectorWidh, "2000");

@@ -97,6 +97,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      ">Rib (DXF)",
                                      ">Rib (SVG)",
                                      ">Build Sheet (PDF)",
+                                     ">Full-Scale Template (PDF)",
                                      "-",
                                      "Exit",
                                      "Help",

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -115,13 +116,12 @@ TEST_F(QtPromptsTest, OpenDialogShowsTitleAndFilterIndexAndAcceptsAMissingFile)
     FileDialogSeen seen;
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         look(dialog, &seen);
-        // The dialog's file list loads in the background and may still put
-        // the proposed name back: select until the choice holds.
-        const QStringList typed{dir.filePath("typed.ini")};
-        for (int i = 0; i < 100 && dialog->selectedFiles() != typed; ++i) {
-            dialog->selectFile(typed.front());
-            QTest::qWait(10);
-        }
+        // Typed into the name field, as a user names a file that does not
+        // exist yet; selectFile() races with the dialog's background listing,
+        // which may put the proposed name back.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("typed.ini"));
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
     });
     const auto chosen = prompts.openFile(
