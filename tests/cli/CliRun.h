@@ -2,6 +2,12 @@
 #pragma once
 
 #include "Cli.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <QString>
 #include <QStringList>
@@ -22,3 +28,19 @@ inline CliRun RunCli(const QStringList& args)
     run.status = RunCommandLine(QStringList{QStringLiteral("vardelo")} + args, out, err);
     return run;
 }
+
+// A folder of its own holding the start design as start.ini.
+class StartDesignFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        WriteBytes(start, kStartDesignFile);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    const QString start = path("start.ini");
+};

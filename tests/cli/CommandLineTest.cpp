@@ -18,20 +18,7 @@ const QByteArray kMetreDesign = "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\n
                                 "ReflectorWidth=1,00\r\nSampling=0,10\r\n[Parabolar]\r\n"
                                 "FocalPointHeight=0,30\r\n";
 
-class CommandLineTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        WriteBytes(start, kStartDesignFile);
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
-
-    QTemporaryDir dir;
-    const QString start = path("start.ini");
-};
+class CommandLineTest : public StartDesignFolder {};
 
 // A failure is one line on stderr that names the file, nothing on stdout.
 void ExpectOneLineFailure(const CliRun& run, const QString& file, const QString& reason)

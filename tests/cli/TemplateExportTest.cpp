@@ -11,19 +11,8 @@
 
 namespace {
 
-class TemplateExportTest : public ::testing::Test {
+class TemplateExportTest : public StartDesignFolder {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        WriteBytes(start, kStartDesignFile);
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files); }
-
-    QTemporaryDir dir;
-    const QString start = path("start.ini");
     const QString pdf = path("template.pdf");
 };
 
