@@ -326,6 +326,28 @@ TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex)
     return request;
 }
 
+QString DescribeTemplate(const TemplatePlan& plan)
+{
+    if (!plan.ready)
+        return plan.refusal;
+    if (plan.onePiece)
+        return QStringLiteral("One page of %1 \u00d7 %2 mm.")
+            .arg(mmText(plan.paperMm.width()), mmText(plan.paperMm.height()));
+    const int cells = plan.rows * plan.columns;
+    QString text =
+        QStringLiteral("%1 %2 of %3 %4, %5 %6 of %7")
+            .arg(plan.printedCount)
+            .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+            .arg(plan.paperName,
+                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
+            .arg(plan.rows)
+            .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+            .arg(plan.columns);
+    if (cells > plan.printedCount)
+        text += QStringLiteral(" (%1 empty, not printed)").arg(cells - plan.printedCount);
+    return text + QStringLiteral(", and an overview.");
+}
+
 std::vector<int> TemplatePlan::printedSheets() const
 {
     std::vector<int> printed;
@@ -335,11 +357,22 @@ std::vector<int> TemplatePlan::printedSheets() const
     return printed;
 }
 
+void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& options)
+{
+    request.paper = options.paper;
+    request.landscape = options.landscape;
+    request.marginMm = options.marginMm;
+    request.overlapMm = options.overlapMm;
+    request.onePiece = options.onePiece;
+}
+
 TemplatePlan PlanTemplate(const TemplateRequest& request)
 {
     TemplatePlan plan;
-    plan.paperName = PaperName(request.paper);
-    plan.landscape = request.landscape;
+    const bool custom = request.customPaperMm.has_value();
+    plan.paperName = custom ? request.customPaperName : PaperName(request.paper);
+    plan.landscape = custom ? request.customPaperMm->width() > request.customPaperMm->height()
+                            : request.landscape;
     plan.onePiece = request.onePiece;
     plan.marginMm = request.marginMm;
     plan.overlapMm = request.onePiece ? 0.0 : request.overlapMm;
@@ -358,6 +391,9 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
         return refuse(plan, QStringLiteral("The overlap must be from 0 to %1 mm.")
                                 .arg(mmText(kMaxTemplateOverlapMm)));
+    if (custom && !(request.customPaperMm->width() >= 1 && request.customPaperMm->height() >= 1 &&
+                    request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
+        return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
 
     for (const CurvePoint& p : request.curve)
         plan.curveMm.emplace_back(double(p.x) * 1000.0, double(std::abs(p.y)) * 1000.0);
@@ -389,7 +425,9 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.templateMm = QSizeF(windowW, windowH);
     } else {
         const QSizeF portrait = PaperSizeMm(request.paper);
-        plan.paperMm = request.landscape ? portrait.transposed() : portrait;
+        plan.paperMm = custom              ? *request.customPaperMm
+                       : request.landscape ? portrait.transposed()
+                                           : portrait;
         windowW = plan.paperMm.width() - 2 * plan.marginMm;
         windowH = plan.paperMm.height() - 2 * plan.marginMm;
         const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
@@ -422,6 +460,17 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     }
     plan.vertexMm =
         QPointF(plan.templateMm.width() / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
+    if (request.vertexMm && !request.onePiece && std::isfinite(request.vertexMm->x()) &&
+        std::isfinite(request.vertexMm->y())) {
+        // lo wins where rounding leaves hi a hair below it.
+        const auto keep = [](double v, double lo, double hi) {
+            return std::max(lo, std::min(v, hi));
+        };
+        const double reachX = plan.halfWidthMm + kTemplateBorderMm;
+        plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
+        plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
+                                plan.templateMm.height() - kTemplateBorderMm));
+    }
 
     for (int r = 0; r < plan.rows; ++r)
         for (int c = 0; c < plan.columns; ++c) {

@@ -57,7 +57,29 @@ struct TemplateRequest {
     std::vector<float> beamX; // metres from the axis, >= 0
     double focalHeight = 0.0; // metres above the vertex
     QString designLine;       // e.g. "Focal height 300,00 mm, aperture 918,00 mm"
+    // A printer's own paper that is none of the kinds above: its size as it
+    // lies (orientation applied) and its name; paper and landscape are then
+    // not read.
+    std::optional<QSizeF> customPaperMm;
+    QString customPaperName;
+    // Where the vertex goes on the assembled template (template mm), as the
+    // user placed it; it is kept so far inside that the curve's box with its
+    // border stays on the grid. Nothing: the curve is centred. Not read for
+    // one piece.
+    std::optional<QPointF> vertexMm;
 };
+
+// The choices of a template export: paper, orientation, margin, overlap and
+// whether it comes in one piece.
+struct TemplateOptions {
+    PaperKind paper = PaperKind::A4;
+    bool landscape = false;
+    double marginMm = kDefaultTemplateMarginMm;
+    double overlapMm = kDefaultTemplateOverlapMm;
+    bool onePiece = false;
+};
+
+void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& options);
 
 // The request for a calculated design (status Done): the curve up to the
 // half width, ending exactly at it, the beams and the design line in the
@@ -121,6 +143,10 @@ struct TemplatePlan {
     // The printed sheets in order, as indices into sheets.
     std::vector<int> printedSheets() const;
 };
+
+// One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 empty)",
+// "one page of 1168 × 420 mm", or the refusal.
+QString DescribeTemplate(const TemplatePlan& plan);
 
 // Pure: reads only its request. Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap

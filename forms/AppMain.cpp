@@ -106,7 +106,7 @@ void TMainForm::mmPrintPlotClick()
 void TMainForm::mmPrintOneClick()
 {
     ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
-    const QString printed = PrintOneCommand(this, *prompts_, printer(), plotTableModel->rows());
+    const QString printed = PrintOneCommand(this, *prompts_, printer(), shownTemplateRequest());
     if (!printed.isEmpty())
         statusBar()->showMessage(printed);
 }

@@ -30,6 +30,8 @@ class BuildTab;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // The full-scale template of the shown design (no curve before OK).
+    TemplateRequest shownTemplateRequest() const;
     // What the window's handlers share: the design values, the owned plot
     // canvas and parabola, and the first-paint flag.
     struct ModuleState {
@@ -137,6 +139,7 @@ private:
     void exitLengthField(QLineEdit* edit, double& value);
     // The standard error display of a command.
     void showCommandError(const QString& message);
+
     // A file that could not be read or written: "File Error" box.
     void showFileError(const QString& message);
     // Asks for a file to write until the user accepts one or cancels; the

@@ -14,6 +14,7 @@
 #include "RibDxf.h"
 #include "RibSvg.h"
 #include "TableCsv.h"
+#include "TemplateOptionsDialog.h"
 #include "TemplatePdf.h"
 #include "TemplateSheets.h"
 
@@ -283,10 +284,40 @@ void TMainForm::mmeBuildSheetClick()
                        });
 }
 
+TemplateRequest TMainForm::shownTemplateRequest() const
+{
+    if (!shownDesign_)
+        return {};
+    TemplateRequest request = TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
+    // The beam rows live in the beam table now.
+    request.beamX.clear();
+    if (shownDesign_->hasBeams)
+        for (const TableRow& row : sbTableModel->rows())
+            request.beamX.push_back(std::abs(row.x));
+    return request;
+}
+
 void TMainForm::mmeTemplatePdfClick()
 {
     if (!shownDesign_) {
         showCommandError(QStringLiteral("There is no curve to print yet: press OK first."));
+        return;
+    }
+    TemplateRequest templateRequest = shownTemplateRequest();
+    const auto describe = [&templateRequest](const TemplateOptions& options) {
+        TemplateRequest request = templateRequest;
+        ApplyTemplateOptions(request, options);
+        return DescribeTemplate(PlanTemplate(request));
+    };
+    const std::optional<TemplateOptions> options =
+        prompts_->templateOptions(StoredTemplateOptions(), describe);
+    if (!options)
+        return;
+    StoreTemplateOptions(*options);
+    ApplyTemplateOptions(templateRequest, *options);
+    // A template that cannot be made is told before a file is chosen.
+    if (const TemplatePlan plan = PlanTemplate(templateRequest); !plan.ready) {
+        showCommandError(plan.refusal);
         return;
     }
     FileDialogRequest request;
@@ -296,14 +327,6 @@ void TMainForm::mmeTemplatePdfClick()
     const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".pdf"));
     if (!target)
         return;
-    // A4 portrait with the default margin and overlap; the command line takes
-    // the other papers and lengths.
-    TemplateRequest templateRequest = TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
-    // The beam rows live in the beam table now.
-    templateRequest.beamX.clear();
-    if (shownDesign_->hasBeams)
-        for (const TableRow& row : sbTableModel->rows())
-            templateRequest.beamX.push_back(std::abs(row.x));
     QString reason;
     if (!WriteTemplatePdf(templateRequest, *target, &reason))
         showFileError(reason);

@@ -59,13 +59,9 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)
 }
 
 QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        std::span<const TableRow> curveRows)
+                        TemplateRequest request)
 {
-    std::vector<CurvePoint> points;
-    points.reserve(curveRows.size());
-    for (const TableRow& row : curveRows)
-        points.push_back(CurvePoint{row.x, row.y});
-    TPrintOneForm dialog(owner, points.data(), int(points.size()), 1000.0f, prompts, printer);
+    TPrintOneForm dialog(owner, std::move(request), prompts, printer);
     dialog.exec();
     return dialog.printedSummary();
 }

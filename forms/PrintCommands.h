@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CurveTypes.h"
+#include "TemplateSheets.h"
 
 #include <QImage>
 
@@ -29,8 +30,9 @@ void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const 
 // "Print Curve": the print dialog, then plot centred and enlarged on one page.
 void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);
 
-// "Print 1:1": copies x and y of the curve-table rows and runs the full-scale
-// dialog modally over owner; returns when it closes, with what the last Print
-// printed and where ("5 sheets printed to ..."), empty when nothing.
+// "Print 1:1": runs the full-scale dialog modally over owner for the template
+// of request (no curve: the dialog says so); returns when it closes, with what
+// the last Print printed and where ("5 sheets printed to ..."), empty when
+// nothing.
 QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        std::span<const TableRow> curveRows);
+                        TemplateRequest request);

@@ -1,8 +1,11 @@
 // Every modal question the main window asks goes through this interface.
 #pragma once
 
+#include "TemplateSheets.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -33,4 +36,11 @@ public:
     virtual bool printDialog(QPrinter& printer) = 0;
     // Printer and paper choice: configures printer; false on cancel.
     virtual bool printerSetup(QPrinter& printer) = 0;
+    // The full-scale template's paper, orientation, margin, overlap and
+    // one-piece choice, starting from proposed; describe tells, for the
+    // choices as they stand, what the template will be ("6 sheets of A4
+    // portrait") or why it cannot be. Nothing when the user cancels.
+    virtual std::optional<TemplateOptions>
+    templateOptions(const TemplateOptions& proposed,
+                    const std::function<QString(const TemplateOptions&)>& describe) = 0;
 };

@@ -1,6 +1,7 @@
 #include "QtPrompts.h"
 
 #include "FileNames.h"
+#include "TemplateOptionsDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -94,4 +95,14 @@ bool QtPrompts::printDialog(QPrinter& printer)
 bool QtPrompts::printerSetup(QPrinter& printer)
 {
     return runPrintDialog(parent_, printer, QStringLiteral("Print Setup"));
+}
+
+std::optional<TemplateOptions>
+QtPrompts::templateOptions(const TemplateOptions& proposed,
+                           const std::function<QString(const TemplateOptions&)>& describe)
+{
+    TemplateOptionsDialog dialog(parent_, proposed, describe);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.options();
 }

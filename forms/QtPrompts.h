@@ -14,6 +14,9 @@ public:
     void showMessage(const QString& text, const QString& caption) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;
+    std::optional<TemplateOptions>
+    templateOptions(const TemplateOptions& proposed,
+                    const std::function<QString(const TemplateOptions&)>& describe) override;
 
 private:
     QWidget* parent_;

@@ -1,16 +1,17 @@
 #include "dlgPrintOne.h"
 
 #include "ClassicFont.h"
-
 #include "PrintCommands.h"
 #include "Prompts.h"
-#include "QtPrintSurface.h"
-#include "Truncate.h"
+#include "TemplatePdf.h"
+#include "TemplatePreviewImage.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,10 +26,55 @@ constexpr int kPrintX = 315;
 constexpr int kCloseX = 419;
 constexpr int kButtonsY = 8;
 
+std::optional<PaperKind> paperKindOf(QPageSize::PageSizeId id)
+{
+    switch (id) {
+    case QPageSize::A4:
+        return PaperKind::A4;
+    case QPageSize::A3:
+        return PaperKind::A3;
+    case QPageSize::A2:
+        return PaperKind::A2;
+    case QPageSize::Letter:
+        return PaperKind::Letter;
+    case QPageSize::Legal:
+        return PaperKind::Legal;
+    case QPageSize::Tabloid:
+        return PaperKind::Tabloid;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
-TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count, float scale,
-                             Prompts& prompts, QPrinter& printer)
+double PrinterTemplateMarginMm(const QPrinter& printer)
+{
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = layout.minimumMargins();
+    return std::max(
+        {kDefaultTemplateMarginMm, least.left(), least.top(), least.right(), least.bottom()});
+}
+
+void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
+{
+    const QPageLayout layout = printer.pageLayout();
+    request.customPaperMm.reset();
+    request.customPaperName.clear();
+    if (const std::optional<PaperKind> kind = paperKindOf(layout.pageSize().id())) {
+        request.paper = *kind;
+        request.landscape = layout.orientation() == QPageLayout::Landscape;
+    } else {
+        request.customPaperMm = layout.fullRect(QPageLayout::Millimeter).size();
+        request.customPaperName = layout.pageSize().name();
+    }
+    request.marginMm = PrinterTemplateMarginMm(printer);
+    request.onePiece = false;
+}
+
+TPrintOneForm::TPrintOneForm(QWidget* owner, TemplateRequest request, Prompts& prompts,
+                             QPrinter& printer)
     : QDialog(owner), prompts_(prompts), printer_(printer)
 {
     setWindowTitle(QStringLiteral("Print 1:1"));
@@ -42,6 +88,8 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
     imgCurve = new PlotImageWidget(panImg);
     imgCurve->setGeometry(104, 59, 121, 137);
     imgCurve->setTransparentWhite(true);
+    imgCurve->setCursor(Qt::SizeAllCursor);
+    imgCurve->setToolTip(QStringLiteral("Drag the curve to where it should lie on the sheets"));
     imgCurve->hide();
     imgCurve->raise();
     imgCurve->installEventFilter(this);
@@ -51,6 +99,9 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
     lblNotReady->setAlignment(Qt::AlignCenter);
 
     panButtons = new QWidget(this);
+    lblSheets = new QLabel(panButtons);
+    lblSheets->setObjectName(QStringLiteral("lblSheets"));
+    lblSheets->setWordWrap(true);
     btnSetupDlg = new QPushButton(QStringLiteral("Printer Setup"), panButtons);
     btnPrint = new QPushButton(QStringLiteral("Print"), panButtons);
     btnClose = new QPushButton(QStringLiteral("Close"), panButtons);
@@ -62,12 +113,8 @@ TPrintOneForm::TPrintOneForm(QWidget* owner, const CurvePoint* points, int count
 
     setClientSize(QSize(kDesignPanelSize.width(), kDesignPanelSize.height() + kButtonsPanelHeight));
 
-    state_.curvePoints = UprightCurve(points, points ? count : 0);
-    state_.pointCount = int(state_.curvePoints.size());
-    state_.curveScale = scale;
+    state_.request = std::move(request);
     state_.printerReady = false;
-    paperDraw_ = std::make_unique<CDraw>(imgPaper->image());
-    curveDraw_ = std::make_unique<CDraw>(imgCurve->image());
     state_.firstPaint = true;
 }
 
@@ -90,95 +137,98 @@ void TPrintOneForm::FormPaint()
     btnSetupDlgClick();
 }
 
-FullScaleRequest TPrintOneForm::planRequest() const
-{
-    FullScaleRequest request;
-    request.dpiX = printer_.resolution();
-    request.dpiY = printer_.resolution();
-    request.sheetDots = printer_.pageLayout().fullRectPixels(printer_.resolution()).size();
-    request.points = state_.curvePoints.data();
-    request.pointCount = state_.pointCount;
-    request.curveScale = state_.curveScale;
-    request.panel = panImg->size();
-    return request;
-}
-
 void TPrintOneForm::btnSetupDlgClick()
 {
-    if (setupAvailable_ && prompts_.printerSetup(printer_))
+    if (prompts_.printerSetup(printer_))
         state_.printerReady = true;
-    if (state_.pointCount < 1)
+    if (state_.request.curve.empty())
         state_.printerReady = false;
+    // Every setup puts the curve back in the middle of the sheets.
+    replan(std::nullopt);
+}
 
-    FullScalePlan plan;
+void TPrintOneForm::replan(std::optional<QPointF> vertexMm)
+{
     if (state_.printerReady) {
-        state_.request = planRequest();
-        plan = PlanFullScale(state_.request);
-        state_.printerReady = plan.ready;
+        ApplyPrinterPaper(state_.request, printer_);
+        state_.request.vertexMm = vertexMm;
+        state_.plan = PlanTemplate(state_.request);
+        state_.printerReady = state_.plan.ready;
     }
-    imgCurve->setVisible(state_.printerReady);
-    imgPaper->setVisible(state_.printerReady);
-    lblNotReady->setVisible(!state_.printerReady);
-    if (!state_.printerReady) {
+    showPlan();
+}
+
+void TPrintOneForm::showPlan()
+{
+    const bool ready = state_.printerReady;
+    imgCurve->setVisible(ready);
+    imgPaper->setVisible(ready);
+    lblNotReady->setVisible(!ready);
+    btnPrint->setEnabled(ready);
+    if (!ready) {
+        lblSheets->clear();
         lblNotReady->setText(
-            state_.pointCount < 1
+            state_.request.curve.empty()
                 ? QStringLiteral("There is no curve to print. Close this window and press OK "
                                  "first.")
-            : plan.refusal.isEmpty()
-                ? QStringLiteral("Choose a printer and its paper with Printer Setup.")
-                : plan.refusal);
+            : !state_.plan.refusal.isEmpty() && !state_.plan.ready
+                ? state_.plan.refusal
+                : QStringLiteral("Choose a printer and its paper with Printer Setup."));
         return;
     }
-
-    state_.sheet = plan.sheet;
-    state_.curve = plan.curve;
-    state_.preview = plan.preview;
-    const PreviewLayout& p = state_.preview;
-    if (paperDraw_) {
-        imgPaper->resize(p.paperImage);
-        setClientSize(p.clientSize);
-        paperDraw_->Clear();
-        paperDraw_->DrawPageGrid(p.pageColumns, p.pageRows);
-        imgPaper->update();
-    }
-    if (curveDraw_) {
-        imgCurve->setGeometry(QRect(QPoint(0, 0), p.overlay));
-        curveDraw_->Clear();
-        curveDraw_->DrawTemplate(state_.curvePoints.data(), state_.pointCount,
-                                 truncToInt(state_.curveScale), p.pixelsPerMmX);
-        imgCurve->update();
-    }
+    const TemplatePlan& plan = state_.plan;
+    state_.preview = LayoutTemplatePreview(plan);
+    const TemplatePreview& p = state_.preview;
+    setClientSize(p.clientSize);
+    imgPaper->setGeometry(QRect(QPoint(0, 0), p.paperImage));
+    imgPaper->image()->raster() = TemplateGridImage(plan, p);
+    imgPaper->update();
+    imgCurve->setGeometry(p.overlay);
+    imgCurve->image()->raster() = TemplateCurveImage(plan, p);
+    imgCurve->update();
+    lblSheets->setText(
+        QStringLiteral("%1 %2 of %3 %4 and the overview")
+            .arg(plan.printedCount)
+            .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
+            .arg(plan.paperName,
+                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")));
 }
 
-void TPrintOneForm::BuildTiles()
+void TPrintOneForm::placeFromOverlay()
 {
-    FreeTiles();
-    // The plan of the last setup, as the preview shows it, with the overlay
-    // where the user left it.
-    FullScaleRequest request = state_.request;
-    request.placement = OverlayPlacement{imgCurve->geometry(), imgPaper->pos()};
-    state_.tiles = PlanFullScale(request).tiles;
-}
-
-void TPrintOneForm::FreeTiles()
-{
-    std::vector<PageTile>().swap(state_.tiles);
+    if (!state_.printerReady || imgCurve->pos() == state_.preview.overlay.topLeft())
+        return;
+    replan(VertexForOverlay(state_.plan, state_.preview, imgCurve->pos()));
 }
 
 void TPrintOneForm::btnPrintClick()
 {
-    if (!state_.printerReady || state_.pointCount < 1)
+    if (!state_.printerReady || !state_.plan.ready)
         return;
     if (!MayWriteOutputFile(prompts_, printer_))
         return;
-    BuildTiles();
-    QtPrintSurface surface(printer_);
-    if (!PrintTiles(surface, state_.tiles, state_.sheet.mmPerDotX, state_.sheet.mmPerDotY))
-        return;
-    const auto sheets = std::count_if(state_.tiles.begin(), state_.tiles.end(),
-                                      [](const PageTile& t) { return !t.points.empty(); });
+    printer_.setDocName(QStringLiteral("Parabolar 1:1 Plot"));
+    printer_.setCopyCount(1);
+    // The plan measures from the paper's corner, not the printable area's;
+    // the other printouts share the printer and keep their own setting.
+    const bool fullPage = printer_.fullPage();
+    printer_.setFullPage(true);
+    const auto restore = qScopeGuard([&] { printer_.setFullPage(fullPage); });
     const QString where =
         printer_.outputFileName().isEmpty() ? printer_.printerName() : printer_.outputFileName();
+    QPainter painter;
+    if (!painter.begin(&printer_)) {
+        prompts_.showMessage(QStringLiteral("Printing to %1 could not be started.").arg(where),
+                             QStringLiteral("Print 1:1"));
+        return;
+    }
+    PaintTemplatePages(painter, printer_, state_.plan, printer_.resolution() / 25.4);
+    if (!painter.end()) {
+        prompts_.showMessage(QStringLiteral("Printing to %1 did not finish.").arg(where),
+                             QStringLiteral("Print 1:1"));
+        return;
+    }
+    const int sheets = state_.plan.printedCount;
     printedSummary_ = QStringLiteral("%1 %2 printed to %3")
                           .arg(sheets)
                           .arg(sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
@@ -188,20 +238,6 @@ void TPrintOneForm::btnPrintClick()
 void TPrintOneForm::btnCloseClick()
 {
     close();
-}
-
-void TPrintOneForm::done(int result)
-{
-    FormClose();
-    QDialog::done(result);
-}
-
-void TPrintOneForm::FormClose()
-{
-    FreeTiles();
-    setupAvailable_ = false;
-    paperDraw_.reset();
-    curveDraw_.reset();
 }
 
 void TPrintOneForm::resizeEvent(QResizeEvent* event)
@@ -224,6 +260,7 @@ void TPrintOneForm::layoutPanels()
     lblNotReady->setGeometry(QRect(QPoint(16, 16), panImg->size() - QSize(32, 32)));
     panButtons->setGeometry(0, h - kButtonsPanelHeight, w, kButtonsPanelHeight);
     const int shift = w - kDesignPanelSize.width();
+    lblSheets->setGeometry(8, 2, kSetupX + shift - 16, kButtonsPanelHeight - 4);
     btnSetupDlg->setGeometry(QRect(QPoint(kSetupX + shift, kButtonsY), kButtonSize));
     btnPrint->setGeometry(QRect(QPoint(kPrintX + shift, kButtonsY), kButtonSize));
     btnClose->setGeometry(QRect(QPoint(kCloseX + shift, kButtonsY), kButtonSize));
@@ -243,6 +280,7 @@ bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event)
     // stores the grab point, moving and leaving move the overlay by the
     // pointer's travel from it. Once the overlay stops at an edge the pointer
     // leaves it, and the drag resumes with a new grab point when it comes back.
+    // Letting go places the curve where the overlay lies.
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -271,6 +309,7 @@ bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
             break;
         dragging_ = false;
+        placeFromOverlay();
         return true;
     default:
         break;

@@ -1,17 +1,14 @@
-// "Print 1:1": the full-scale print dialog. Shows the sheets the curve needs,
-// lets the user drag the curve's outline into place and prints it tiled.
+// "Print 1:1": the full-scale print dialog. Shows the sheets the template
+// needs on the chosen printer's paper, lets the user drag the curve into
+// place on them and prints the template: the overview, then every sheet that
+// carries some of the curve, exactly as the PDF export draws them.
 #pragma once
 
-#include "Cdraw.h"
-#include "FullScalePlan.h"
-#include "FullScalePrint.h"
-#include "PageTiling.h"
 #include "PlotImageWidget.h"
+#include "TemplatePreview.h"
+#include "TemplateSheets.h"
 
 #include <QDialog>
-
-#include <memory>
-#include <vector>
 
 class Prompts;
 class QPrinter;
@@ -20,67 +17,69 @@ class QPushButton;
 
 // What the dialog's handlers share; readable by tests through state().
 struct PrintOneState {
-    std::vector<CurvePoint> curvePoints; // upright copy of the right half, vertex first
-    int pointCount = 0;
-    float curveScale = 1000.0f; // paper millimetres per curve unit
+    TemplateRequest request; // the design; paper, margin and placement follow the printer
     bool printerReady = false;
     bool firstPaint = true;
-    SheetMetrics sheet;
-    CurveSizeMm curve;
-    PreviewLayout preview;
-    FullScaleRequest request; // of the last setup that made the dialog ready
-    QPoint grab;              // pointer in imgCurve when the drag entered it
-    std::vector<PageTile> tiles;
+    TemplatePlan plan; // of the last setup or placement, ready when printerReady
+    TemplatePreview preview;
+    QPoint grab; // pointer in imgCurve when the drag entered it
 };
+
+// The margin a printer needs: the default, or more where the printer cannot
+// print so close to the paper's edge.
+double PrinterTemplateMarginMm(const QPrinter& printer);
+// The template request for printer's paper: its kind when it is one of the
+// known papers (so that it prints as the export of that paper does), its own
+// size and name otherwise, and the printer's margin.
+void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer);
 
 class TPrintOneForm : public QDialog {
     Q_OBJECT
 public:
-    // The points are copied; the caller keeps ownership of its array. The
-    // printer setup goes through prompts; both prompts and printer must
+    // The printer setup goes through prompts; both prompts and printer must
     // outlive the dialog.
-    TPrintOneForm(QWidget* owner, const CurvePoint* points, int count, float scale,
-                  Prompts& prompts, QPrinter& printer);
+    TPrintOneForm(QWidget* owner, TemplateRequest request, Prompts& prompts, QPrinter& printer);
     ~TPrintOneForm() override;
 
     const PrintOneState& state() const { return state_; }
 
     QWidget* panImg = nullptr;
-    // Says why there is no preview (no curve, no usable printer) in place of
-    // an empty panel.
+    // Says why there is no preview (no curve, no usable printer, too many
+    // sheets) in place of an empty panel.
     QLabel* lblNotReady = nullptr;
     PlotImageWidget* imgPaper = nullptr;
     PlotImageWidget* imgCurve = nullptr;
     QWidget* panButtons = nullptr;
+    // How many sheets will print, on which paper.
+    QLabel* lblSheets = nullptr;
     QPushButton* btnSetupDlg = nullptr;
     QPushButton* btnPrint = nullptr;
     QPushButton* btnClose = nullptr;
 
     // Offers the printer setup once, the first time the dialog is shown.
     void FormPaint();
-    // Printer choice, then the preview and the overlay in the top-left corner.
+    // Printer choice, then the plan for its paper and the preview with the
+    // curve centred on the sheets.
     void btnSetupDlgClick();
-    // Prints the curve where the overlay lies; does nothing unless ready.
+    // Prints the template as the preview shows it; does nothing unless ready.
     void btnPrintClick();
     void btnCloseClick();
     // What the last Print did, for the main window to tell: "5 sheets printed
     // to /home/u/trough-Template.pdf"; empty when nothing was printed.
     const QString& printedSummary() const { return printedSummary_; }
-    // Rebuilds the tiles from the overlay's current position.
-    void BuildTiles();
-    void FreeTiles();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Every way of closing (Close, the title bar, Escape) ends here.
-    void done(int result) override;
 
 private:
-    void FormClose();
-    // The plan's input as the printer and the preview panel stand now.
-    FullScaleRequest planRequest() const;
+    // Plans for the printer as it stands, with the vertex where the user put
+    // it (or centred), and shows the result.
+    void replan(std::optional<QPointF> vertexMm);
+    void showPlan();
+    // The overlay left where the user dropped it: the curve goes there.
+    void placeFromOverlay();
     void layoutPanels();
     void setClientSize(QSize size);
     void moveOverlay(QPoint pointer);
@@ -88,9 +87,6 @@ private:
     Prompts& prompts_;
     QPrinter& printer_;
     PrintOneState state_;
-    bool setupAvailable_ = true; // the setup dialog exists until the form closes
-    std::unique_ptr<CDraw> paperDraw_;
-    std::unique_ptr<CDraw> curveDraw_;
     QString printedSummary_;
     bool dragging_ = false;
     bool pointerInside_ = false;

@@ -242,8 +242,9 @@ void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& 
 
 QPageSize pageSizeOf(const TemplatePlan& plan)
 {
-    if (!plan.onePiece) {
-        switch (PaperKindNamed(plan.paperName).value_or(PaperKind::A4)) {
+    if (const std::optional<PaperKind> kind = PaperKindNamed(plan.paperName);
+        kind && !plan.onePiece) {
+        switch (*kind) {
         case PaperKind::A4:
             return QPageSize(QPageSize::A4);
         case PaperKind::A3:
@@ -258,8 +259,12 @@ QPageSize pageSizeOf(const TemplatePlan& plan)
             return QPageSize(QPageSize::Tabloid);
         }
     }
-    return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
-                     QPageSize::ExactMatch);
+    if (plan.onePiece)
+        return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
+                         QPageSize::ExactMatch);
+    // A printer's own paper: its upright size, turned by the layout.
+    const QSizeF upright = plan.landscape ? plan.paperMm.transposed() : plan.paperMm;
+    return QPageSize(upright, QPageSize::Millimeter, plan.paperName, QPageSize::FuzzyMatch);
 }
 
 bool fail(const QString& path, const QString& reason, QString* error)
@@ -373,6 +378,27 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
     painter.restore();
 }
 
+int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const TemplatePlan& plan,
+                       double dotsPerMm)
+{
+    if (!plan.ready)
+        return 0;
+    int pages = 0;
+    const auto nextPage = [&] {
+        if (pages++ > 0)
+            device.newPage();
+    };
+    if (!plan.onePiece) {
+        nextPage();
+        PaintTemplateOverview(painter, plan, dotsPerMm);
+    }
+    for (int index : plan.printedSheets()) {
+        nextPage();
+        PaintTemplateSheet(painter, plan, index, dotsPerMm);
+    }
+    return pages;
+}
+
 bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QString* error)
 {
     const TemplatePlan plan = PlanTemplate(request);
@@ -390,20 +416,7 @@ bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QStri
         QPainter painter;
         if (!painter.begin(&writer))
             return fail(path, QStringLiteral("the PDF could not be started."), error);
-        bool first = true;
-        const auto nextPage = [&] {
-            if (!first)
-                writer.newPage();
-            first = false;
-        };
-        if (!plan.onePiece) {
-            nextPage();
-            PaintTemplateOverview(painter, plan, dotsPerMm);
-        }
-        for (int index : plan.printedSheets()) {
-            nextPage();
-            PaintTemplateSheet(painter, plan, index, dotsPerMm);
-        }
+        PaintTemplatePages(painter, writer, plan, dotsPerMm);
         if (!painter.end())
             return fail(path, QStringLiteral("the PDF could not be finished."), error);
     }

@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QString>
 
+class QPagedPaintDevice;
 class QPainter;
 
 // The page of every sheet of the plan: the paper in its orientation, no
@@ -27,6 +28,13 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
 // or an index outside the plan paints nothing.
 void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIndex,
                         double dotsPerMm);
+
+// Paints the whole template on a paged device the painter is active on,
+// from its current page on: the overview (not for one piece), then each
+// printed sheet on a new page. Returns the number of pages painted; a plan
+// that is not ready paints none.
+int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const TemplatePlan& plan,
+                       double dotsPerMm);
 
 // Writes the template as a vector PDF, every page the size of the paper:
 // the overview, then each printed sheet in order; with request.onePiece a

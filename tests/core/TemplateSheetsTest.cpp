@@ -361,3 +361,77 @@ TEST(TemplateSheetsTest, PaperNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TemplateSheetsTest, PlacedVertexStaysWhereTheCurveFitsOnTheGrid)
+{
+    TemplateRequest request = Parabola(250.0, 500.0);
+    const TemplatePlan centred = PlanTemplate(request);
+    ASSERT_TRUE(centred.ready);
+    const double lowX = centred.halfWidthMm + kTemplateBorderMm;
+    const double highX = centred.templateMm.width() - lowX;
+    const double lowY = centred.curveHeightMm + kTemplateBorderMm;
+    const double highY = centred.templateMm.height() - kTemplateBorderMm;
+    const struct {
+        QPointF asked, placed;
+    } cases[] = {
+        {{lowX + 3, lowY + 2}, {lowX + 3, lowY + 2}}, // inside: taken as it is
+        {{-1e6, -1e6}, {lowX, lowY}},                 // kept on the grid
+        {{1e6, 1e6}, {highX, highY}},
+    };
+    for (const auto& c : cases) {
+        request.vertexMm = c.asked;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready);
+        EXPECT_EQ(plan.vertexMm, c.placed);
+        EXPECT_EQ(plan.rows, centred.rows);
+        EXPECT_EQ(plan.columns, centred.columns);
+        // Both ends and the vertex print.
+        for (double x : {-plan.halfWidthMm, 0.0, plan.halfWidthMm}) {
+            const QPointF at = plan.onTemplate(QPointF(x, x * x / 1000.0));
+            EXPECT_TRUE(std::any_of(
+                plan.sheets.begin(), plan.sheets.end(),
+                [&](const TemplateSheet& s) { return s.printed && s.windowMm.contains(at); }))
+                << "x " << x;
+        }
+    }
+    // Not a number: centred.
+    request.vertexMm = QPointF(std::nan(""), 0);
+    EXPECT_EQ(PlanTemplate(request).vertexMm, centred.vertexMm);
+}
+
+TEST(TemplateSheetsTest, APrintersOwnPaperAndTheOneLineDescription)
+{
+    TemplateRequest request = Parabola(250.0, 500.0);
+    request.customPaperMm = QSizeF(210, 148); // A5 lying
+    request.customPaperName = QStringLiteral("A5");
+    TemplatePlan plan = PlanTemplate(request);
+    ASSERT_TRUE(plan.ready);
+    EXPECT_EQ(plan.paperName, "A5");
+    EXPECT_TRUE(plan.landscape);
+    EXPECT_EQ(plan.paperMm, QSizeF(210, 148));
+    EXPECT_EQ(plan.sheets.front().windowMm.size(), QSizeF(190, 128));
+
+    request.customPaperMm = QSizeF(0, 148);
+    EXPECT_EQ(PlanTemplate(request).refusal, "The printer's paper has no usable size.");
+
+    request.customPaperMm.reset();
+    plan = PlanTemplate(request);
+    const int empty = plan.rows * plan.columns - plan.printedCount;
+    ASSERT_GT(empty, 0);
+    EXPECT_EQ(DescribeTemplate(plan),
+              QStringLiteral("%1 sheets of A4 portrait, %2 rows of %3 (%4 empty, not printed), "
+                             "and an overview.")
+                  .arg(plan.printedCount)
+                  .arg(plan.rows)
+                  .arg(plan.columns)
+                  .arg(empty));
+    request.onePiece = true;
+    EXPECT_EQ(DescribeTemplate(PlanTemplate(request)),
+              QStringLiteral("One page of 1050 \u00d7 330 mm."));
+    request.marginMm = 99;
+    EXPECT_EQ(DescribeTemplate(PlanTemplate(request)), "The margin must be from 0 to 50 mm.");
+}
+
+} // namespace

@@ -99,11 +99,54 @@ TEST_F(BuildTabTest, FullScaleTemplateExportNeedsACurve)
     EXPECT_TRUE(prompts->requests().back().text.contains("press OK first"));
 
     clickOk();
-    prompts->choose(path("template"));
+    prompts->chooseTemplateOptions().choose(path("template"));
     form->mmeTemplatePdf->trigger();
     EXPECT_EQ(prompts->requests().back().title, "Export Full-Scale Template (PDF)");
     // The overview, then the six A4 sheets the start design spans.
     EXPECT_EQ(PdfPageCount(path("template.pdf")), 7);
+}
+
+TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
+{
+    clickOk();
+    TemplateOptions letter;
+    letter.paper = PaperKind::Letter;
+    letter.landscape = true;
+    letter.overlapMm = 0.0;
+    prompts->chooseTemplateOptions(letter).choose(path("letter"));
+    form->mmeTemplatePdf->trigger();
+    const auto& asked = prompts->requests()[prompts->requests().size() - 2];
+    ASSERT_EQ(asked.kind, ScriptedPrompts::Kind::TemplateOptions);
+    EXPECT_EQ(asked.proposed->paper, PaperKind::A4); // the defaults the first time
+    EXPECT_TRUE(asked.text.contains("of Letter landscape")) << asked.text.toStdString();
+    TemplateRequest request = form->shownTemplateRequest();
+    ApplyTemplateOptions(request, letter);
+    EXPECT_EQ(PdfPageCount(path("letter.pdf")), 1 + PlanTemplate(request).printedCount);
+
+    // The next export proposes the last choices; one piece is one page.
+    TemplateOptions onePiece = letter;
+    onePiece.onePiece = true;
+    prompts->chooseTemplateOptions(onePiece).choose(path("piece"));
+    form->mmeTemplatePdf->trigger();
+    const auto& again = prompts->requests()[prompts->requests().size() - 2];
+    EXPECT_EQ(again.proposed->paper, PaperKind::Letter);
+    EXPECT_TRUE(again.proposed->landscape);
+    EXPECT_EQ(again.proposed->overlapMm, 0.0);
+    EXPECT_EQ(PdfPageCount(path("piece.pdf")), 1);
+
+    // Cancelled: no file dialog, nothing written.
+    prompts->cancelTemplateOptions();
+    form->mmeTemplatePdf->trigger();
+    EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::TemplateOptions);
+
+    // A template of too many sheets is refused before a file is chosen.
+    TemplateOptions tiny;
+    tiny.marginMm = 50.0;
+    tiny.overlapMm = 50.0;
+    prompts->chooseTemplateOptions(tiny).acknowledge();
+    form->mmeTemplatePdf->trigger();
+    EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::Message);
+    EXPECT_TRUE(prompts->requests().back().text.contains("too little"));
 }
 
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)

@@ -98,8 +98,10 @@ TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses)
             QApplication::activeModalWidget()->close();
     });
     closer.start(10);
-    const std::vector<TableRow> rows{{0.0f, 0.0f, 0.0f}, {0.5f, 0.25f, 45.0f}};
-    PrintOneCommand(nullptr, prompts, printer, rows);
+    TemplateRequest request;
+    request.curve = {{0.0f, 0.0f}, {0.5f, 0.25f}};
+    request.focalHeight = 0.25;
+    PrintOneCommand(nullptr, prompts, printer, request);
     EXPECT_EQ(calls(ScriptedPrompts::Kind::PrinterSetup), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "ScriptedPrompts.h"
+#include "TestFiles.h"
 #include "dlgPrintOne.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,17 @@
 
 namespace {
 
-// The 1000 x 250 mm curve: A4 gives 5 x 1 sheets, preview 506 x 143, overlay 484 x 120.
-const CurvePoint kCurve[] = {{0.0f, 0.0f}, {0.25f, 0.0625f}, {0.5f, 0.25f}};
+// The 1000 x 250 mm curve (focal height 250 mm): on A4 portrait with the
+// default margin and overlap, 2 rows of 6 sheets.
+TemplateRequest Request(std::vector<CurvePoint> curve, double focalHeight = 0.25)
+{
+    TemplateRequest request;
+    request.curve = std::move(curve);
+    request.focalHeight = focalHeight;
+    request.designLine = QStringLiteral("Focal height 250,00 mm, aperture 1000,00 mm");
+    return request;
+}
+const std::vector<CurvePoint> kCurve = {{0.0f, 0.0f}, {0.25f, 0.0625f}, {0.5f, 0.25f}};
 
 struct PrintOneForm : ::testing::Test {
     QTemporaryDir dir;
@@ -25,14 +35,15 @@ struct PrintOneForm : ::testing::Test {
     std::unique_ptr<TPrintOneForm> form;
 
     // One answer per printer-setup dialog: true confirms A4 into the PDF file.
-    void open(const CurvePoint* points, int count, const std::vector<bool>& answers)
+    void open(TemplateRequest request, const std::vector<bool>& answers,
+              QPageSize::PageSizeId paper = QPageSize::A4)
     {
         for (const bool confirm : answers)
             if (confirm)
-                prompts.confirmPrinterSetup(ScriptedPrompts::PdfPrinter(pdf));
+                prompts.confirmPrinterSetup(ScriptedPrompts::PdfPrinter(pdf, paper));
             else
                 prompts.cancelPrinterSetup();
-        form = std::make_unique<TPrintOneForm>(nullptr, points, count, 1000.0f, prompts, printer);
+        form = std::make_unique<TPrintOneForm>(nullptr, std::move(request), prompts, printer);
         form->show();
         for (int i = 0; i < 20 && setupCalls() == 0; ++i)
             QTest::qWait(5);
@@ -46,28 +57,27 @@ struct PrintOneForm : ::testing::Test {
             [](const auto& r) { return r.kind == ScriptedPrompts::Kind::PrinterSetup; });
     }
 
-    // Mouse on the overlay at a point given in the preview panel's pixels.
-    void press(QPoint panel)
+    const TemplatePlan& plan() const { return form->state().plan; }
+
+    // Drags the overlay from a point on it (panel pixels) to another and lets go.
+    void drag(QPoint from, QPoint to)
     {
-        QTest::mousePress(form->imgCurve, Qt::LeftButton, {}, panel - form->imgCurve->pos());
-    }
-    void dragTo(QPoint panel) { QTest::mouseMove(form->imgCurve, panel - form->imgCurve->pos()); }
-    void release(QPoint panel)
-    {
-        QTest::mouseRelease(form->imgCurve, Qt::LeftButton, {}, panel - form->imgCurve->pos());
+        QTest::mousePress(form->imgCurve, Qt::LeftButton, {}, from - form->imgCurve->pos());
+        QTest::mouseMove(form->imgCurve, to - form->imgCurve->pos());
+        QTest::mouseRelease(form->imgCurve, Qt::LeftButton, {}, to - form->imgCurve->pos());
     }
 };
 
 TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing)
 {
-    open(nullptr, 0, {true, true});
+    open(Request({}), {true, true});
     EXPECT_FALSE(form->state().printerReady);
     EXPECT_FALSE(form->imgPaper->isVisible());
     EXPECT_FALSE(form->imgCurve->isVisible());
     QTest::mouseClick(form->btnSetupDlg, Qt::LeftButton);
     EXPECT_EQ(setupCalls(), 2);
     EXPECT_FALSE(form->state().printerReady);
-    QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+    form->btnPrintClick();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     // The dialog says why instead of showing an empty panel.
     EXPECT_TRUE(form->lblNotReady->isVisible());
@@ -77,7 +87,7 @@ TEST_F(PrintOneForm, EmptyCurveNeverBecomesReadyAndPrintsNothing)
 
 TEST_F(PrintOneForm, CancelledSetupStaysNotReady)
 {
-    open(kCurve, 3, {false});
+    open(Request(kCurve), {false});
     EXPECT_FALSE(form->state().printerReady);
     EXPECT_FALSE(form->imgCurve->isVisible());
     EXPECT_TRUE(form->lblNotReady->text().contains("Printer Setup"));
@@ -85,98 +95,111 @@ TEST_F(PrintOneForm, CancelledSetupStaysNotReady)
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
-TEST_F(PrintOneForm, ConfirmedSetupShowsThePreviewWithTheOverlayInTheCorner)
+TEST_F(PrintOneForm, ThePreviewShowsTheSheetsThatWillPrint)
 {
-    open(kCurve, 3, {true});
+    open(Request(kCurve), {true});
     ASSERT_TRUE(form->state().printerReady);
-    EXPECT_EQ(form->state().sheet.paperWidthMm, 209);
-    EXPECT_EQ(form->state().sheet.paperHeightMm, 297);
-    EXPECT_TRUE(form->imgPaper->isVisible());
-    EXPECT_TRUE(form->imgCurve->isVisible());
-    EXPECT_EQ(form->imgPaper->geometry(), QRect(0, 0, 506, 143));
-    EXPECT_EQ(form->imgCurve->geometry(), QRect(0, 0, 484, 120));
-    EXPECT_EQ(form->size(), QSize(506, 184));
-    EXPECT_EQ(form->panImg->size(), QSize(506, 143));
-    // The grid shows the sheet boundaries; the overlay carries the outline.
-    EXPECT_EQ(form->imgPaper->image()->raster().pixelColor(101, 50), QColor(Qt::red));
-    EXPECT_EQ(form->imgCurve->image()->raster().pixelColor(1, 1), QColor(Qt::black));
+    // The printer's paper, the default margin and overlap: the export's plan.
+    TemplateRequest a4 = Request(kCurve);
+    const TemplatePlan expected = PlanTemplate(a4);
+    EXPECT_EQ(plan().paperName, "A4");
+    EXPECT_EQ(plan().paperMm, QSizeF(210, 297));
+    EXPECT_EQ(plan().rows, expected.rows);
+    EXPECT_EQ(plan().columns, expected.columns);
+    EXPECT_EQ(plan().printedCount, expected.printedCount);
+    EXPECT_EQ(plan().vertexMm, expected.vertexMm);
+    ASSERT_LT(plan().printedCount, plan().rows * plan().columns) << "the case needs empty sheets";
+
+    const TemplatePreview& preview = form->state().preview;
+    EXPECT_EQ(form->imgPaper->geometry(), QRect(QPoint(0, 0), preview.paperImage));
+    EXPECT_EQ(form->imgCurve->geometry(), preview.overlay);
+    EXPECT_EQ(preview.paperImage.width(), 506);
+    EXPECT_EQ(form->size(), preview.clientSize);
+    EXPECT_TRUE(form->lblSheets->text().startsWith(
+        QStringLiteral("%1 sheets of A4 portrait").arg(plan().printedCount)));
+    // Empty sheets are grey; printed ones white, outlined.
+    const QImage& grid = form->imgPaper->image()->raster();
+    const double s = preview.pixelsPerMm;
+    for (const TemplateSheet& sheet : plan().sheets) {
+        const QPoint pixel = (sheet.windowMm.topLeft() * s).toPoint() + QPoint(3, 3);
+        EXPECT_EQ(grid.pixelColor(pixel) == QColor(Qt::white), sheet.printed)
+            << "row " << sheet.row << " column " << sheet.column;
+    }
+    // The overlay carries the curve: its vertex lies at the middle of its bottom border.
+    const QImage& curve = form->imgCurve->image()->raster();
+    const QPoint vertex(curve.width() / 2, int(curve.height() - kTemplateBorderMm * s));
+    EXPECT_NE(curve.pixelColor(vertex), QColor(Qt::white));
 }
 
-TEST_F(PrintOneForm, DragStopsAtTheEdgesAndRegrabsWhenThePointerComesBack)
+TEST_F(PrintOneForm, DraggingPlacesTheCurveInMillimetresAndKeepsItOnTheSheets)
 {
-    open(kCurve, 3, {true});
-    press({100, 50});
-    dragTo({110, 55});
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(10, 5));
-    dragTo({1000, 55}); // far past the right edge: stops there, pointer leaves
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(22, 5));
-    dragTo({1000, 300}); // outside the overlay: nothing moves
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(22, 5));
-    dragTo({122, 60}); // back over the overlay: a new grab point, no jump
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(22, 5));
-    dragTo({112, 400}); // down past the bottom edge
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(12, 23));
-    release({112, 400});
+    open(Request(kCurve), {true});
+    const double s = form->state().preview.pixelsPerMm;
+    const QPointF centred = plan().vertexMm;
+    const QPoint on = form->imgCurve->geometry().center();
 
-    press({50, 30});
-    dragTo({-500, -500});
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(0, 0));
-    release({-500, -500});
-}
+    // Ten pixels left: the vertex moves by ten pixels' worth of whole millimetres.
+    drag(on, on - QPoint(10, 0));
+    EXPECT_NEAR(plan().vertexMm.x(), centred.x() - 10 / s, 1.0);
+    EXPECT_EQ(plan().vertexMm.x(), std::round(plan().vertexMm.x()));
+    EXPECT_EQ(form->imgCurve->geometry(), form->state().preview.overlay);
 
-TEST_F(PrintOneForm, SetupPutsTheOverlayBackEvenWhenCancelled)
-{
-    open(kCurve, 3, {true, false});
-    press({100, 50});
-    dragTo({110, 60});
-    release({110, 60});
-    ASSERT_EQ(form->imgCurve->pos(), QPoint(10, 10));
-    QTest::mouseClick(form->btnSetupDlg, Qt::LeftButton); // cancelled
+    // Far past the right and bottom edges: the curve's box stops at the grid's edge.
+    const QPoint now = form->imgCurve->geometry().center();
+    drag(now, now + QPoint(2000, 2000));
+    EXPECT_DOUBLE_EQ(plan().vertexMm.x(),
+                     plan().templateMm.width() - plan().halfWidthMm - kTemplateBorderMm);
+    EXPECT_DOUBLE_EQ(plan().vertexMm.y(), plan().templateMm.height() - kTemplateBorderMm);
+    EXPECT_LE(form->imgCurve->geometry().right(), form->imgPaper->geometry().right());
+
+    // Another setup, even a cancelled one, centres the curve again.
+    prompts.cancelPrinterSetup();
+    QTest::mouseClick(form->btnSetupDlg, Qt::LeftButton);
     EXPECT_TRUE(form->state().printerReady);
-    EXPECT_EQ(form->imgCurve->pos(), QPoint(0, 0));
+    EXPECT_EQ(plan().vertexMm, centred);
 }
 
-TEST_F(PrintOneForm, PrintWritesOnePagePerSheetAndCloseReleasesEverything)
+TEST_F(PrintOneForm, PrintWritesTheOverviewAndEveryPrintedSheet)
 {
-    open(kCurve, 3, {true});
+    open(Request(kCurve), {true});
+    ASSERT_FALSE(printer.fullPage());
     QTest::mouseClick(form->btnPrint, Qt::LeftButton);
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    EXPECT_EQ(form->state().tiles.size(), 5u);
-    EXPECT_FALSE(form->lblNotReady->isVisible());
-    EXPECT_EQ(form->printedSummary(), "5 sheets printed to " + pdf);
+    EXPECT_EQ(PdfPageCount(pdf), 1 + plan().printedCount);
+    EXPECT_EQ(form->printedSummary(),
+              QStringLiteral("%1 sheets printed to %2").arg(plan().printedCount).arg(pdf));
+    EXPECT_EQ(printer.docName(), "Parabolar 1:1 Plot");
+    // The other printouts on this printer keep their printable-area origin.
+    EXPECT_FALSE(printer.fullPage());
     QTest::mouseClick(form->btnClose, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->state().tiles.empty());
-    form->btnSetupDlgClick(); // no setup dialog any more
-    EXPECT_EQ(setupCalls(), 1);
 }
 
-TEST_F(PrintOneForm, DegenerateCurvesLayOutAndPrintWithoutFailing)
+TEST_F(PrintOneForm, AVertexOnlyCurveAndAnUnknownPaperStillPrint)
 {
-    // A curve opening downwards is shown and printed upright, like its mirror.
-    const CurvePoint down[] = {{0.0f, 0.0f}, {0.25f, -0.0625f}, {0.5f, -0.25f}};
-    open(down, 3, {true});
-    ASSERT_TRUE(form->state().printerReady);
-    EXPECT_EQ(form->imgCurve->geometry(), QRect(0, 0, 484, 120));
-    const QImage& outline = form->imgCurve->image()->raster();
-    // (0.25, 0.0625) m lies at column 242 + 121 and row 120 - 30 of the outline.
-    EXPECT_EQ(outline.pixelColor(363, 89), QColor(Qt::blue));
+    // B5 is none of the export's papers: the printer's own size is used.
+    open(Request({{0.0f, 0.0f}}), {true}, QPageSize::B5);
+    ASSERT_TRUE(form->state().printerReady) << form->lblNotReady->text().toStdString();
+    EXPECT_EQ(plan().paperName, "B5");
+    EXPECT_EQ(plan().paperMm, QSizeF(176, 250));
+    EXPECT_EQ(plan().printedCount, 1);
     form->btnPrintClick();
-    ASSERT_EQ(form->state().tiles.size(), 5u);
-    EXPECT_EQ(form->state().tiles[2].points.size(), 1u);
+    EXPECT_EQ(PdfPageCount(pdf), 2);
 }
 
-TEST_F(PrintOneForm, VertexOnlyCurveNeedsOneSheet)
+TEST_F(PrintOneForm, ATemplateOfTooManySheetsIsRefusedWithTheReason)
 {
-    const CurvePoint vertex[] = {{0.0f, 0.0f}};
-    open(vertex, 1, {true});
-    ASSERT_TRUE(form->state().printerReady);
-    EXPECT_EQ(form->state().preview.pageColumns, 1);
-    EXPECT_EQ(form->state().preview.pageRows, 1);
+    // 200 m across on A4.
+    open(Request({{0.0f, 0.0f}, {100.0f, 1.0f}}, 2500.0), {true});
+    EXPECT_FALSE(form->state().printerReady);
+    EXPECT_FALSE(form->imgPaper->isVisible());
+    EXPECT_TRUE(form->lblNotReady->isVisible());
+    EXPECT_TRUE(form->lblNotReady->text().contains("would need"))
+        << form->lblNotReady->text().toStdString();
+    EXPECT_TRUE(form->lblNotReady->text().contains("one piece"));
+    EXPECT_FALSE(form->btnPrint->isEnabled());
     form->btnPrintClick();
-    ASSERT_EQ(form->state().tiles.size(), 1u);
-    EXPECT_EQ(form->state().tiles[0].points.size(), 1u);
-    EXPECT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 } // namespace

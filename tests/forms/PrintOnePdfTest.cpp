@@ -1,130 +1,90 @@
-// Prints the full-scale template of a real design to PDF and measures it.
+// The template printed through "Print 1:1" into a PDF file is the template
+// the export writes for the same paper, page for page.
+#include "DesignCalc.h"
+#include "PrintCommands.h"
 #include "ScriptedPrompts.h"
+#include "TemplatePdf.h"
+#include "TestFiles.h"
 #include "dlgPrintOne.h"
 
 #include <gtest/gtest.h>
 
-#include "PrintCommands.h"
 #include <QDir>
-
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-#include <limits>
-#include <vector>
-
 namespace {
 
-// The curve table of the default design (sheet 1000 mm, focal height 300 mm):
-// half aperture 0.459 m, sampled every millimetre.
-std::vector<CurvePoint> defaultDesignCurve()
+TemplateRequest StartDesignTemplate()
 {
-    std::vector<CurvePoint> points;
-    for (int i = 0; i <= 459; ++i) {
-        const float x = static_cast<float>(i * 0.001);
-        const float y = static_cast<float>((static_cast<long double>(x) * x) / (4 * 0.3L));
-        points.push_back(CurvePoint{x, y});
-    }
-    return points;
+    DesignInput input;
+    input.reflectorWidth = 1000.0;
+    input.focalPointHeightText = QStringLiteral("300,00");
+    input.samplingText = QStringLiteral("100,00");
+    return TemplateRequestOf(CalculateDesign(input), 0);
 }
 
-// A4 portrait as a 600-dpi PDF file, keeping the writer's own page margins:
-// the template has to measure true across an unprintable border.
-void UseA4Pdf(QPrinter& printer, const QString& path)
+// The pages of a PDF rendered at 100 dpi, in order.
+QStringList RenderPages(const QString& pdf, const QString& stem)
 {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setResolution(600);
-}
-
-bool isBlue(QRgb c)
-{
-    return qBlue(c) > 128 && qBlue(c) > qRed(c) + 60 && qBlue(c) > qGreen(c) + 60;
-}
-
-TEST(PrintOnePdf, FullScaleTemplateMeasures918MillimetresAcrossItsPages)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("template.pdf");
-    QPrinter printer(QPrinter::HighResolution);
-    ScriptedPrompts prompts;
-    prompts.confirmPrinterSetup([&](QPrinter& p) { UseA4Pdf(p, pdf); });
-
-    const std::vector<CurvePoint> curve = defaultDesignCurve();
-    TPrintOneForm form(nullptr, curve.data(), int(curve.size()), 1000.0f, prompts, printer);
-    form.show();
-    for (int i = 0; i < 20 && prompts.requests().empty(); ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(form.state().printerReady);
-    ASSERT_EQ(form.state().preview.pageColumns, 5);
-    ASSERT_EQ(form.state().preview.pageRows, 1);
-
-    // Move the outline away from the sheet edges, so that neither end falls
-    // into the unprintable margins.
-    const QPoint grab(100, 40);
-    QTest::mousePress(form.imgCurve, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(form.imgCurve, grab + QPoint(31, 30));
-    QTest::mouseRelease(form.imgCurve, Qt::LeftButton, {}, grab);
-    ASSERT_EQ(form.imgCurve->pos(), QPoint(31, 30));
-    form.btnPrintClick();
-
     QProcess render;
-    render.start("pdftoppm",
-                 {"-r", "300", "-png", "-thinlinemode", "solid", pdf, dir.filePath("page")});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
-    const QStringList pages = QDir(dir.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 5); // every sheet has a piece, and no empty last page
+    render.start("pdftoppm", {"-r", "100", "-gray", pdf, stem});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {};
+    const QFileInfo info(stem);
+    QStringList pages =
+        QDir(info.path()).entryList({info.fileName() + "-*.pgm"}, QDir::Files, QDir::Name);
+    for (QString& page : pages)
+        page = info.path() + "/" + page;
+    return pages;
+}
 
-    // Sheets abut every paperWidthMm on the arrangement; the printable-area
-    // margin shifts every page alike, so it drops out of the difference.
-    const double mmPerPixel = 25.4 / 300;
-    const int sheetMm = form.state().sheet.paperWidthMm;
-    double leftMm = std::numeric_limits<double>::max();
-    double rightMm = std::numeric_limits<double>::lowest();
-    for (int page = 0; page < pages.size(); ++page) {
-        const QImage image(dir.filePath(pages[page]));
-        ASSERT_FALSE(image.isNull());
-        int minX = std::numeric_limits<int>::max();
-        int maxX = -1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (isBlue(image.pixel(x, y))) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
+TEST(PrintOnePdf, TheStartDesignPrintsTheSheetsTheExportWrites)
+{
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
+        QTemporaryDir dir;
+        const QString printed = dir.filePath("printed.pdf");
+        const QString exported = dir.filePath("exported.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        ScriptedPrompts prompts;
+        prompts.confirmPrinterSetup(
+            ScriptedPrompts::PdfPrinter(printed, QPageSize::A4, 1200, orientation));
+
+        TPrintOneForm form(nullptr, StartDesignTemplate(), prompts, printer);
+        form.show();
+        for (int i = 0; i < 20 && prompts.requests().empty(); ++i)
+            QTest::qWait(5);
+        ASSERT_TRUE(form.state().printerReady);
+        form.btnPrintClick();
+
+        TemplateRequest request = StartDesignTemplate();
+        request.landscape = orientation == QPageLayout::Landscape;
+        QString error;
+        ASSERT_TRUE(WriteTemplatePdf(request, exported, &error)) << error.toStdString();
+
+        const QStringList a = RenderPages(printed, dir.filePath("printed"));
+        const QStringList b = RenderPages(exported, dir.filePath("exported"));
+        ASSERT_FALSE(a.isEmpty());
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(a.size(), 1 + PlanTemplate(request).printedCount);
+        for (int page = 0; page < a.size(); ++page) {
+            const QImage left(a[page]);
+            const QImage right(b[page]);
+            ASSERT_EQ(left.size(), right.size()) << "page " << page + 1;
+            long differing = 0, ink = 0;
+            for (int y = 0; y < left.height(); ++y)
+                for (int x = 0; x < left.width(); ++x) {
+                    const int l = qGray(left.pixel(x, y));
+                    ink += l < 128;
+                    differing += std::abs(l - qGray(right.pixel(x, y))) > 64;
                 }
-        ASSERT_GE(maxX, 0) << "no curve on page " << page;
-        leftMm = std::min(leftMm, page * sheetMm + minX * mmPerPixel);
-        rightMm = std::max(rightMm, page * sheetMm + (maxX + 1) * mmPerPixel);
-    }
-    EXPECT_NEAR(rightMm - leftMm, 918.0, 0.5);
-
-    // The next printout on the same printer starts from its own black pen.
-    form.close();
-    const QString table = dir.filePath("table.pdf");
-    prompts.confirmPrint([&](QPrinter& p) { UseA4Pdf(p, table); });
-    const std::vector<TableRow> rows{{0.0f, 0.0f, 0.0f}, {0.459f, 0.1756f, 37.4f}};
-    PrintBeamTableCommand(prompts, printer, rows, 0);
-    QProcess tableRender;
-    tableRender.start("pdftoppm", {"-r", "100", "-png", table, dir.filePath("table")});
-    ASSERT_TRUE(tableRender.waitForFinished(60000));
-    const QImage tablePage(dir.filePath("table-1.png"));
-    ASSERT_FALSE(tablePage.isNull());
-    int blue = 0;
-    int dark = 0;
-    for (int y = 0; y < tablePage.height(); ++y)
-        for (int x = 0; x < tablePage.width(); ++x) {
-            const QRgb c = tablePage.pixel(x, y);
-            blue += isBlue(c);
-            dark += qGray(c) < 100;
+            EXPECT_GT(ink, 100) << "page " << page + 1 << " is blank";
+            EXPECT_LE(differing, ink / 100) << "page " << page + 1;
         }
-    EXPECT_EQ(blue, 0);
-    EXPECT_GT(dark, 100) << "the table's text is printed";
+    }
 }
 
 } // namespace

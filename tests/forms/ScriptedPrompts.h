@@ -22,7 +22,15 @@
 
 class ScriptedPrompts : public Prompts {
 public:
-    enum class Kind { OpenFile, SaveFile, YesNo, Message, PrintDialog, PrinterSetup };
+    enum class Kind {
+        OpenFile,
+        SaveFile,
+        YesNo,
+        Message,
+        PrintDialog,
+        PrinterSetup,
+        TemplateOptions
+    };
 
     // One prompt as the code under test asked for it.
     struct Request {
@@ -31,8 +39,9 @@ public:
         QString filter;
         int filterIndex = 0;
         QString fileName;
-        QString text; // questions and messages
+        QString text; // questions and messages; what the template options describe
         QString caption;
+        std::optional<TemplateOptions> proposed; // template options
     };
 
     using PrinterConfig = std::function<void(QPrinter&)>;
@@ -63,6 +72,14 @@ public:
         return push({AnswerKind::PrinterSetup, true, {}, std::move(configure)});
     }
     ScriptedPrompts& cancelPrinterSetup() { return push({AnswerKind::PrinterSetup, false}); }
+    // The template options are confirmed as chosen (nothing: as proposed).
+    ScriptedPrompts& chooseTemplateOptions(std::optional<TemplateOptions> chosen = std::nullopt)
+    {
+        Answer answer{AnswerKind::TemplateOptions, true};
+        answer.options = chosen;
+        return push(std::move(answer));
+    }
+    ScriptedPrompts& cancelTemplateOptions() { return push({AnswerKind::TemplateOptions, false}); }
 
     // A printer configuration that prints into a PDF file on the given paper
     // (portrait, no margins) at dotsPerInch.
@@ -96,27 +113,45 @@ public:
     }
     bool askYesNo(const QString& text, const QString& caption) override
     {
-        requests_.push_back({Kind::YesNo, {}, {}, 0, {}, text, caption});
+        requests_.push_back({Kind::YesNo, {}, {}, 0, {}, text, caption, {}});
         return next(AnswerKind::YesNo, text).accept;
     }
     void showMessage(const QString& text, const QString& caption) override
     {
-        requests_.push_back({Kind::Message, {}, {}, 0, {}, text, caption});
+        requests_.push_back({Kind::Message, {}, {}, 0, {}, text, caption, {}});
         next(AnswerKind::Message, text);
     }
     bool printDialog(QPrinter& printer) override
     {
-        requests_.push_back({Kind::PrintDialog, {}, {}, 0, {}, {}, {}});
+        requests_.push_back({Kind::PrintDialog, {}, {}, 0, {}, {}, {}, {}});
         return answerPrinter(AnswerKind::Print, printer);
     }
     bool printerSetup(QPrinter& printer) override
     {
-        requests_.push_back({Kind::PrinterSetup, {}, {}, 0, {}, {}, {}});
+        requests_.push_back({Kind::PrinterSetup, {}, {}, 0, {}, {}, {}, {}});
         return answerPrinter(AnswerKind::PrinterSetup, printer);
+    }
+    std::optional<TemplateOptions>
+    templateOptions(const TemplateOptions& proposed,
+                    const std::function<QString(const TemplateOptions&)>& describe) override
+    {
+        const Answer answer = next(AnswerKind::TemplateOptions, QStringLiteral("template options"));
+        const TemplateOptions chosen = answer.options.value_or(proposed);
+        requests_.push_back({Kind::TemplateOptions,
+                             {},
+                             {},
+                             0,
+                             {},
+                             describe ? describe(chosen) : QString(),
+                             {},
+                             proposed});
+        if (!answer.accept)
+            return std::nullopt;
+        return chosen;
     }
 
 private:
-    enum class AnswerKind { File, YesNo, Message, Print, PrinterSetup };
+    enum class AnswerKind { File, YesNo, Message, Print, PrinterSetup, TemplateOptions };
     struct Answer {
         Answer(AnswerKind k, bool a, QString p = {}, PrinterConfig c = {})
             : kind(k), accept(a), path(std::move(p)), configure(std::move(c))
@@ -126,6 +161,7 @@ private:
         bool accept;
         QString path;
         PrinterConfig configure;
+        std::optional<TemplateOptions> options;
     };
 
     static const char* answerName(AnswerKind kind)
@@ -141,6 +177,8 @@ private:
             return "print dialog";
         case AnswerKind::PrinterSetup:
             return "printer setup";
+        case AnswerKind::TemplateOptions:
+            return "template options";
         }
         return "?";
     }
@@ -170,8 +208,14 @@ private:
 
     std::optional<QString> fileDialog(Kind kind, const FileDialogRequest& request)
     {
-        requests_.push_back(
-            {kind, request.title, request.filter, request.filterIndex, request.fileName, {}, {}});
+        requests_.push_back({kind,
+                             request.title,
+                             request.filter,
+                             request.filterIndex,
+                             request.fileName,
+                             {},
+                             {},
+                             {}});
         const Answer answer = next(AnswerKind::File, request.fileName);
         if (!answer.accept)
             return std::nullopt;

@@ -1,0 +1,44 @@
+// The choices of a full-scale template export: paper, orientation, margin,
+// overlap, one piece. They are remembered for the next export.
+#pragma once
+
+#include "TemplateSheets.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QLabel;
+
+// The choices of the last export, or the defaults; values out of range in
+// the settings fall back to the defaults.
+TemplateOptions StoredTemplateOptions();
+void StoreTemplateOptions(const TemplateOptions& options);
+
+class TemplateOptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // describe tells what the template will be for the choices as they stand;
+    // it is shown under them and updated with every change.
+    TemplateOptionsDialog(QWidget* parent, const TemplateOptions& proposed,
+                          std::function<QString(const TemplateOptions&)> describe);
+
+    TemplateOptions options() const;
+
+    QComboBox* cbPaper = nullptr;
+    QCheckBox* chkLandscape = nullptr;
+    QDoubleSpinBox* edMargin = nullptr;
+    QDoubleSpinBox* edOverlap = nullptr;
+    QCheckBox* chkOnePiece = nullptr;
+    QLabel* lblSummary = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+
+private:
+    void update();
+
+    std::function<QString(const TemplateOptions&)> describe_;
+};

@@ -1,0 +1,99 @@
+#include "TemplatePreviewImage.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kSheetEdge(200, 0, 0);
+const QColor kEmptyFill(225, 225, 225);
+const QColor kNumber(60, 60, 60);
+const QColor kCurve(0, 0, 200);
+
+QImage whiteImage(QSize size)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+QImage TemplateGridImage(const TemplatePlan& plan, const TemplatePreview& preview)
+{
+    QImage image = whiteImage(preview.paperImage);
+    if (!plan.ready || !(preview.pixelsPerMm > 0))
+        return image;
+    const double s = preview.pixelsPerMm;
+    QPainter painter(&image);
+    QFont font;
+    font.setPixelSize(
+        std::clamp(int(std::min(plan.paperMm.width(), plan.paperMm.height()) * s / 3), 7, 14));
+    painter.setFont(font);
+    for (const TemplateSheet& sheet : plan.sheets) {
+        const QRectF w = sheet.windowMm;
+        // What stays visible of the sheet once the next one lies over it.
+        const double right =
+            sheet.column + 1 < plan.columns ? w.right() - plan.overlapMm : w.right();
+        const double bottom = sheet.row + 1 < plan.rows ? w.bottom() - plan.overlapMm : w.bottom();
+        const QRectF cell(w.topLeft() * s, QPointF(right, bottom) * s);
+        const QRect pixels = cell.toAlignedRect().intersected(image.rect());
+        if (!sheet.printed)
+            painter.fillRect(pixels.adjusted(1, 1, 0, 0), kEmptyFill);
+        painter.setPen(kSheetEdge);
+        painter.drawRect(pixels.adjusted(0, 0, -1, -1));
+        const QString label =
+            sheet.printed ? QString::number(sheet.number) : QStringLiteral("empty");
+        if (painter.fontMetrics().horizontalAdvance(label) < pixels.width() - 2 &&
+            painter.fontMetrics().height() < pixels.height() - 2) {
+            painter.setPen(kNumber);
+            painter.drawText(pixels, Qt::AlignCenter, label);
+        }
+    }
+    return image;
+}
+
+QImage TemplateCurveImage(const TemplatePlan& plan, const TemplatePreview& preview)
+{
+    QImage image = whiteImage(preview.overlay.size());
+    if (!plan.ready || !(preview.pixelsPerMm > 0))
+        return image;
+    const double s = preview.pixelsPerMm;
+    // The box's corner on the template, so that the curve lies in the box as
+    // it lies on the sheets.
+    const QPointF corner(plan.vertexMm.x() - plan.halfWidthMm - kTemplateBorderMm,
+                         plan.vertexMm.y() - plan.curveHeightMm - kTemplateBorderMm);
+    const auto place = [&](QPointF fromVertex) {
+        return (plan.onTemplate(fromVertex) - corner) * s;
+    };
+    // A point that lands within half a pixel of the last one adds nothing
+    // to the picture; a million-row curve shrinks to a few hundred points.
+    QPolygonF line;
+    const auto add = [&](QPointF p, bool last) {
+        if (line.isEmpty() || last || std::abs(p.x() - line.back().x()) >= 0.5 ||
+            std::abs(p.y() - line.back().y()) >= 0.5)
+            line << p;
+    };
+    const auto& half = plan.curveMm;
+    for (auto it = half.rbegin(); it != half.rend(); ++it)
+        if (it->x() > 0)
+            add(place(QPointF(-it->x(), it->y())), it == half.rbegin());
+    for (std::size_t i = 0; i < half.size(); ++i)
+        add(place(half[i]), i == 0 || i + 1 == half.size());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kCurve, 1.0));
+    painter.drawPolyline(line);
+    const QPointF vertex = place(QPointF());
+    painter.drawLine(vertex - QPointF(3, 0), vertex + QPointF(3, 0));
+    const QPointF focus = place(QPointF(0, plan.focalHeightMm));
+    if (image.rect().contains(focus.toPoint())) {
+        painter.drawLine(focus - QPointF(3, 0), focus + QPointF(3, 0));
+        painter.drawLine(focus - QPointF(0, 3), focus + QPointF(0, 3));
+    }
+    return image;
+}
