@@ -19,6 +19,16 @@ int pixels(double mm, double scale)
     return int(std::floor(mm * scale + 1e-9));
 }
 
+int clampEdge(int position, int travel, int size, int limit)
+{
+    const int moved = position + travel;
+    if (moved <= 0)
+        return 0;
+    if (moved + size >= limit)
+        return limit - size;
+    return moved;
+}
+
 } // namespace
 
 TemplatePreview LayoutTemplatePreview(const TemplatePlan& plan, QSize panel, int buttonsHeight)
@@ -58,4 +68,13 @@ QPointF VertexForOverlay(const TemplatePlan& plan, const TemplatePreview& previe
     const double x = overlayTopLeft.x() / s + kTemplateBorderMm + plan.halfWidthMm;
     const double y = overlayTopLeft.y() / s + kTemplateBorderMm + plan.curveHeightMm;
     return QPointF(std::round(x), std::round(y));
+}
+
+QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab, QPoint pointer)
+{
+    const int top =
+        clampEdge(overlayPos.y(), pointer.y() - grab.y(), overlay.height(), paper.height());
+    const int left =
+        clampEdge(overlayPos.x(), pointer.x() - grab.x(), overlay.width(), paper.width());
+    return QPoint(left, top);
 }

@@ -3,12 +3,15 @@
 // the user drags to place the curve.
 #pragma once
 
-#include "FullScaleLayout.h"
 #include "TemplateSheets.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+
+// The preview panel and the button panel below it, as designed (pixels).
+inline constexpr QSize kDesignPanelSize{506, 298};
+inline constexpr int kButtonsPanelHeight = 41;
 
 struct TemplatePreview {
     double pixelsPerMm = 0.0; // template millimetres to preview pixels, both ways
@@ -33,3 +36,8 @@ TemplatePreview LayoutTemplatePreview(const TemplatePlan& plan, QSize panel = kD
 // pixels). The plan keeps it on the grid.
 QPointF VertexForOverlay(const TemplatePlan& plan, const TemplatePreview& preview,
                          QPoint overlayTopLeft);
+
+// Where a drag moves the overlay: its top-left corner follows the pointer's
+// travel from the grab point (both in overlay pixels) and stops at every edge
+// of the grid's image.
+QPoint ClampOverlayMove(QPoint overlayPos, QSize overlay, QSize paper, QPoint grab, QPoint pointer);

@@ -51,4 +51,29 @@ TEST(TemplatePreviewTest, TheGridFillsThePanelAndTheOverlayIsTheCurvesBox)
     EXPECT_EQ(LayoutTemplatePreview(TemplatePlan{}).paperImage, QSize());
 }
 
+TEST(TemplatePreviewTest, DragStopsAtEveryEdge)
+{
+    // Overlay 100 x 50 on a 506 x 143 preview, at (20, 30), grabbed at (10, 10).
+    struct Case {
+        const char* name;
+        QPoint pointer;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside", {15, 5}, {25, 25}},
+        {"past the top", {10, -100}, {20, 0}},
+        {"onto the top", {10, -20}, {20, 0}},
+        {"past the left", {-100, 10}, {0, 30}},
+        {"past the bottom", {10, 500}, {20, 93}},
+        {"exactly to the bottom", {10, 73}, {20, 93}},
+        {"past the right", {900, 10}, {406, 30}},
+        {"past a corner", {-900, 900}, {0, 93}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClampOverlayMove({20, 30}, {100, 50}, {506, 143}, {10, 10}, c.pointer),
+                  c.expected);
+    }
+}
+
 } // namespace
