@@ -12,6 +12,7 @@
 #include "QtPrintSurface.h"
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
+#include "TemplateOptionsDialog.h"
 #include "dlgHelp.h"
 #include "dlgInfo.h"
 
@@ -103,10 +104,21 @@ void TMainForm::mmPrintPlotClick()
     PrintCurveCommand(*prompts_, printer(), imgPlot->image()->raster());
 }
 
+TemplateRequest TMainForm::printOneRequest() const
+{
+    // Margin and overlap as the last template export had them; the paper is
+    // the printer's.
+    TemplateRequest request = shownTemplateRequest();
+    const TemplateOptions options = StoredTemplateOptions();
+    request.marginMm = options.marginMm;
+    request.overlapMm = options.overlapMm;
+    return request;
+}
+
 void TMainForm::mmPrintOneClick()
 {
     ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
-    const QString printed = PrintOneCommand(this, *prompts_, printer(), shownTemplateRequest());
+    const QString printed = PrintOneCommand(this, *prompts_, printer(), printOneRequest());
     if (!printed.isEmpty())
         statusBar()->showMessage(printed);
 }

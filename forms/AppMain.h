@@ -32,6 +32,8 @@ class TMainForm : public QMainWindow {
 public:
     // The full-scale template of the shown design (no curve before OK).
     TemplateRequest shownTemplateRequest() const;
+    // The same for Print 1:1, with the margin and overlap last chosen.
+    TemplateRequest printOneRequest() const;
     // What the window's handlers share: the design values, the owned plot
     // canvas and parabola, and the first-paint flag.
     struct ModuleState {

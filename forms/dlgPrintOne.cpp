@@ -48,13 +48,12 @@ std::optional<PaperKind> paperKindOf(QPageSize::PageSizeId id)
 
 } // namespace
 
-double PrinterTemplateMarginMm(const QPrinter& printer)
+double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm)
 {
     QPageLayout layout = printer.pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
     const QMarginsF least = layout.minimumMargins();
-    return std::max(
-        {kDefaultTemplateMarginMm, least.left(), least.top(), least.right(), least.bottom()});
+    return std::max({wantedMm, least.left(), least.top(), least.right(), least.bottom()});
 }
 
 void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
@@ -69,7 +68,7 @@ void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
         request.customPaperMm = layout.fullRect(QPageLayout::Millimeter).size();
         request.customPaperName = layout.pageSize().name();
     }
-    request.marginMm = PrinterTemplateMarginMm(printer);
+    request.marginMm = PrinterTemplateMarginMm(printer, request.marginMm);
     request.onePiece = false;
 }
 

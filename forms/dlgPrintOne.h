@@ -25,12 +25,13 @@ struct PrintOneState {
     QPoint grab; // pointer in imgCurve when the drag entered it
 };
 
-// The margin a printer needs: the default, or more where the printer cannot
+// The margin to print with: the one wanted, or more where the printer cannot
 // print so close to the paper's edge.
-double PrinterTemplateMarginMm(const QPrinter& printer);
+double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm);
 // The template request for printer's paper: its kind when it is one of the
 // known papers (so that it prints as the export of that paper does), its own
-// size and name otherwise, and the printer's margin.
+// size and name otherwise; the request's margin, raised to what the printer
+// needs. Overlap and the rest of the request are kept.
 void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer);
 
 class TPrintOneForm : public QDialog {

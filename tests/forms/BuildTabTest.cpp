@@ -132,6 +132,9 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
     EXPECT_EQ(again.proposed->paper, PaperKind::Letter);
     EXPECT_TRUE(again.proposed->landscape);
     EXPECT_EQ(again.proposed->overlapMm, 0.0);
+    // Print 1:1 takes the margin and overlap last chosen; its paper is the printer's.
+    EXPECT_EQ(form->printOneRequest().overlapMm, 0.0);
+    EXPECT_EQ(form->printOneRequest().curve.size(), form->shownTemplateRequest().curve.size());
     EXPECT_EQ(PdfPageCount(path("piece.pdf")), 1);
 
     // Cancelled: no file dialog, nothing written.
