@@ -435,3 +435,41 @@ TEST(TemplateSheetsTest, APrintersOwnPaperAndTheOneLineDescription)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TemplateSheetsTest, LargeTemplatesThatFitKeepBothEndsOnPrintedSheets)
+{
+    const struct {
+        const char* name;
+        double focalMm, halfWidthMm;
+        PaperKind paper;
+        bool onePiece;
+    } cases[] = {
+        {"5 m on A4", 2000, 2500, PaperKind::A4, false},
+        {"12 m on A2", 6000, 6000, PaperKind::A2, false},
+        {"150 m in one piece", 60000, 75000, PaperKind::A4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = Parabola(c.focalMm, c.halfWidthMm);
+        request.paper = c.paper;
+        request.onePiece = c.onePiece;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        EXPECT_LE(plan.rows * plan.columns, kMaxTemplateSheets);
+        const double depth = c.halfWidthMm * c.halfWidthMm / (4 * c.focalMm);
+        for (const QPointF end :
+             {QPointF(-c.halfWidthMm, depth), QPointF(0, 0), QPointF(c.halfWidthMm, depth)}) {
+            const QPointF at = plan.onTemplate(end);
+            EXPECT_TRUE(std::any_of(plan.sheets.begin(), plan.sheets.end(),
+                                    [&](const TemplateSheet& s) {
+                                        return s.printed &&
+                                               s.windowMm.contains(at);
+                                    }))
+                << "x " << end.x();
+        }
+    }
+}
+
+} // namespace

@@ -104,20 +104,22 @@ double InkCentre(const QImage& image, int x0, int y0, int x1, int y1, bool along
 
 // The cross near the nominal page place (mm), found in the raster, pixels.
 // Only parts of the arms away from the centre are read, so that lines along
-// the sheet's edges next to the centre do not pull it.
-QPointF FindCross(const QImage& image, QPointF nominalMm)
+// the sheet's edges next to the centre do not pull it; the band read across
+// an arm stays inside the overlap strip, whose edges carry lines of their own.
+QPointF FindCross(const QImage& image, QPointF nominalMm, double overlapMm)
 {
     const double cx = nominalMm.x(), cy = nominalMm.y();
+    const double band = std::clamp(overlapMm / 2 - 0.3, 0.25, 1.5);
     const auto centre = [&](bool alongX) {
         double sum = 0;
         int parts = 0;
         for (int side : {-1, 1}) {
             const double near = side * 3.2, far = side * 4.5;
             const double lo = std::min(near, far), hi = std::max(near, far);
-            const double c =
-                alongX
-                    ? InkCentre(image, Px(cx - 1.5), Px(cy + lo), Px(cx + 1.5), Px(cy + hi), true)
-                    : InkCentre(image, Px(cx + lo), Px(cy - 1.5), Px(cx + hi), Px(cy + 1.5), false);
+            const double c = alongX ? InkCentre(image, Px(cx - band), Px(cy + lo), Px(cx + band),
+                                                Px(cy + hi), true)
+                                    : InkCentre(image, Px(cx + lo), Px(cy - band), Px(cx + hi),
+                                                Px(cy + band), false);
             if (!std::isnan(c)) {
                 sum += c;
                 ++parts;
@@ -183,6 +185,7 @@ double MeasureScaleBar(const QImage& image, QPointF labelMm)
 
 struct PdfCase {
     const char* name;
+    PaperKind paper;
     bool landscape;
     double overlapMm;
     bool onePiece;
@@ -203,6 +206,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     const DesignResult design = StartDesign();
     ASSERT_EQ(design.status, DesignResult::Status::Done);
     TemplateRequest request = TemplateRequestOf(design, 0);
+    request.paper = c.paper;
     request.landscape = c.landscape;
     request.overlapMm = c.overlapMm;
     request.onePiece = c.onePiece;
@@ -243,7 +247,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
             const QPointF nominal = cross.atMm - sheet.paperOriginMm;
             const QPointF found =
                 plan.overlapMm > 0
-                    ? FindCross(page, nominal)
+                    ? FindCross(page, nominal, plan.overlapMm)
                     : FindButtCross(page, nominal, cross.acrossColumns, cross.first == index);
             ASSERT_FALSE(std::isnan(found.x()) || std::isnan(found.y())) << "cross " << i;
             crossesOn[index][int(i)] = found;
@@ -334,14 +338,15 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
                 c.name, plan.printedCount, barWorst, worst, aperture);
 }
 
-INSTANTIATE_TEST_SUITE_P(StartDesign, TemplatePdfTest,
-                         ::testing::Values(PdfCase{"A4portrait", false, 5.0, false},
-                                           PdfCase{"A4landscapeTwoRows", true, 5.0, false},
-                                           PdfCase{"A4portraitNoOverlap", false, 0.0, false},
-                                           PdfCase{"OnePiece", false, 5.0, true}),
-                         [](const testing::TestParamInfo<PdfCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    StartDesign, TemplatePdfTest,
+    ::testing::Values(PdfCase{"A4portrait", PaperKind::A4, false, 5.0, false},
+                      PdfCase{"A4landscapeTwoRows", PaperKind::A4, true, 5.0, false},
+                      PdfCase{"A4portraitNoOverlap", PaperKind::A4, false, 0.0, false},
+                      PdfCase{"LetterPortrait", PaperKind::Letter, false, 5.0, false},
+                      PdfCase{"A4Overlap3", PaperKind::A4, false, 3.0, false},
+                      PdfCase{"OnePiece", PaperKind::A4, false, 5.0, true}),
+    [](const testing::TestParamInfo<PdfCase>& info) { return std::string(info.param.name); });
 
 TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)
 {
