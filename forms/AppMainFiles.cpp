@@ -9,6 +9,7 @@
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
+#include "PrinterCorrection.h"
 #include "RecentDesigns.h"
 #include "ResultTableModel.h"
 #include "RibDxf.h"
@@ -304,6 +305,7 @@ void TMainForm::mmeTemplatePdfClick()
     if (shownDesign_->hasBeams)
         for (const TableRow& row : sbTableModel->rows())
             templateRequest.beamX.push_back(std::abs(row.x));
+    templateRequest.correction = StoredPrinterCorrection(kPdfExportTarget);
     QString reason;
     if (!WriteTemplatePdf(templateRequest, *target, &reason))
         showFileError(reason);
