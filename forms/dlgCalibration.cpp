@@ -247,6 +247,13 @@ void TCalibrationForm::btnPrintClick()
     paperMm_ = paperMm;
     paperName_ = name;
     updateNominals();
+    // What is measured belongs to the printer the sheet went to, even when
+    // another one was chosen in the print dialog.
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
+        if (cbTarget->findText(printer.printerName()) < 0)
+            cbTarget->addItem(printer.printerName());
+        cbTarget->setCurrentText(printer.printerName());
+    }
 }
 
 void TCalibrationForm::btnExportPdfClick()
