@@ -42,7 +42,8 @@ const QString kUsage = QStringLiteral(
     "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
     "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
     "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
-    "                                  [--margin MM] [--overlap MM] [--one-piece]]\n"
+    "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
+    "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
     "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
     "                                 [--build-sheet-pdf FILE]\n");
 
@@ -87,6 +88,13 @@ QString helpText()
                           "  --one-piece        one page sized to the curve instead of sheets\n"
                           "                     (lengths from 0 to 50 mm, with a decimal comma or "
                           "point)\n"
+                          "  --scale-x PERCENT  draw the template this much larger across the "
+                          "paper (negative:\n"
+                          "                     smaller) to undo a printer's stretch (-5 to 5, "
+                          "default 0)\n"
+                          "  --scale-y PERCENT  the same down the paper; File > Printer "
+                          "Calibration... in\n"
+                          "                     the window measures both\n"
                           "\n"
                           "Exit status: 0 done, 1 the design could not be read or calculated, a "
                           "file not\n"
@@ -148,6 +156,8 @@ struct CommandOptions {
     QCommandLineOption margin{QStringLiteral("margin"), QString(), QStringLiteral("MM")};
     QCommandLineOption overlap{QStringLiteral("overlap"), QString(), QStringLiteral("MM")};
     QCommandLineOption onePiece{QStringLiteral("one-piece")};
+    QCommandLineOption scaleX{QStringLiteral("scale-x"), QString(), QStringLiteral("PERCENT")};
+    QCommandLineOption scaleY{QStringLiteral("scale-y"), QString(), QStringLiteral("PERCENT")};
 };
 
 // Parses the arguments after the command (args: command first). Returns
@@ -161,8 +171,8 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
     else
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
-                           options.overlap, options.onePiece, options.ribDxf, options.ribSvg,
-                           options.buildSheetPdf});
+                           options.overlap, options.onePiece, options.scaleX, options.scaleY,
+                           options.ribDxf, options.ribSvg, options.buildSheetPdf});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -192,6 +202,18 @@ std::optional<double> parseTemplateMm(const QString& text, double max)
     if (!mm || !(*mm >= 0 && *mm <= max))
         return std::nullopt;
     return mm;
+}
+
+// A printer correction in percent, with a decimal comma or point, within
+// +-kMaxPrinterCorrectionPercent.
+std::optional<double> parseCorrectionPercent(const QString& text)
+{
+    QString comma = text;
+    comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    const std::optional<double> percent = ParseNumber(comma);
+    if (!percent || !IsPlausibleCorrectionPercent(*percent))
+        return std::nullopt;
+    return percent;
 }
 
 // A design file read and calculated.
@@ -371,6 +393,7 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         request.marginMm = options.marginMm;
         request.overlapMm = options.overlapMm;
         request.onePiece = options.onePiece;
+        request.correction = options.correction;
         if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
             // The reason starts "Cannot write FILE: ".
             err << "vardelo: " << QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))
@@ -428,7 +451,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
                                          "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
                                          "--build-sheet-pdf"));
     for (const QCommandLineOption* option :
-         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece})
+         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
+          &options.scaleX, &options.scaleY})
         if (parser.isSet(*option) && targets.templatePdf.isEmpty())
             return usageError(
                 err,
@@ -461,6 +485,23 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
                                             ShortenedText(parser.value(*length.option)))
                                        .arg(length.max));
         *length.value = *mm;
+    }
+    const struct {
+        const QCommandLineOption* option;
+        double* value;
+    } percents[] = {{&options.scaleX, &templateOptions.correction.xPercent},
+                    {&options.scaleY, &templateOptions.correction.yPercent}};
+    for (const auto& percent : percents) {
+        if (!parser.isSet(*percent.option))
+            continue;
+        const std::optional<double> value = parseCorrectionPercent(parser.value(*percent.option));
+        if (!value)
+            return usageError(err, QStringLiteral("export: --%1 %2 is not a percentage from "
+                                                  "-%3 to %3")
+                                       .arg(percent.option->names().front(),
+                                            ShortenedText(parser.value(*percent.option)))
+                                       .arg(kMaxPrinterCorrectionPercent));
+        *percent.value = *value;
     }
     if (parser.isSet(options.plotSize)) {
         if (targets.plotJpeg.isEmpty())

@@ -19,7 +19,7 @@ constexpr double kLabelClearanceMm = 14.0;
 // Half the curve's line width: a curve this close to a window puts ink in it.
 constexpr double kInkReachMm = 0.15;
 // The one-piece page keeps this strip under the curve's box for the labels.
-constexpr double kOnePieceLabelStripMm = kLabelBlockHeightMm + 6.0;
+constexpr double kOnePieceLabelStripMm = 6.0; // and the label block's height
 
 struct PaperEntry {
     PaperKind kind;
@@ -245,11 +245,11 @@ QPointF placeLabel(const TemplatePlan& plan, const HalfCurve& curve, const Templ
     const double inset = plan.overlapMm + kEdgeInsetMm;
     const double xs[] = {w.left() + inset, w.right() - inset - kLabelBlockWidthMm,
                          w.center().x() - kLabelBlockWidthMm / 2};
-    const double ys[] = {w.top() + inset, w.bottom() - inset - kLabelBlockHeightMm,
-                         w.center().y() - kLabelBlockHeightMm / 2};
+    const double height = plan.labelHeightMm;
+    const double ys[] = {w.top() + inset, w.bottom() - inset - height, w.center().y() - height / 2};
     const QRectF marks = axisAndFocusMarks(plan);
     const auto conflicts = [&](QPointF corner) {
-        const QRectF block(corner, QSizeF(kLabelBlockWidthMm, kLabelBlockHeightMm));
+        const QRectF block(corner, QSizeF(kLabelBlockWidthMm, height));
         int count = 0;
         const QRectF fromVertex(block.left() - plan.vertexMm.x(),
                                 plan.vertexMm.y() - block.bottom(), block.width(), block.height());
@@ -377,6 +377,9 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     plan.marginMm = request.marginMm;
     plan.overlapMm = request.onePiece ? 0.0 : request.overlapMm;
     plan.designLine = request.designLine;
+    plan.correction = request.correction;
+    if (!request.correction.isNone())
+        plan.labelHeightMm = kLabelBlockHeightMm + kCorrectionLineMm;
 
     if (request.curve.empty())
         return refuse(plan, QStringLiteral("There is no curve to print."));
@@ -394,6 +397,14 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     if (custom && !(request.customPaperMm->width() >= 1 && request.customPaperMm->height() >= 1 &&
                     request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
         return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
+
+    if (!IsPlausibleCorrection(request.correction))
+        return refuse(plan, QStringLiteral("The printer correction must be from %1 to %2.")
+                                .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
+                                     CorrectionPercentText(kMaxPrinterCorrectionPercent)));
+    const double fx = plan.correction.xFactor(), fy = plan.correction.yFactor();
+    // The margin on paper, in template millimetres.
+    const QPointF marginOnTemplate(plan.marginMm / fx, plan.marginMm / fy);
 
     for (const CurvePoint& p : request.curve)
         plan.curveMm.emplace_back(double(p.x) * 1000.0, double(std::abs(p.y)) * 1000.0);
@@ -417,8 +428,8 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     double boxTop = 0;
     if (request.onePiece) {
         windowW = std::max(box.width(), kLabelBlockWidthMm + 2 * kEdgeInsetMm);
-        windowH = box.height() + kOnePieceLabelStripMm;
-        plan.paperMm = QSizeF(windowW + 2 * plan.marginMm, windowH + 2 * plan.marginMm);
+        windowH = box.height() + (plan.labelHeightMm + kOnePieceLabelStripMm);
+        plan.paperMm = QSizeF(windowW * fx + 2 * plan.marginMm, windowH * fy + 2 * plan.marginMm);
         plan.columns = plan.rows = 1;
         stepX = windowW;
         stepY = windowH;
@@ -428,10 +439,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.paperMm = custom              ? *request.customPaperMm
                        : request.landscape ? portrait.transposed()
                                            : portrait;
-        windowW = plan.paperMm.width() - 2 * plan.marginMm;
-        windowH = plan.paperMm.height() - 2 * plan.marginMm;
+        windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
+        windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
         const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
-        if (windowW < kLabelBlockWidthMm + edge || windowH < 3 * kLabelBlockHeightMm + edge)
+        if (windowW < kLabelBlockWidthMm + edge || windowH < 3 * plan.labelHeightMm + edge)
             return refuse(plan,
                           QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
                                          "too little of the %3 sheet to print on.")
@@ -478,7 +489,7 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
             sheet.row = r;
             sheet.column = c;
             sheet.windowMm = QRectF(c * stepX, r * stepY, windowW, windowH);
-            sheet.paperOriginMm = sheet.windowMm.topLeft() - QPointF(plan.marginMm, plan.marginMm);
+            sheet.paperOriginMm = sheet.windowMm.topLeft() - marginOnTemplate;
             plan.sheets.push_back(sheet);
         }
     markPrinted(plan, stepX, stepY);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "CurveTypes.h"
+#include "PrinterCorrection.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -42,6 +43,8 @@ inline constexpr double kTemplateBorderMm = 15.0;
 // The label block of a sheet: sheet number, design line and scale bar.
 inline constexpr double kLabelBlockWidthMm = 112.0;
 inline constexpr double kLabelBlockHeightMm = 24.0;
+// A corrected template's label block carries one more line: the correction.
+inline constexpr double kCorrectionLineMm = 4.5;
 inline constexpr double kScaleBarMm = 100.0;
 // Half the length of an alignment cross's arm.
 inline constexpr double kCrossArmMm = 5.0;
@@ -67,6 +70,10 @@ struct TemplateRequest {
     // border stays on the grid. Nothing: the curve is centred. Not read for
     // one piece.
     std::optional<QPointF> vertexMm;
+    // The printer's stretch to undo: the paper is drawn on scaled by its
+    // factors. Lengths in the template stay true; margins stay as given on
+    // paper, and tiles still fit the real paper.
+    PrinterCorrection correction;
 };
 
 // The choices of a template export: paper, orientation, margin, overlap and
@@ -116,7 +123,7 @@ struct TemplatePlan {
     QString paperName;
     bool landscape = false;
     bool onePiece = false;
-    QSizeF paperMm; // as printed, orientation applied
+    QSizeF paperMm; // as printed, orientation applied; the one piece's page as corrected
     double marginMm = 0.0;
     double overlapMm = 0.0;
     int rows = 0;
@@ -134,7 +141,17 @@ struct TemplatePlan {
     std::vector<QPointF> curveMm;
     std::vector<QPointF> beamsMm; // on the curve, mm from the vertex, y upright
     QString designLine;
+    // Template lengths are drawn on paper times its factors.
+    PrinterCorrection correction;
+    double labelHeightMm = kLabelBlockHeightMm;
 
+    // Where a template place (mm) lands on the sheet's paper (mm from its top
+    // left corner), the correction applied.
+    QPointF onPaper(const TemplateSheet& sheet, QPointF templateMm) const
+    {
+        const QPointF d = templateMm - sheet.paperOriginMm;
+        return QPointF(d.x() * correction.xFactor(), d.y() * correction.yFactor());
+    }
     // Template place of a point given in mm from the vertex, y upright.
     QPointF onTemplate(QPointF fromVertex) const
     {
@@ -150,6 +167,9 @@ QString DescribeTemplate(const TemplatePlan& plan);
 
 // Pure: reads only its request. Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap
-// outside 0..50 mm or that leaves no room on the paper, and a grid of more
-// than kMaxTemplateSheets sheets (naming how many it would need).
+// outside 0..50 mm or that leaves no room on the paper, a printer correction
+// beyond +-5 %, and a grid of more than kMaxTemplateSheets sheets (naming how
+// many it would need). With a correction, every template length (windows,
+// steps, paper origins) is the paper's divided by the factors, so that drawn
+// times the factors it fills the real paper within its margins.
 TemplatePlan PlanTemplate(const TemplateRequest& request);

@@ -84,6 +84,7 @@ public:
     void mmPrintSamplesClick();
     void mmPrintPlotClick();
     void mmPrintOneClick();
+    void mmPrinterCalibrationClick();
 
     // Controls, named as the handlers refer to them.
     QComboBox* cbType;
@@ -113,6 +114,7 @@ public:
     QAction* mmPrintSamples;
     QAction* mmPrintPlot;
     QAction* mmPrintOne;
+    QAction* mmPrinterCalibration;
     QAction* mmeExportSB;
     QAction* mmePlotTable;
     QAction* mmeRibDxf;

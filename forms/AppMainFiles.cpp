@@ -9,6 +9,7 @@
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
+#include "PrinterCorrection.h"
 #include "RecentDesigns.h"
 #include "ResultTableModel.h"
 #include "RibDxf.h"
@@ -304,6 +305,7 @@ void TMainForm::mmeTemplatePdfClick()
         return;
     }
     TemplateRequest templateRequest = shownTemplateRequest();
+    templateRequest.correction = StoredPrinterCorrection(kPdfExportTarget);
     const auto describe = [&templateRequest](const TemplateOptions& options) {
         TemplateRequest request = templateRequest;
         ApplyTemplateOptions(request, options);

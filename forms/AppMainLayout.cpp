@@ -210,6 +210,7 @@ void TMainForm::buildMenu()
     mmPrintSamples = datei1->addAction(QStringLiteral("Print Supporting Beam Table"));
     mmPrintPlot = datei1->addAction(QStringLiteral("Print Curve"));
     mmPrintOne = datei1->addAction(QStringLiteral("Print 1:1"));
+    mmPrinterCalibration = datei1->addAction(QStringLiteral("Printer Calibration\u2026"));
     datei1->addSeparator();
     QMenu* mmExport = datei1->addMenu(QStringLiteral("Export"));
     mmExport->setObjectName(QStringLiteral("mmExport"));
@@ -249,6 +250,7 @@ void TMainForm::buildMenu()
     connect(mmPrintSamples, &QAction::triggered, this, &TMainForm::mmPrintSamplesClick);
     connect(mmPrintPlot, &QAction::triggered, this, &TMainForm::mmPrintPlotClick);
     connect(mmPrintOne, &QAction::triggered, this, &TMainForm::mmPrintOneClick);
+    connect(mmPrinterCalibration, &QAction::triggered, this, &TMainForm::mmPrinterCalibrationClick);
     connect(mmExit, &QAction::triggered, this, &TMainForm::mmExitClick);
     connect(mmUseHelp, &QAction::triggered, this, &TMainForm::mmUseHelpClick);
     connect(mmInfo, &QAction::triggered, this, &TMainForm::mmInfoClick);

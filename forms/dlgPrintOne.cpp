@@ -2,6 +2,7 @@
 
 #include "ClassicFont.h"
 #include "PrintCommands.h"
+#include "PrinterCorrection.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
 #include "TemplatePreviewImage.h"
@@ -70,6 +71,9 @@ void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
     }
     request.marginMm = PrinterTemplateMarginMm(printer, request.marginMm);
     request.onePiece = false;
+    // A file printed to PDF is corrected as the PDF export is.
+    request.correction = StoredPrinterCorrection(
+        printer.outputFormat() == QPrinter::PdfFormat ? kPdfExportTarget : printer.printerName());
 }
 
 TPrintOneForm::TPrintOneForm(QWidget* owner, TemplateRequest request, Prompts& prompts,
@@ -190,7 +194,9 @@ void TPrintOneForm::showPlan()
             .arg(plan.printedCount)
             .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
             .arg(plan.paperName,
-                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")));
+                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")) +
+        (plan.correction.isNone() ? QString()
+                                  : QStringLiteral(", ") + PrinterCorrectionText(plan.correction)));
 }
 
 void TPrintOneForm::placeFromOverlay()

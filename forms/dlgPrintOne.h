@@ -31,7 +31,8 @@ double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm);
 // The template request for printer's paper: its kind when it is one of the
 // known papers (so that it prints as the export of that paper does), its own
 // size and name otherwise; the request's margin, raised to what the printer
-// needs. Overlap and the rest of the request are kept.
+// needs; the correction stored for the printer ("PDF export" for a PDF
+// file). Overlap and the rest of the request are kept.
 void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer);
 
 class TPrintOneForm : public QDialog {

@@ -238,6 +238,9 @@ void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& 
     }
     page.font(8);
     page.text(QPointF(at.x(), barY + 4.5), QStringLiteral("100 mm \u2014 check with a steel rule"));
+    if (!plan.correction.isNone())
+        page.text(QPointF(at.x(), barY + 4.5 + kCorrectionLineMm),
+                  PrinterCorrectionText(plan.correction));
 }
 
 QPageSize pageSizeOf(const TemplatePlan& plan)
@@ -307,6 +310,11 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
                   .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
                   .arg(plan.columns)
                   .arg(mmText(plan.marginMm), mmText(plan.overlapMm)));
+    if (!plan.correction.isNone()) {
+        y += 5;
+        page.text(QPointF(m, y), QStringLiteral("Sheets drawn with %1, so that they print true.")
+                                     .arg(PrinterCorrectionText(plan.correction)));
+    }
     const QStringList steps = {
         QStringLiteral("Print at 100 % (not \"fit to page\") and check each scale bar with a "
                        "steel rule."),
@@ -358,6 +366,10 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // The printer's stretch undone: every line, mark and text, the scale bar
+    // included, is drawn this much larger or smaller.
+    if (!plan.correction.isNone())
+        painter.scale(plan.correction.xFactor(), plan.correction.yFactor());
     Page page(painter, dotsPerMm, sheet.paperOriginMm);
     // Nothing lands in the margin, where a printer could not put it.
     painter.setClipRect(page.dots(sheet.windowMm));

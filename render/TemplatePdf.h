@@ -16,16 +16,18 @@ QPageLayout TemplatePageLayout(const TemplatePlan& plan);
 
 // Paints the overview on a page whose top left corner is the painter's
 // origin, dotsPerMm device units to the millimetre: the sheet grid with the
-// sheet numbers, empty cells marked "empty", the curve at small scale and how
-// to put the sheets together.
+// sheet numbers, empty cells marked "empty", the curve at small scale, how
+// to put the sheets together and the printer correction the sheets carry.
 void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm);
 
 // Paints the sheet plan.sheets[sheetIndex] full size on a page whose top
 // left corner is the painter's origin, dotsPerMm device units to the
 // millimetre: the curve, beam ticks, axis, vertex and focal point inside the
 // printable window, the cut lines, the alignment crosses, and the label block
-// (sheet number, design line, 100 mm scale bar). A sheet that is not printed
-// or an index outside the plan paints nothing.
+// (sheet number, design line, 100 mm scale bar, the printer correction when
+// there is one). With plan.correction everything is drawn scaled by its
+// factors (plan.onPaper tells where a template place lands). A sheet that is
+// not printed or an index outside the plan paints nothing.
 void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIndex,
                         double dotsPerMm);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -84,6 +85,17 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--template-pdf", "t.pdf", "--overlap", "1,2.3"}, "--overlap '1,2.3' is not a length"},
         {{"--template-pdf", "t.pdf", "--overlap", ""}, "--overlap '' is not a length"},
         {{"--template-pdf", "t.pdf", "--overlap"}, "Missing value after '--overlap'"},
+        {{"--beams-csv", "b.csv", "--scale-x", "0.3"}, "--scale-x needs --template-pdf"},
+        {{"--beams-csv", "b.csv", "--scale-y", "0.3"}, "--scale-y needs --template-pdf"},
+        {{"--template-pdf", "t.pdf", "--scale-x", "5.01"},
+         "--scale-x '5.01' is not a percentage from -5 to 5"},
+        {{"--template-pdf", "t.pdf", "--scale-y", "-5,5"},
+         "--scale-y '-5,5' is not a percentage from -5 to 5"},
+        {{"--template-pdf", "t.pdf", "--scale-x", "abc"}, "--scale-x 'abc' is not a percentage"},
+        {{"--template-pdf", "t.pdf", "--scale-x", "inf"}, "--scale-x 'inf' is not a percentage"},
+        {{"--template-pdf", "t.pdf", "--scale-y", "0,3%"}, "--scale-y '0,3%' is not a percentage"},
+        {{"--template-pdf", "t.pdf", "--scale-y", ""}, "--scale-y '' is not a percentage"},
+        {{"--template-pdf", "t.pdf", "--scale-y"}, "Missing value after '--scale-y'"},
     };
     for (const auto& c : cases) {
         QStringList args{"export", start};
@@ -97,6 +109,48 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
     }
     EXPECT_EQ(files(), QStringList{"start.ini"});
     EXPECT_TRUE(RunCli({"--help"}).out.contains("--template-pdf FILE"));
+    EXPECT_TRUE(RunCli({"--help"}).out.contains("--scale-x PERCENT"));
+}
+
+// The text of the PDF as pdftotext (poppler-utils) extracts it.
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(TemplateExportTest, ScaleOptionsPutThePrinterCorrectionOnEverySheet)
+{
+    const struct {
+        QStringList options;
+        const char* line; // nullptr: no correction line
+    } cases[] = {
+        {{}, nullptr},
+        {{"--scale-x", "0", "--scale-y", "0,0"}, nullptr},
+        {{"--scale-x", "0.5", "--scale-y", "-0,3"}, "printer correction x +0,50 %, y \u22120,30 %"},
+        {{"--scale-y", "5"}, "printer correction x +0,00 %, y +5,00 %"},
+        {{"--scale-x", "-5", "--one-piece"}, "printer correction x \u22125,00 %, y +0,00 %"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.options.join(' ').toStdString();
+        QFile::remove(pdf);
+        const CliRun run = RunCli(QStringList{"export", start, "--template-pdf", pdf} + c.options);
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
+        const QString text = PdfText(pdf);
+        const int pages = PdfPageCount(pdf);
+        if (!c.line) {
+            EXPECT_FALSE(text.contains("printer correction")) << name;
+            continue;
+        }
+        // Each sheet once, and the overview once more.
+        const bool onePiece = c.options.contains("--one-piece");
+        EXPECT_EQ(text.count(QString::fromUtf8(c.line)), pages)
+            << name << ": " << text.toStdString();
+        EXPECT_GE(pages, onePiece ? 1 : 3) << name;
+    }
 }
 
 TEST_F(TemplateExportTest, TooManySheetsIsRefusedNamingTheFile)

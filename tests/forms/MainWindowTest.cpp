@@ -88,6 +88,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      "Print Supporting Beam Table",
                                      "Print Curve",
                                      "Print 1:1",
+                                     "Printer Calibration\u2026",
                                      "-",
                                      "Export",
                                      ">Supporting Beam Table",
@@ -104,7 +105,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      "Use Help",
                                      "Info"}));
     EXPECT_EQ(shortcuts, QStringList({"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "", "Ctrl+P",
-                                      "", "", "", "Ctrl+Q", "F1", ""}));
+                                      "", "", "", "", "Ctrl+Q", "F1", ""}));
 }
 
 TEST_F(MainWindowTest, KeyFilterOnTheRealField)

@@ -1,3 +1,4 @@
+#include "PrinterCorrection.h"
 #include "ScriptedPrompts.h"
 #include "TestFiles.h"
 #include "dlgPrintOne.h"
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,11 @@ TemplateRequest Request(std::vector<CurvePoint> curve, double focalHeight = 0.25
 const std::vector<CurvePoint> kCurve = {{0.0f, 0.0f}, {0.25f, 0.0625f}, {0.5f, 0.25f}};
 
 struct PrintOneForm : ::testing::Test {
+    // No correction stored by another test.
+    PrintOneForm()
+    {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "Vardelo", "Vardelo").clear();
+    }
     QTemporaryDir dir;
     QString pdf = dir.filePath("out.pdf");
     QPrinter printer{QPrinter::HighResolution};
@@ -185,6 +192,23 @@ TEST_F(PrintOneForm, AVertexOnlyCurveAndAnUnknownPaperStillPrint)
     EXPECT_EQ(plan().printedCount, 1);
     form->btnPrintClick();
     EXPECT_EQ(PdfPageCount(pdf), 2);
+}
+
+TEST_F(PrintOneForm, TheStoredCorrectionOfThePrinterIsApplied)
+{
+    // Printing into a PDF file takes the correction of the PDF export.
+    ASSERT_TRUE(StorePrinterCorrection(kPdfExportTarget, PrinterCorrection{0.5, -0.3}));
+    ASSERT_TRUE(StorePrinterCorrection("Some other printer", PrinterCorrection{2.0, 2.0}));
+    open(Request(kCurve), {true});
+    ASSERT_TRUE(form->state().printerReady);
+    EXPECT_EQ(plan().correction, (PrinterCorrection{0.5, -0.3}));
+    EXPECT_TRUE(form->lblSheets->text().endsWith(
+        QStringLiteral("printer correction x +0,50 %, y \u22120,30 %")))
+        << form->lblSheets->text().toStdString();
+    // Drawn times the factors, a sheet's window still fits the paper inside its margins.
+    const TemplateSheet& first = plan().sheets.front();
+    EXPECT_NEAR(first.windowMm.width() * 1.005, 210 - 2 * plan().marginMm, 1e-9);
+    EXPECT_NEAR(first.windowMm.height() * 0.997, 297 - 2 * plan().marginMm, 1e-9);
 }
 
 TEST_F(PrintOneForm, ATemplateOfTooManySheetsIsRefusedWithTheReason)

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,8 @@ QStringList RenderPages(const QString& pdf, const QString& stem)
 
 TEST(PrintOnePdf, TheStartDesignPrintsTheSheetsTheExportWrites)
 {
+    // No correction stored by another test.
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "Vardelo", "Vardelo").clear();
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
         SCOPED_TRACE(orientation == QPageLayout::Portrait ? "portrait" : "landscape");
         QTemporaryDir dir;
