@@ -1,9 +1,15 @@
 // OK and the CSV export on the largest design (1,024 chunks, 1,024,000 curve
 // rows), each against a floor measured in the same run, with the ratios.
+#include "AppMain.h"
 #include "DesignCalc.h"
+#include "DesignFile.h"
+#include "ResultTableModel.h"
 #include "TableCsv.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
 
 #include <charconv>
 #include <cmath>
@@ -38,6 +44,36 @@ void BM_Design(benchmark::State& state)
     for (auto _ : state) {
         DesignResult r = CalculateDesign(kLargest);
         benchmark::DoNotOptimize(r.curveRows.data());
+    }
+}
+
+// OK in the window, end to end: the calculation, the rows into the table
+// models, the build numbers and the plot drawn; opening the design file
+// (a few hundred bytes) starts it as OK does.
+void BM_OkInWindow(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.ini"));
+    DesignFileData data;
+    data.unitIndex = kLargest.unitIndex;
+    data.reflectorWidthText = QStringLiteral("2046");
+    data.focalPointHeightText = kLargest.focalPointHeightText;
+    data.samplingText = kLargest.samplingText;
+    if (!WriteDesignFile(path, data)) {
+        state.SkipWithError("cannot write the design file");
+        return;
+    }
+    TMainForm form;
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (!form.openDesignFile(path) ||
+            form.plotTableModel->rows().size() != largest().curveRows.size()) {
+            state.SkipWithError("the window did not compute the largest design");
+            return;
+        }
     }
 }
 
@@ -126,6 +162,7 @@ void BM_CsvFloor(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_OkInWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);
@@ -161,12 +198,16 @@ void printRatio(const RatioReporter& reporter, const std::string& name, const st
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    printRatio(reporter, "BM_OkInWindow", "BM_DesignFloor");
     printRatio(reporter, "BM_Design", "BM_DesignFloor");
     printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");
