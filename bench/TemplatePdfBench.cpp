@@ -81,7 +81,7 @@ int main(int argc, char** argv)
             (sizes[1].m.cpuSeconds - sizes[0].m.cpuSeconds) / (sizes[1].sheets - sizes[0].sheets);
         const double perSheet16 =
             (sizes[2].m.cpuSeconds - sizes[0].m.cpuSeconds) / (sizes[2].sheets - sizes[0].sheets);
-        std::printf("CPU per added sheet, x4 range / x2 range = %.2f (1 is linear)\n",
+        std::printf("CPU per added sheet, x1..x16 / x1..x4 = %.2f (1 is linear)\n",
                     perSheet16 / perSheet4);
     }
     return 0;
