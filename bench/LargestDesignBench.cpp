@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -162,6 +163,57 @@ void BM_CsvFloor(benchmark::State& state)
     }
 }
 
+// The export as the window and `vardelo export --curve-csv` write it: the
+// rows formatted and streamed into the file, synced and renamed into place.
+void BM_CsvFile(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("curve.csv"));
+    for (auto _ : state)
+        if (!WriteTableCsv(path, largest().curveRows, int(state.range(0)))) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+}
+
+// Its floor: the plain formatting loop of BM_CsvFloor with the comma and the
+// line ends, written to a file with stdio, then synced.
+void BM_CsvFileFloor(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("floor.csv")).toStdString();
+    const int unit = static_cast<int>(state.range(0));
+    const int decimals = unit == 1 ? 3 : 1;
+    const double scale = unit == 1 ? 1.0 : 1000.0;
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        char line[256];
+        for (const TableRow& row : largest().curveRows) {
+            char* p = line;
+            char* const end = line + sizeof line;
+            p = std::to_chars(p, end, row.x * scale, std::chars_format::fixed, decimals).ptr;
+            *p++ = ';';
+            p = std::to_chars(p, end, row.y * scale, std::chars_format::fixed, decimals).ptr;
+            *p++ = ';';
+            p = std::to_chars(p, end, double(row.angle), std::chars_format::fixed, 1).ptr;
+            *p++ = '\r';
+            *p++ = '\n';
+            std::fwrite(line, 1, size_t(p - line), file);
+        }
+        std::fflush(file);
+        ::fsync(fileno(file));
+        std::fclose(file);
+    }
+}
+
 BENCHMARK(BM_OkInWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
@@ -169,6 +221,8 @@ BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Angles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFileFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time per iteration of each run (the machine may be shared,
 // so wall time says less).
@@ -212,5 +266,7 @@ int main(int argc, char** argv)
     printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");
     printRatio(reporter, "BM_Csv/0", "BM_CsvFloor/0");
+    printRatio(reporter, "BM_CsvFile/1", "BM_CsvFileFloor/1");
+    printRatio(reporter, "BM_CsvFile/0", "BM_CsvFileFloor/0");
     return 0;
 }
