@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -254,6 +255,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each iteration frees and makes again arrays of 8 to 25 MB. Whether
+    // glibc maps them afresh (a page fault per 4 KiB, costly on this kind of
+    // virtual machine) or reuses its heap depends on the largest block freed
+    // so far, so a change in one array's size could swing the times by half.
+    // Fixed thresholds measure the work, the same way for every version.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

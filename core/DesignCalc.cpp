@@ -76,26 +76,15 @@ struct Rise {
     double dx; // metres to the neighbour
 };
 
-// The neighbour of x, 0.001 m further out, as a float.
-float neighbourOf(float x)
-{
-    return static_cast<float>(static_cast<long double>(x) + 0.001);
-}
-
-// The x step from x to its neighbour.
-double stepAt(float x)
-{
-    return static_cast<double>(static_cast<long double>(neighbourOf(x)) - x);
-}
-
 // The step from x to the neighbour at x + 0.001 m.
 Rise riseAt(float a, float x)
 {
     CurvePoint pair[2];
     pair[0].x = x;
-    pair[1].x = neighbourOf(x);
+    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
     CParabola().Evaluate(a, pair, 2);
-    return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y), stepAt(x)};
+    return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y),
+            static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x)};
 }
 
 struct Slope {
@@ -292,14 +281,10 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.labelScale = LabelScale(unit);
 
     const int count = curve.chunkCount * kSamplesPerChunk;
-    // The rows are counted first with the same walk, so that the table is
-    // made once at its size: growing it would hold the old and the new array
-    // at once, half again the memory of a million rows.
-    int rowCount = 0;
-    for (float walked = 0; rowCount < count && walked < h; ++rowCount)
-        walked = static_cast<float>(
-            walked + static_cast<long double>(stepAt(curve.points[size_t(rowCount)].x)));
-    r.curveRows.reserve(size_t(rowCount));
+    // Room for every sample the loop may take: the rows end within the last
+    // chunk, so at most a chunk's rows stay unused, while an estimate from h
+    // that falls short doubles the array and holds old and new at once.
+    r.curveRows.reserve(size_t(count));
     float walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
