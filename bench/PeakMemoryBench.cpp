@@ -122,10 +122,17 @@ int main(int argc, char** argv)
     constexpr int kRuns = 3;
 
     const ChildMeasure window = MedianOfRuns({"--child-window"}, kRuns);
-    printPeak("window after OK on the largest design",
-              MedianOfRuns({"--child-window", noBeamsPath}, kRuns), window, "window at start");
-    printPeak("window after OK on the largest design with ~1M beams",
-              MedianOfRuns({"--child-window", beamsPath}, kRuns), window, "window at start");
+    const ChildMeasure largest = MedianOfRuns({"--child-window", noBeamsPath}, kRuns);
+    const ChildMeasure withBeams = MedianOfRuns({"--child-window", beamsPath}, kRuns);
+    printPeak("window after OK on the largest design", largest, window, "window at start");
+    printPeak("window after OK on the largest design with ~1M beams", withBeams, window,
+              "window at start");
+    // The first OK of a fresh process, with every page it touches new.
+    if (window.ok && largest.ok && withBeams.ok)
+        std::printf("first OK in a fresh window, CPU beyond the window's start: largest design "
+                    "%.0f ms, with ~1M beams %.0f ms\n",
+                    (largest.cpuSeconds - window.cpuSeconds) * 1e3,
+                    (withBeams.cpuSeconds - window.cpuSeconds) * 1e3);
 
     const ChildMeasure design = MedianOfRuns({"--child-design", noBeamsPath}, kRuns);
     const ChildMeasure exported = MedianOfRuns({"--child-export", noBeamsPath, csvPath}, kRuns);
