@@ -1,15 +1,23 @@
 // OK and the CSV export on the largest design (1,024 chunks, 1,024,000 curve
 // rows), each against a floor measured in the same run, with the ratios.
+#include "AppMain.h"
 #include "DesignCalc.h"
+#include "DesignFile.h"
+#include "ResultTableModel.h"
 #include "TableCsv.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QTemporaryDir>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,6 +46,36 @@ void BM_Design(benchmark::State& state)
     for (auto _ : state) {
         DesignResult r = CalculateDesign(kLargest);
         benchmark::DoNotOptimize(r.curveRows.data());
+    }
+}
+
+// OK in the window, end to end: the calculation, the rows into the table
+// models, the build numbers and the plot drawn; opening the design file
+// (a few hundred bytes) starts it as OK does.
+void BM_OkInWindow(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largest.ini"));
+    DesignFileData data;
+    data.unitIndex = kLargest.unitIndex;
+    data.reflectorWidthText = QStringLiteral("2046");
+    data.focalPointHeightText = kLargest.focalPointHeightText;
+    data.samplingText = kLargest.samplingText;
+    if (!WriteDesignFile(path, data)) {
+        state.SkipWithError("cannot write the design file");
+        return;
+    }
+    TMainForm form;
+    form.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (!form.openDesignFile(path) ||
+            form.plotTableModel->rows().size() != largest().curveRows.size()) {
+            state.SkipWithError("the window did not compute the largest design");
+            return;
+        }
     }
 }
 
@@ -126,12 +164,66 @@ void BM_CsvFloor(benchmark::State& state)
     }
 }
 
+// The export as the window and `vardelo export --curve-csv` write it: the
+// rows formatted and streamed into the file, synced and renamed into place.
+void BM_CsvFile(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("curve.csv"));
+    for (auto _ : state)
+        if (!WriteTableCsv(path, largest().curveRows, int(state.range(0)))) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+}
+
+// Its floor: the plain formatting loop of BM_CsvFloor with the comma and the
+// line ends, written to a file with stdio, then synced.
+void BM_CsvFileFloor(benchmark::State& state)
+{
+    if (!largestIsDone(state))
+        return;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("floor.csv")).toStdString();
+    const int unit = static_cast<int>(state.range(0));
+    const int decimals = unit == 1 ? 3 : 1;
+    const double scale = unit == 1 ? 1.0 : 1000.0;
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        char line[256];
+        for (const TableRow& row : largest().curveRows) {
+            char* p = line;
+            char* const end = line + sizeof line;
+            p = std::to_chars(p, end, row.x * scale, std::chars_format::fixed, decimals).ptr;
+            *p++ = ';';
+            p = std::to_chars(p, end, row.y * scale, std::chars_format::fixed, decimals).ptr;
+            *p++ = ';';
+            p = std::to_chars(p, end, double(row.angle), std::chars_format::fixed, 1).ptr;
+            *p++ = '\r';
+            *p++ = '\n';
+            std::fwrite(line, 1, size_t(p - line), file);
+        }
+        std::fflush(file);
+        ::fsync(fileno(file));
+        std::fclose(file);
+    }
+}
+
+BENCHMARK(BM_OkInWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Angles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Csv)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvFileFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Keeps the CPU time per iteration of each run (the machine may be shared,
 // so wall time says less).
@@ -161,15 +253,28 @@ void printRatio(const RatioReporter& reporter, const std::string& name, const st
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each iteration frees and makes again arrays of 8 to 25 MB. Whether
+    // glibc maps them afresh (a page fault per 4 KiB, costly on this kind of
+    // virtual machine) or reuses its heap depends on the largest block freed
+    // so far, so a change in one array's size could swing the times by half.
+    // Fixed thresholds measure the work, the same way for every version.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    printRatio(reporter, "BM_OkInWindow", "BM_DesignFloor");
     printRatio(reporter, "BM_Design", "BM_DesignFloor");
     printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");
     printRatio(reporter, "BM_Csv/0", "BM_CsvFloor/0");
+    printRatio(reporter, "BM_CsvFile/1", "BM_CsvFileFloor/1");
+    printRatio(reporter, "BM_CsvFile/0", "BM_CsvFileFloor/0");
     return 0;
 }

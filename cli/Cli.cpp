@@ -1,6 +1,5 @@
 #include "Cli.h"
 
-#include "AtomicFile.h"
 #include "BuildSheetPdf.h"
 #include "Cdraw.h"
 #include "DesignCalc.h"
@@ -361,13 +360,13 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
     QString reason;
     if (!targets.beamsCsv.isEmpty()) {
         // Without beams the window's beam table stays empty after opening.
-        const QByteArray csv =
-            TableCsv(result.hasBeams ? result.beamRows : std::vector<TableRow>(), unitIndex);
-        if (!WriteFileAtomically(targets.beamsCsv, csv, &reason))
+        static const std::vector<TableRow> kNoRows;
+        if (!WriteTableCsv(targets.beamsCsv, result.hasBeams ? result.beamRows : kNoRows, unitIndex,
+                           &reason))
             status = writeFailure(err, targets.beamsCsv, reason);
     }
     if (!targets.curveCsv.isEmpty()) {
-        if (!WriteFileAtomically(targets.curveCsv, TableCsv(result.curveRows, unitIndex), &reason))
+        if (!WriteTableCsv(targets.curveCsv, result.curveRows, unitIndex, &reason))
             status = writeFailure(err, targets.curveCsv, reason);
     }
     if (!targets.plotJpeg.isEmpty()) {

@@ -102,6 +102,15 @@ QString TemporaryFileSuffix()
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
+    return WriteStreamAtomically(
+        path, [&bytes](const AtomicWrite& write) { write(bytes.constData(), bytes.size()); },
+        error);
+}
+
+bool WriteStreamAtomically(const QString& path,
+                           const std::function<void(const AtomicWrite& write)>& produce,
+                           QString* error)
+{
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no file name"));
     Target target;
@@ -139,8 +148,21 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     }
     // Every byte must reach the disk before the rename: a full disk may show
     // only at the sync, and a rename of a short file would lose the old one.
-    if (const int errnum = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size())))
-        return abandon(errnum);
+    int writeError = 0;
+    try {
+        produce([fd, &writeError](const char* data, qsizetype size) {
+            if (writeError == 0 && size > 0)
+                writeError = WriteAll(fd, data, static_cast<size_t>(size));
+            return writeError == 0;
+        });
+    } catch (...) {
+        // No half-written temporary stays behind a failed producer either.
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
+    }
+    if (writeError != 0)
+        return abandon(writeError);
     if (::fsync(fd) != 0)
         return abandon(errno);
     if (::close(fd) != 0) {

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Writes bytes to a temporary file beside the target, syncs it to the disk
 // and only then renames it over the target. The temporary file has one fixed
 // name per target, "." + name + TemporaryFileSuffix(), so a save that was
@@ -22,6 +24,19 @@
 // and no temporary file is left. A replaced file keeps its mode, and its
 // owner and group where the process may set them.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Appends bytes to the file being written; false once a write has failed,
+// and every later call then writes nothing.
+using AtomicWrite = std::function<bool(const char* data, qsizetype size)>;
+
+// The same, for content too large to hold whole: produce is called once,
+// after the checks above and before the sync and the rename, and hands the
+// content over piece by piece through write. A failed write (a full disk)
+// fails the whole save as above, the target untouched; produce may stop at
+// the first false.
+bool WriteStreamAtomically(const QString& path,
+                           const std::function<void(const AtomicWrite& write)>& produce,
+                           QString* error = nullptr);
 
 // ".vardelo-save": "/d/trough.ini" is written as "/d/.trough.ini.vardelo-save".
 QString TemporaryFileSuffix();

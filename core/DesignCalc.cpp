@@ -281,7 +281,10 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.labelScale = LabelScale(unit);
 
     const int count = curve.chunkCount * kSamplesPerChunk;
-    r.curveRows.reserve(size_t(std::min(count, truncToInt(h * 1000.0L) + 2)));
+    // Room for every sample the loop may take: the rows end within the last
+    // chunk, so at most a chunk's rows stay unused, while an estimate from h
+    // that falls short doubles the array and holds old and new at once.
+    r.curveRows.reserve(size_t(count));
     float walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];

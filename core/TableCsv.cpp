@@ -1,8 +1,10 @@
 #include "TableCsv.h"
 
+#include "AtomicFile.h"
 #include "NumText.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -24,29 +26,56 @@ char* cell(char* p, double value, int decimals)
     return p + n;
 }
 
-} // namespace
-
-QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex)
+// Formats the header and the rows into a buffer of a fixed size and hands
+// it to put(data, size) whenever the next line might not fit, and at the end;
+// stops when put returns false.
+template <typename Put> void FormatRows(const std::vector<TableRow>& rows, int unitIndex, Put put)
 {
     static constexpr char kHeader[] = "X;Y;Angle\r\n";
+    constexpr qsizetype kLineBytes = 3 * kCellBytes + 4;
+    constexpr qsizetype kBufferBytes = qsizetype(1) << 18;
     const bool metres = unitIndex == 1;
     const double scale = metres ? 1.0 : 1000.0;
     const int decimals = metres ? 3 : 1;
 
-    QByteArray bytes;
-    // A row of a metre-sized design takes about 20 bytes; longer ones grow it.
-    bytes.reserve(qsizetype(sizeof kHeader - 1) + qsizetype(rows.size()) * 22);
-    bytes.append(kHeader, qsizetype(sizeof kHeader - 1));
-    char line[3 * kCellBytes + 4];
+    std::vector<char> buffer(static_cast<size_t>(kBufferBytes));
+    char* const begin = buffer.data();
+    char* const flushAt = begin + kBufferBytes - kLineBytes;
+    char* p = std::copy_n(kHeader, sizeof kHeader - 1, begin);
     for (const TableRow& row : rows) {
-        char* p = cell(line, row.x * scale, decimals);
+        if (p > flushAt) {
+            if (!put(begin, qsizetype(p - begin)))
+                return;
+            p = begin;
+        }
+        p = cell(p, row.x * scale, decimals);
         *p++ = ';';
         p = cell(p, row.y * scale, decimals);
         *p++ = ';';
         p = cell(p, row.angle, 1);
         *p++ = '\r';
         *p++ = '\n';
-        bytes.append(line, p - line);
     }
+    put(begin, qsizetype(p - begin));
+}
+
+} // namespace
+
+QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex)
+{
+    QByteArray bytes;
+    // A row of a metre-sized design takes about 20 bytes; longer ones grow it.
+    bytes.reserve(11 + qsizetype(rows.size()) * 22);
+    FormatRows(rows, unitIndex, [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    });
     return bytes;
+}
+
+bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int unitIndex,
+                   QString* error)
+{
+    return WriteStreamAtomically(
+        path, [&](const AtomicWrite& write) { FormatRows(rows, unitIndex, write); }, error);
 }

@@ -56,6 +56,9 @@ public:
     // could not be loaded.
     bool openDesignFile(const QString& path);
     Prompts& prompts() { return *prompts_; }
+    // Builds the two table views in the Tables tab unless they exist; the
+    // tab does it when first shown, so that starting the window skips them.
+    void buildTablesTab();
 
     // Event handlers.
     void FormPaint();
@@ -101,8 +104,10 @@ public:
     QPushButton* btnClearView;
     QTabWidget* pcView;
     PlotImageWidget* imgPlot;
-    QTableView* vstPlotTable;
-    QTableView* vstSBTable;
+    QWidget* tsTables;
+    // Null until the Tables tab is first shown (buildTablesTab).
+    QTableView* vstPlotTable = nullptr;
+    QTableView* vstSBTable = nullptr;
     ResultTableModel* plotTableModel;
     ResultTableModel* sbTableModel;
     BuildTab* tsBuild;

@@ -185,7 +185,6 @@ void TMainForm::mmSaveAsClick()
 void TMainForm::exportTable(const ResultTableModel& model, const QString& proposedName,
                             const QString& title)
 {
-    const QByteArray text = TableCsv(model.rows(), state_.values.UnitIndex);
     FileDialogRequest request;
     request.title = title;
     request.filter = kCsvFilter;
@@ -194,7 +193,7 @@ void TMainForm::exportTable(const ResultTableModel& model, const QString& propos
     if (!target)
         return;
     QString reason;
-    if (!WriteFileAtomically(*target, text, &reason))
+    if (!WriteTableCsv(*target, model.rows(), state_.values.UnitIndex, &reason))
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 

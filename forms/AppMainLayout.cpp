@@ -129,32 +129,24 @@ void TMainForm::buildLayout()
     plotLayout->addWidget(imgPlot);
     pcView->addTab(tsPlot, QStringLiteral("Plot"));
 
-    auto* tsTables = new QWidget;
+    // The models exist from the start, so OK and the exports work on them;
+    // their views are built when the tab is first shown.
+    plotTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
+    sbTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
+    tsTables = new QWidget;
     tsTables->setObjectName(QStringLiteral("tsTables"));
     // The tables are cut off by a narrow window rather than widening it.
     tsTables->setMinimumSize(1, 1);
-    auto* tablesLayout = new QHBoxLayout(tsTables);
-    tablesLayout->setContentsMargins(0, 0, 0, 0);
-    tablesLayout->setSpacing(0);
-    auto* gbPlotTable = new QGroupBox(QStringLiteral("Curve Table"), tsTables);
-    gbPlotTable->setObjectName(QStringLiteral("gbPlotTable"));
-    auto* gbSampling = new QGroupBox(QStringLiteral("Supporting Beams Table"), tsTables);
-    gbSampling->setObjectName(QStringLiteral("gbSampling"));
-    plotTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
-    sbTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
-    vstPlotTable = buildTable(gbPlotTable, plotTableModel);
-    vstPlotTable->setObjectName(QStringLiteral("vstPlotTable"));
-    vstSBTable = buildTable(gbSampling, sbTableModel);
-    vstSBTable->setObjectName(QStringLiteral("vstSBTable"));
-    tablesLayout->addWidget(gbPlotTable);
-    tablesLayout->addWidget(gbSampling);
-    tablesLayout->addStretch(1);
     pcView->addTab(tsTables, QStringLiteral("Tables"));
     tsBuild = new BuildTab;
     // Like the tables, cut off by a narrow window rather than widening it.
     tsBuild->setMinimumSize(1, 1);
     pcView->addTab(tsBuild, QStringLiteral("Build"));
     pcView->setCurrentIndex(0);
+    connect(pcView, &QTabWidget::currentChanged, this, [this](int index) {
+        if (pcView->widget(index) == tsTables)
+            buildTablesTab();
+    });
 
     setCentralWidget(central);
 
@@ -164,6 +156,26 @@ void TMainForm::buildLayout()
     connect(cbType, &QComboBox::activated, this, &TMainForm::cbTypeChange);
     connect(btnOk, &QPushButton::clicked, this, &TMainForm::btnOkClick);
     connect(btnClearView, &QPushButton::clicked, this, &TMainForm::btnClearViewClick);
+}
+
+void TMainForm::buildTablesTab()
+{
+    if (vstPlotTable)
+        return;
+    auto* tablesLayout = new QHBoxLayout(tsTables);
+    tablesLayout->setContentsMargins(0, 0, 0, 0);
+    tablesLayout->setSpacing(0);
+    auto* gbPlotTable = new QGroupBox(QStringLiteral("Curve Table"), tsTables);
+    gbPlotTable->setObjectName(QStringLiteral("gbPlotTable"));
+    auto* gbSampling = new QGroupBox(QStringLiteral("Supporting Beams Table"), tsTables);
+    gbSampling->setObjectName(QStringLiteral("gbSampling"));
+    vstPlotTable = buildTable(gbPlotTable, plotTableModel);
+    vstPlotTable->setObjectName(QStringLiteral("vstPlotTable"));
+    vstSBTable = buildTable(gbSampling, sbTableModel);
+    vstSBTable->setObjectName(QStringLiteral("vstSBTable"));
+    tablesLayout->addWidget(gbPlotTable);
+    tablesLayout->addWidget(gbSampling);
+    tablesLayout->addStretch(1);
 }
 
 QTableView* TMainForm::buildTable(QGroupBox* box, ResultTableModel* model)

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kMostBeamRowsShown = 10000;
@@ -199,9 +201,12 @@ void BuildTab::showNumbers()
     numbers->resizeColumnsToContents();
     // A table widget of a million rows would take the window down; the build
     // sheet and the report hold every beam.
-    WorkshopData shown = *data_;
-    if (shown.beams.size() > kMostBeamRowsShown) {
-        shown.beams.resize(kMostBeamRowsShown);
+    // Only the beams shown are copied: the whole data of a million beams
+    // would double the window's memory for a moment.
+    WorkshopData shown;
+    const size_t shownCount = std::min(data_->beams.size(), kMostBeamRowsShown);
+    shown.beams.assign(data_->beams.begin(), data_->beams.begin() + std::ptrdiff_t(shownCount));
+    if (data_->beams.size() > shownCount) {
         lblMessage->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
                                            "lists them all.")
                                 .arg(kMostBeamRowsShown)

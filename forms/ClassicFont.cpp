@@ -1,14 +1,16 @@
 #include "ClassicFont.h"
 
+#include <QFontDatabase>
+
 QFont ClassicFont()
 {
-    static const bool substituted = [] {
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
-                                  QStringLiteral("Liberation Sans"));
-        return true;
+    // Resolved once: asking for a family the system lacks makes every new
+    // font go through the substitution and fallback matching again.
+    static const QString family = [] {
+        const QString classic = QStringLiteral("MS Sans Serif");
+        return QFontDatabase::hasFamily(classic) ? classic : QStringLiteral("Liberation Sans");
     }();
-    (void)substituted;
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(family);
     font.setPointSize(8);
     return font;
 }

@@ -120,6 +120,51 @@ QPolygonF wholeCurve(const TemplatePlan& plan, const std::function<QPointF(QPoin
     return line;
 }
 
+// The part of wholeCurve whose segments can put ink within padMm of the
+// template's x from left to right: the whole line runs from left to right,
+// so that part is one run, taken with the point before and after it. A sheet
+// strokes only its own stretch, so a template's time grows with its sheets
+// and not with sheets times curve.
+QPolygonF curveNear(const TemplatePlan& plan, double left, double right, double padMm,
+                    const std::function<QPointF(QPointF)>& place)
+{
+    const std::vector<QPointF>& half = plan.curveMm;
+    // The left half without the vertex, mirrored, from its far end.
+    const auto firstRight =
+        std::partition_point(half.begin(), half.end(), [](QPointF p) { return p.x() <= 0; });
+    const std::ptrdiff_t mirrored = half.end() - firstRight;
+    const std::ptrdiff_t count = mirrored + std::ptrdiff_t(half.size());
+    const auto at = [&](std::ptrdiff_t k) {
+        if (k >= mirrored)
+            return half[std::size_t(k - mirrored)];
+        const QPointF& p = half[half.size() - 1 - std::size_t(k)];
+        return QPointF(-p.x(), p.y());
+    };
+    const double from = left - padMm - plan.vertexMm.x();
+    const double to = right + padMm - plan.vertexMm.x();
+    // The index of the first point from start on whose x is beyond(x).
+    const auto firstWhere = [&](std::ptrdiff_t start, auto beyond) {
+        std::ptrdiff_t lo = start, hi = count;
+        while (lo < hi) {
+            const std::ptrdiff_t mid = lo + (hi - lo) / 2;
+            if (beyond(at(mid).x()))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    };
+    const std::ptrdiff_t first = firstWhere(0, [from](double x) { return x >= from; });
+    const std::ptrdiff_t after = firstWhere(first, [to](double x) { return x > to; });
+    const std::ptrdiff_t begin = std::max<std::ptrdiff_t>(first - 1, 0);
+    const std::ptrdiff_t end = std::min(after + 1, count);
+    QPolygonF line;
+    line.reserve(qsizetype(std::max<std::ptrdiff_t>(end - begin, 0)));
+    for (std::ptrdiff_t k = begin; k < end; ++k)
+        line << place(at(k));
+    return line;
+}
+
 void paintAxisAndFocus(Page& page, const TemplatePlan& plan)
 {
     const QPointF vertex = plan.vertexMm;
@@ -385,8 +430,11 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
-    painter.drawPolyline(
-        wholeCurve(plan, [&](QPointF p) { return page.dots(plan.onTemplate(p)); }));
+    // Far more than half the line's width and its round joins: every
+    // segment left out lies wholly outside the clipped window.
+    constexpr double kCurvePadMm = 2.0;
+    painter.drawPolyline(curveNear(plan, sheet.windowMm.left(), sheet.windowMm.right(), kCurvePadMm,
+                                   [&](QPointF p) { return page.dots(plan.onTemplate(p)); }));
     painter.restore();
 }
 

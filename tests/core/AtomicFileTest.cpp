@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 #include "ProfileFile.h"
 
+#include "ChildProcess.h"
 #include "ReadOnlyDir.h"
 #include "TestFiles.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +62,72 @@ TEST(AtomicFile, MissingDirectoryFails)
 {
     QTemporaryDir dir;
     EXPECT_FALSE(WriteFileAtomically(dir.filePath("no/such/dir/x.txt"), "x"));
+}
+
+TEST(AtomicFile, StreamedContentArrivesWholeInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.csv");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    QByteArray expected;
+    ASSERT_TRUE(WriteStreamAtomically(path, [&](const AtomicWrite& write) {
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray piece =
+                QByteArray::number(i) + QByteArray(i * 37 % 5000, 'a' + i % 26);
+            expected += piece;
+            EXPECT_TRUE(write(piece.constData(), piece.size()));
+        }
+        EXPECT_TRUE(write(nullptr, 0));
+    }));
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(Listing(dir.path()), "a.csv") << "no temporary file left";
+}
+
+// A write that fails part-way (here the file size limit, as a full disk would)
+// and a producer that throws both keep the old file and leave no temporary.
+TEST(AtomicFile, StreamFailingPartWayKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.csv");
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+
+    const ChildOutcome limited = RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1 << 16, 1 << 16};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("setrlimit");
+        int callsAfterFailure = 0;
+        bool failed = false;
+        QString error;
+        const bool written = WriteStreamAtomically(
+            path,
+            [&](const AtomicWrite& write) {
+                const QByteArray piece(4096, 'n');
+                for (int i = 0; i < 64; ++i) {
+                    if (failed)
+                        ++callsAfterFailure;
+                    if (!write(piece.constData(), piece.size()))
+                        failed = true;
+                }
+            },
+            &error);
+        return std::string(written ? "written" : "failed: ") + error.toStdString() +
+               (callsAfterFailure > 0 ? " (later writes refused)" : "");
+    });
+    ASSERT_TRUE(limited.finished);
+    EXPECT_EQ(limited.output.rfind("failed: ", 0), 0u) << limited.output;
+    EXPECT_NE(limited.output.find("later writes refused"), std::string::npos) << limited.output;
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(Listing(dir.path()), "keep.csv");
+
+    EXPECT_THROW(WriteStreamAtomically(path,
+                                       [](const AtomicWrite& write) {
+                                           write("partial", 7);
+                                           throw std::bad_alloc();
+                                       }),
+                 std::bad_alloc);
+    EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+    EXPECT_EQ(Listing(dir.path()), "keep.csv");
 }
 
 TEST(AtomicFile, KilledSavesLeaveAWholeFileAndAtMostOneTemporary)

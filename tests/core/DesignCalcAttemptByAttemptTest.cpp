@@ -98,6 +98,9 @@ TEST(DesignCalcAttemptByAttempt, ChunkedSearchMatchesTheAttemptByAttemptLoop)
         {"bad text", 1.0, "abc", "0,1", 1},
         {"focal height too small", 1.0, "1e-30", "0,1", 1},
         {"steep but finite", 1.0, "1e-12", "0,1", 1},
+        // The largest design: 1,024 chunks, every row's angle from the
+        // double arctangent or its long-double fallback.
+        {"largest design", 2046.0, "1000000", "0", 1},
     };
     // Sheets whose half is exactly, just under and just over the arc length
     // at the last point of the first one and two chunks: the walk stands on

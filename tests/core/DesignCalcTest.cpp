@@ -304,6 +304,9 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
     EXPECT_EQ(wide.chunkCount, kMaxChunks);
     EXPECT_EQ(wide.xMax, 1025);
     EXPECT_EQ(wide.curve.size(), size_t(kMaxChunks) * kSamplesPerChunk);
+    // Made once: a grown array would have held up to twice the rows, and old
+    // and new at once while growing; at most a chunk's rows stay unused.
+    EXPECT_LE(wide.curveRows.capacity() - wide.curveRows.size(), size_t(kSamplesPerChunk));
 
     // h / s just under a million: the largest odd count, a beam at every
     // spacing up to half a millimetre inside the edge, then the edge.
@@ -311,6 +314,8 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
     ASSERT_EQ(many.status, Status::Done) << many.message.toStdString();
     EXPECT_EQ(many.beamCount, 998912);
     EXPECT_EQ(many.beamRows.size(), size_t(many.beamCount));
+    EXPECT_EQ(many.beamRows.capacity(), many.beamRows.size());
+    EXPECT_LE(many.curveRows.capacity() - many.curveRows.size(), size_t(kSamplesPerChunk));
     EXPECT_GT(many.halfWidth - many.beamRows[size_t(many.beamCount) - 2].x, 0.0005f);
     EXPECT_EQ(many.beamRows.back().x, many.halfWidth);
 

@@ -2,10 +2,12 @@
 
 #include "DesignCalc.h"
 #include "NumText.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 
 #include <bit>
 #include <cmath>
@@ -27,6 +29,9 @@ TEST(TableCsv, NoRowsGivesTheHeaderAlone)
     const QByteArray bytes = TableCsv({}, 0);
     EXPECT_EQ(bytes, QByteArray("X;Y;Angle\r\n"));
     EXPECT_EQ(bytes.size(), 11);
+    QTemporaryDir dir;
+    ASSERT_TRUE(WriteTableCsv(dir.filePath(QStringLiteral("empty.csv")), {}, 0));
+    EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("empty.csv"))), bytes);
 }
 
 TEST(TableCsv, MillimetresHaveOneDecimalAndAThousandTimesTheMetres)
@@ -111,6 +116,11 @@ TEST(TableCsv, TheLargestDesignExportsTheRecordedBytes)
                   c.sha256)
             << c.unit;
         EXPECT_EQ(bytes, cellByCellCsv(r.curveRows, c.unit)) << c.unit;
+        // The file streamed a piece at a time holds the same bytes.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("curve.csv"));
+        ASSERT_TRUE(WriteTableCsv(path, r.curveRows, c.unit)) << c.unit;
+        EXPECT_EQ(ReadBytes(path), bytes) << c.unit;
     }
 }
 

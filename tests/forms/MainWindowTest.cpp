@@ -218,6 +218,36 @@ TEST_F(MainWindowTest, OkOnTheStartDesign)
     EXPECT_TRUE(prompts->requests().empty()) << "no message on success";
 }
 
+TEST_F(MainWindowTest, TablesTabBuildsItsViewsWhenFirstShownWithTheRowsOfEarlierOk)
+{
+    EXPECT_EQ(form->vstPlotTable, nullptr) << "not built at start";
+    clickOk();
+    form->pcView->setCurrentWidget(form->tsTables);
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        QTableView* view;
+        const ResultTableModel* model;
+    } tables[] = {{"vstPlotTable", form->vstPlotTable, form->plotTableModel},
+                  {"vstSBTable", form->vstSBTable, form->sbTableModel}};
+    for (const auto& t : tables) {
+        ASSERT_NE(t.view, nullptr) << t.name;
+        EXPECT_EQ(form->tsTables->findChild<QTableView*>(t.name), t.view);
+        EXPECT_EQ(t.view->model(), t.model) << t.name;
+        EXPECT_TRUE(t.view->isVisible()) << t.name;
+        EXPECT_EQ(t.view->model()->rowCount(), t.model->rowCount()) << t.name;
+        EXPECT_GT(t.model->rowCount(), 0) << t.name;
+        EXPECT_EQ(t.view->model()->index(1, 0).data().toString(), cell(t.model, 1, 0)) << t.name;
+    }
+    // Built once: leaving and coming back keeps the same views.
+    QTableView* curve = form->vstPlotTable;
+    form->pcView->setCurrentIndex(0);
+    form->pcView->setCurrentWidget(form->tsTables);
+    form->buildTablesTab();
+    EXPECT_EQ(form->vstPlotTable, curve);
+    EXPECT_EQ(form->tsTables->findChildren<QTableView*>().size(), 2);
+}
+
 TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
 {
     clickOk();
