@@ -51,7 +51,8 @@ void BM_Design(benchmark::State& state)
 
 // OK in the window, end to end: the calculation, the rows into the table
 // models, the build numbers and the plot drawn; opening the design file
-// (a few hundred bytes) starts it as OK does.
+// (a few hundred bytes) starts it as OK does. Argument 1: the same sheet
+// with a beam every 2,1 mm, about a million beams.
 void BM_OkInWindow(benchmark::State& state)
 {
     if (!largestIsDone(state))
@@ -62,7 +63,7 @@ void BM_OkInWindow(benchmark::State& state)
     data.unitIndex = kLargest.unitIndex;
     data.reflectorWidthText = QStringLiteral("2046");
     data.focalPointHeightText = kLargest.focalPointHeightText;
-    data.samplingText = kLargest.samplingText;
+    data.samplingText = state.range(0) ? QStringLiteral("0,0021") : kLargest.samplingText;
     if (!WriteDesignFile(path, data)) {
         state.SkipWithError("cannot write the design file");
         return;
@@ -215,7 +216,7 @@ void BM_CsvFileFloor(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_OkInWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OkInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnglesLongDouble)->Unit(benchmark::kMillisecond);

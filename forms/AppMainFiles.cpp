@@ -228,7 +228,7 @@ void TMainForm::exportWorkshopFile(const QString& title, const QString& filter,
                                    const QString& proposedName, const QString& extension,
                                    const std::function<bool(const QString&, QString*)>& write)
 {
-    if (!tsBuild->data() || !tsBuild->rib()) {
+    if (!tsBuild->data()) {
         showCommandError(tsBuild->refusal().isEmpty()
                              ? QStringLiteral("There are no build numbers yet: press OK first.")
                              : tsBuild->refusal());
@@ -252,7 +252,9 @@ void TMainForm::mmeRibDxfClick()
                        QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"),
                        QStringLiteral("Rib.dxf"), QStringLiteral(".dxf"),
                        [this](const QString& path, QString* error) {
-                           return WriteRibDxf(*tsBuild->rib(), path, error);
+                           RibOutline rib;
+                           return tsBuild->fullData(nullptr, &rib, error) &&
+                                  WriteRibDxf(rib, path, error);
                        });
 }
 
@@ -262,7 +264,9 @@ void TMainForm::mmeRibSvgClick()
                        QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"),
                        QStringLiteral("Rib.svg"), QStringLiteral(".svg"),
                        [this](const QString& path, QString* error) {
-                           return WriteRibSvg(*tsBuild->rib(), path, error);
+                           RibOutline rib;
+                           return tsBuild->fullData(nullptr, &rib, error) &&
+                                  WriteRibSvg(rib, path, error);
                        });
 }
 
@@ -273,8 +277,8 @@ void TMainForm::mmeBuildSheetClick()
                        QStringLiteral("BuildSheet.pdf"), QStringLiteral(".pdf"),
                        [this](const QString& path, QString* error) {
                            BuildSheetContent content;
-                           content.data = *tsBuild->data();
-                           content.rib = *tsBuild->rib();
+                           if (!tsBuild->fullData(&content.data, &content.rib, error))
+                               return false;
                            content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
                            content.unitIndex = state_.values.UnitIndex;
                            content.date = QDate::currentDate();

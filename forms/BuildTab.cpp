@@ -4,11 +4,13 @@
 #include "DesignValues.h"
 #include "NumText.h"
 
+#include <QAbstractTableModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -39,6 +41,67 @@ QTableWidgetItem* cellItem(const QString& text, Qt::Alignment alignment)
 }
 
 } // namespace
+
+// The beams shown, each row's texts made when the view asks for them: ten
+// thousand rows of table items would cost OK a tenth of a second.
+class BuildBeamModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setBeams(std::vector<WorkshopBeam> beams, int unitIndex)
+    {
+        beginResetModel();
+        beams_ = std::move(beams);
+        unitIndex_ = unitIndex;
+        headers_ = beams_.empty() ? QStringList() : WorkshopBeamHeaders(unitIndex);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(beams_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+            return {};
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        if (role != Qt::DisplayRole)
+            return {};
+        const WorkshopBeam& b = beams_[size_t(index.row())];
+        switch (index.column()) {
+        case 0:
+            return QString::number(index.row() + 1);
+        case 1:
+            return WorkshopLengthText(b.x, unitIndex_);
+        case 2:
+            return WorkshopLengthText(b.y, unitIndex_);
+        case 3:
+            return WorkshopLengthText(b.markFromCentre, unitIndex_);
+        case 4:
+            return WorkshopLengthText(b.markFromEdge, unitIndex_);
+        default:
+            return WorkshopLengthText(b.ribHeight, unitIndex_);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < headers_.size())
+            return headers_[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    std::vector<WorkshopBeam> beams_;
+    int unitIndex_ = 0;
+    QStringList headers_;
+};
 
 BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
 {
@@ -85,8 +148,17 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     numbers->setHorizontalHeaderLabels(
         {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
     numbers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    beams = makeTable(this);
+    beams = new QTableView(this);
     beams->setObjectName(QStringLiteral("tblBuildBeams"));
+    beams->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    beams->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    beams->verticalHeader()->setDefaultSectionSize(beams->fontMetrics().height() + 4);
+    beams->horizontalHeader()->setStretchLastSection(true);
+    beams->setSelectionBehavior(QAbstractItemView::SelectRows);
+    beams->verticalHeader()->hide();
+    beams->setWordWrap(false);
+    beamModel = new BuildBeamModel(this);
+    beams->setModel(beamModel);
     tables->addWidget(numbers, 1);
     tables->addWidget(beams, 1);
     column->addLayout(tables, 1);
@@ -153,25 +225,49 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
 QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
 {
     unitIndex_ = unitIndex;
+    input_.reset();
     data_.reset();
-    rib_.reset();
+    totalBeams_ = 0;
     refusal_.clear();
-    const std::optional<WorkshopInput> input = inputFor(result, unitIndex, &refusal_);
-    WorkshopData data;
-    RibOutline rib;
-    if (input && ComputeWorkshopData(*input, &data, &refusal_) &&
-        MakeRibOutline(*input, &rib, &refusal_)) {
-        data_ = std::move(data);
-        rib_ = std::move(rib);
+    std::optional<WorkshopInput> input = inputFor(result, unitIndex, &refusal_);
+    if (input) {
+        // The tab computes the beams it shows, and the rib of those to learn
+        // whether it can be cut; the exports compute everything from the
+        // input when asked. A million beams would otherwise cost OK a second
+        // and the window a hundred megabytes for numbers nobody looks at.
+        WorkshopInput shown = *input;
+        if (shown.beamX.size() > kMostBeamRowsShown)
+            shown.beamX.resize(kMostBeamRowsShown);
+        WorkshopData data;
+        RibOutline rib;
+        if (ComputeWorkshopData(shown, &data, &refusal_) &&
+            MakeRibOutline(shown, &rib, &refusal_)) {
+            totalBeams_ = input->beamX.size();
+            data_ = std::move(data);
+            input_ = std::move(input);
+        }
     }
     showNumbers();
     return refusal_;
 }
 
+bool BuildTab::fullData(WorkshopData* data, RibOutline* rib, QString* error) const
+{
+    if (!input_) {
+        if (error)
+            *error =
+                refusal_.isEmpty() ? QStringLiteral("There are no build numbers yet.") : refusal_;
+        return false;
+    }
+    return (!data || ComputeWorkshopData(*input_, data, error)) &&
+           (!rib || MakeRibOutline(*input_, rib, error));
+}
+
 void BuildTab::clear()
 {
+    input_.reset();
     data_.reset();
-    rib_.reset();
+    totalBeams_ = 0;
     refusal_.clear();
     showNumbers();
 }
@@ -179,10 +275,8 @@ void BuildTab::clear()
 void BuildTab::showNumbers()
 {
     numbers->setRowCount(0);
-    beams->clear();
-    beams->setRowCount(0);
-    beams->setColumnCount(0);
     if (!data_) {
+        beamModel->setBeams({}, unitIndex_);
         lblMessage->setText(refusal_.isEmpty()
                                 ? QStringLiteral("Press OK to compute the build numbers.")
                                 : refusal_);
@@ -201,24 +295,12 @@ void BuildTab::showNumbers()
     numbers->resizeColumnsToContents();
     // A table widget of a million rows would take the window down; the build
     // sheet and the report hold every beam.
-    // Only the beams shown are copied: the whole data of a million beams
-    // would double the window's memory for a moment.
-    WorkshopData shown;
-    const size_t shownCount = std::min(data_->beams.size(), kMostBeamRowsShown);
-    shown.beams.assign(data_->beams.begin(), data_->beams.begin() + std::ptrdiff_t(shownCount));
-    if (data_->beams.size() > shownCount) {
+    if (totalBeams_ > data_->beams.size()) {
         lblMessage->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
                                            "lists them all.")
-                                .arg(kMostBeamRowsShown)
-                                .arg(data_->beams.size()));
+                                .arg(data_->beams.size())
+                                .arg(totalBeams_));
     }
-    const QStringList headers = WorkshopBeamHeaders(unitIndex_);
-    const auto beamRows = WorkshopBeamTexts(shown, unitIndex_);
-    beams->setColumnCount(int(headers.size()));
-    beams->setHorizontalHeaderLabels(headers);
-    beams->setRowCount(int(beamRows.size()));
-    for (int i = 0; i < int(beamRows.size()); ++i)
-        for (int c = 0; c < beamRows[size_t(i)].size(); ++c)
-            beams->setItem(i, c, cellItem(beamRows[size_t(i)][c], Qt::AlignRight));
+    beamModel->setBeams(data_->beams, unitIndex_);
     beams->resizeColumnsToContents();
 }

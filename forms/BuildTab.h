@@ -12,6 +12,8 @@
 
 class QLabel;
 class QLineEdit;
+class BuildBeamModel;
+class QTableView;
 class QTableWidget;
 
 class BuildTab : public QWidget {
@@ -39,9 +41,15 @@ public:
     // Forgets the shown design (Clear View).
     void clear();
 
-    // The numbers of the last design, when it gave any.
+    // The numbers of the last design, when it gave any, with the beams the
+    // tab shows: the first 10,000.
     const std::optional<WorkshopData>& data() const { return data_; }
-    const std::optional<RibOutline>& rib() const { return rib_; }
+    // How many beams the design has, shown or not.
+    size_t beamCount() const { return totalBeams_; }
+    // The numbers with every beam and the rib outline of the last design, for
+    // the exports (either may be null); false and the reason when there is
+    // no design with numbers.
+    bool fullData(WorkshopData* data, RibOutline* rib, QString* error) const;
     // Why there are no numbers ("" when there are).
     const QString& refusal() const { return refusal_; }
     // The workshop input of a design with the inputs as they stand now, in
@@ -57,8 +65,10 @@ private:
     QLabel* lblRibDepthUnit;
     QLabel* lblMessage;
     QTableWidget* numbers;
-    QTableWidget* beams;
-    std::optional<WorkshopData> data_;
-    std::optional<RibOutline> rib_;
+    QTableView* beams;
+    BuildBeamModel* beamModel;
+    std::optional<WorkshopInput> input_; // of the shown design, every beam
+    std::optional<WorkshopData> data_;   // the beams shown
+    size_t totalBeams_ = 0;
     QString refusal_;
 };

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -32,16 +34,20 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
     clickOk();
     ASSERT_TRUE(form->tsBuild->data());
     EXPECT_EQ(form->tsBuild->data()->beams.size(), 6u);
-    auto* beams = form->tsBuild->findChild<QTableWidget*>("tblBuildBeams");
-    ASSERT_EQ(beams->rowCount(), 6);
-    EXPECT_EQ(beams->item(5, 1)->text(), "459,00");
+    auto* beams = form->tsBuild->findChild<QTableView*>("tblBuildBeams");
+    ASSERT_EQ(beams->model()->rowCount(), 6);
+    const auto cell = [beams](int row, int column) {
+        return beams->model()->index(row, column).data().toString();
+    };
+    EXPECT_EQ(cell(5, 1), "459,00");
+    EXPECT_EQ(beams->model()->headerData(1, Qt::Horizontal).toString(), "x [mm]");
     EXPECT_EQ(number("aperture"), "918,00");
     EXPECT_EQ(number("troughDepth"), "175,57"); // 459^2 / (4 * 300)
 
     // The unit switch converts the inputs and the numbers.
     QTest::keyClick(form->cbUnit, Qt::Key_Down);
     EXPECT_EQ(form->tsBuild->edRibDepth->text(), "0,050");
-    EXPECT_EQ(beams->item(5, 1)->text(), "0,459");
+    EXPECT_EQ(cell(5, 1), "0,459");
 
     QTest::mouseClick(form->btnClearView, Qt::LeftButton);
     EXPECT_FALSE(form->tsBuild->data());
@@ -150,6 +156,33 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
     form->mmeTemplatePdf->trigger();
     EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::Message);
     EXPECT_TRUE(prompts->requests().back().text.contains("too little"));
+}
+
+TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
+{
+    // 30 m of nearly flat sheet with a beam every millimetre.
+    typeInto(form->edReflectorWidh, "30000");
+    typeInto(form->edSampling, "1");
+    typeInto(form->edFocalPointHeight, "100000");
+    clickOk();
+    ASSERT_TRUE(form->tsBuild->data());
+    const size_t all = form->tsBuild->beamCount();
+    ASSERT_GT(all, 10000u);
+    EXPECT_EQ(form->tsBuild->data()->beams.size(), 10000u);
+    EXPECT_EQ(form->tsBuild->findChild<QTableView*>("tblBuildBeams")->model()->rowCount(), 10000);
+    EXPECT_TRUE(form->tsBuild->findChild<QLabel*>("lblBuildMessage")
+                    ->text()
+                    .startsWith(QStringLiteral("The first 10000 of %1 beams").arg(all)));
+    WorkshopData data;
+    RibOutline rib;
+    QString error;
+    ASSERT_TRUE(form->tsBuild->fullData(&data, &rib, &error)) << error.toStdString();
+    EXPECT_EQ(data.beams.size(), all);
+    EXPECT_EQ(data.beams.back().x, form->sbTableModel->rows().back().x);
+    EXPECT_GE(rib.beamTicks.size(), all);
+
+    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
+    EXPECT_FALSE(form->tsBuild->fullData(&data, nullptr, &error));
 }
 
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
