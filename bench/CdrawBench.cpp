@@ -43,27 +43,6 @@ void BM_PlotCurveFarOutside(benchmark::State& state)
     plotCurve(state, 1e30f);
 }
 
-void BM_TemplateFarOutside(benchmark::State& state)
-{
-    PlotImage image(QSize(800, 600));
-    CDraw draw(&image);
-    const std::vector<CurvePoint> points = sampledCurve(1e6f);
-    for (auto _ : state) {
-        draw.Clear();
-        draw.DrawTemplate(points.data(), int(points.size()), 1000, 3.78f);
-    }
-}
-
-void BM_PageGridHugeCounts(benchmark::State& state)
-{
-    PlotImage image(QSize(800, 600));
-    CDraw draw(&image);
-    for (auto _ : state) {
-        draw.Clear();
-        draw.DrawPageGrid(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
-    }
-}
-
 // The plot of the largest design: 1,024,000 samples on a few hundred pixels.
 void BM_PlotLargestDesign(benchmark::State& state)
 {
@@ -82,8 +61,6 @@ void BM_PlotLargestDesign(benchmark::State& state)
 BENCHMARK(BM_PlotOrdinaryCurve);
 BENCHMARK(BM_PlotLargestDesign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotCurveFarOutside);
-BENCHMARK(BM_TemplateFarOutside);
-BENCHMARK(BM_PageGridHugeCounts);
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "Cdraw.h"
 
 #include "NumText.h"
-#include "TemplateOutline.h"
 #include "Truncate.h"
 
 #include <QFontMetrics>
@@ -32,34 +31,6 @@ float storeFloat(long double v)
     if (v < -maxFloat)
         return -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
-}
-
-// Calls draw(position) for every inner divider trunc(i * size), i = 1 .. count - 1,
-// of a grid over extent pixels, and returns the last position (or nullopt when
-// there is none). A divider outside [0, extent) is left out, and once the
-// pitch is a pixel or less the dividers are exactly the run of integers between
-// the first and the last, so a huge count costs no more than the image is wide.
-template <typename Draw>
-std::optional<int> drawDividers(int count, float size, qint64 extent, Draw draw)
-{
-    if (count < 2)
-        return std::nullopt;
-    if (std::fabs(size) > 1.0f) {
-        int position = 0;
-        for (int i = 1; i < count; ++i) {
-            position = truncToInt(static_cast<long double>(i) * size);
-            if (position >= 0 && position < extent)
-                draw(position);
-        }
-        return position;
-    }
-    const qint64 first = truncToInt(static_cast<long double>(size));
-    const qint64 last = truncToInt(static_cast<long double>(count - 1) * size);
-    const qint64 from = std::max<qint64>(std::min(first, last), 0);
-    const qint64 to = std::min<qint64>(std::max(first, last), extent - 1);
-    for (qint64 position = from; position <= to; ++position)
-        draw(static_cast<int>(position));
-    return static_cast<int>(last);
 }
 
 } // namespace
@@ -236,48 +207,4 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
     const QPoint f = canvas_.penPos();
     canvas_.rectangle(qint64(f.x()) - 2, qint64(f.y()) - 2, qint64(f.x()) + 2, qint64(f.y()) + 2);
     canvas_.textOut(qint64(f.x()) - extent.width(), qint64(f.y()) - extent.height() - 4, focalText);
-}
-
-void CDraw::DrawPageGrid(int columns, int rows)
-{
-    const int w = image_->width();
-    const int h = image_->height();
-    // A grid has at least one page each way.
-    columns = std::max(columns, 1);
-    rows = std::max(rows, 1);
-    const float columnWidth = storeFloat(static_cast<long double>(w) / columns);
-    const float rowHeight = storeFloat(static_cast<long double>(h) / rows);
-    canvas_.setPenColor(kRed);
-    const QImage& raster = image_->raster();
-    const QRgb colour = canvas_.penColor().rgb();
-
-    const auto lastColumn = drawDividers(columns, columnWidth, raster.width(),
-                                         [&](int x) { canvas_.line(x, 0, x, h, colour); });
-    if (lastColumn)
-        canvas_.moveTo(*lastColumn, h);
-    const auto lastRow = drawDividers(rows, rowHeight, raster.height(),
-                                      [&](int y) { canvas_.line(0, y, w, y, colour); });
-    if (lastRow)
-        canvas_.moveTo(w, *lastRow);
-}
-
-void CDraw::DrawTemplate(const CurvePoint* points, int count, int scale, float pixelsPerUnit)
-{
-    const int w = image_->width();
-    const int h = image_->height();
-    OutlineMapping map;
-    map.originX = w / 2;
-    map.originY = h;
-    map.scaleX = storeFloat(static_cast<long double>(scale) * pixelsPerUnit);
-    map.scaleY = -map.scaleX;
-
-    canvas_.setPenColor(kBlue);
-    DrawTemplateOutline(canvas_, points, count, map);
-
-    canvas_.setPenColor(Qt::black);
-    canvas_.moveTo(1, 1);
-    canvas_.lineTo(w - 1, 1);
-    canvas_.lineTo(w - 1, h - 1);
-    canvas_.lineTo(1, h - 1);
-    canvas_.lineTo(1, 1);
 }

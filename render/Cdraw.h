@@ -43,10 +43,6 @@ public:
     void DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step, float labelScale);
     // Both halves of a sampled curve up to halfWidth, edge and focal markers.
     void DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth);
-    // Inner dividing lines of a columns x rows grid of pages.
-    void DrawPageGrid(int columns, int rows);
-    // Full outline of the curve (both halves) and a frame.
-    void DrawTemplate(const CurvePoint* points, int count, int scale, float pixelsPerUnit);
 
     // Fields written by DrawCoordinateSystem.
     int xMin() const { return xMin_; }

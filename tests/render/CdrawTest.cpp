@@ -1,11 +1,13 @@
 // Pixel-level tests of the plot canvas.
 #include "Cdraw.h"
+#include "ImageCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -263,128 +265,30 @@ TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted)
 
 TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes)
 {
-    // Lines of the same slope from the vertex, both leaving the image: the
+    // Lines of the same slope from one point, both leaving the image: the
     // far one is walked only where it crosses the image.
     struct Case {
-        CurvePoint nearEnd, farEnd;
+        QPoint nearEnd, farEnd;
     };
     for (const Case& c :
-         {Case{{100.0f, 100.0f}, {1e6f, 1e6f}}, Case{{300.0f, 100.0f}, {3e8f, 1e8f}},
-          Case{{12.0f, 84.0f}, {1.2e7f, 8.4e7f}}, Case{{-66.0f, 10.0f}, {-3.3e8f, 5e7f}}}) {
-        Canvas nearCanvas(100, 80), farCanvas(100, 80);
-        const CurvePoint nearPoints[]{{0.0f, 0.0f}, c.nearEnd};
-        const CurvePoint farPoints[]{{0.0f, 0.0f}, c.farEnd};
-        nearCanvas.draw.DrawTemplate(nearPoints, 2, 1, 1.0f);
-        farCanvas.draw.DrawTemplate(farPoints, 2, 1, 1.0f);
-        EXPECT_GT(nearCanvas.count(kBlue), 10);
-        EXPECT_TRUE(nearCanvas.image.raster() == farCanvas.image.raster()) << c.farEnd.x;
+         {Case{{100, 100}, {1000000, 1000000}}, Case{{300, 100}, {300000000, 100000000}},
+          Case{{12, 84}, {12000000, 84000000}}, Case{{-66, 10}, {-330000000, 50000000}}}) {
+        const auto draw = [](QPoint end) {
+            QImage image(100, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            ImageCanvas canvas(&image);
+            for (int side : {1, -1})
+                canvas.line(50, 80, 50 + side * qint64(end.x()), 80 - qint64(end.y()), kBlue);
+            return image;
+        };
+        const QImage nearImage = draw(c.nearEnd);
+        EXPECT_GT(std::count(reinterpret_cast<const QRgb*>(nearImage.constBits()),
+                             reinterpret_cast<const QRgb*>(nearImage.constBits()) +
+                                 nearImage.width() * nearImage.height(),
+                             kBlue),
+                  10);
+        EXPECT_TRUE(nearImage == draw(c.farEnd)) << c.farEnd.x();
     }
-}
-
-TEST(Cdraw, TemplateHasItsVertexOnRowHAndAFrame)
-{
-    // Factor 1024 pixels per metre: 2^-7 m is 8 pixels, 2^-9 m is 2.
-    Canvas canvas(101, 80);
-    const int c = 50;
-    const CurvePoint onBase[]{{0.0f, 0.0f}, {0.0078125f, 0.0f}};
-    canvas.draw.DrawTemplate(onBase, 2, 1024, 1.0f);
-    EXPECT_EQ(canvas.count(kBlue), 0) << "row H lies below the image";
-
-    const CurvePoint raised[]{{0.0f, 0.001953125f}, {0.0078125f, 0.001953125f}};
-    canvas.draw.DrawTemplate(raised, 2, 1024, 1.0f);
-    for (int x = c - 7; x <= c + 7; ++x)
-        EXPECT_EQ(canvas.at(x, 78), kBlue) << x;
-    EXPECT_EQ(canvas.at(c - 8, 78), kWhite);
-    EXPECT_EQ(canvas.at(c + 8, 78), kWhite);
-    EXPECT_EQ(canvas.count(kBlue), 15);
-
-    for (int x = 1; x <= 100; ++x) {
-        EXPECT_EQ(canvas.at(x, 1), kBlack) << x;
-        EXPECT_EQ(canvas.at(x, 79), kBlack) << x;
-        EXPECT_EQ(canvas.at(x, 0), kWhite) << x;
-    }
-    for (int y = 1; y <= 79; ++y) {
-        EXPECT_EQ(canvas.at(1, y), kBlack) << y;
-        EXPECT_EQ(canvas.at(100, y), kBlack) << y;
-        EXPECT_EQ(canvas.at(0, y), kWhite) << y;
-    }
-    EXPECT_EQ(canvas.count(kBlack), 2 * 100 + 2 * 77);
-}
-
-TEST(Cdraw, TemplateWithoutPointsDrawsTheFrameOnly)
-{
-    const CurvePoint point{0.01f, 0.01f};
-    for (int count : {0, -3, 1}) {
-        Canvas canvas(60, 40);
-        canvas.draw.DrawTemplate(count == 1 ? &point : nullptr, count, 1000, 2.0f);
-        EXPECT_EQ(canvas.count(kBlue), 0);
-        EXPECT_EQ(canvas.count(kBlack), 2 * 59 + 2 * 37);
-    }
-}
-
-// The columns and rows that are red from edge to edge.
-std::pair<std::set<int>, std::set<int>> gridLines(const Canvas& canvas)
-{
-    const QImage& r = canvas.image.raster();
-    std::set<int> columns, rows;
-    for (int x = 0; x < r.width(); ++x) {
-        bool full = true;
-        for (int y = 0; y < r.height() && full; ++y)
-            full = canvas.at(x, y) == kRed;
-        if (full)
-            columns.insert(x);
-    }
-    for (int y = 0; y < r.height(); ++y) {
-        bool full = true;
-        for (int x = 0; x < r.width() && full; ++x)
-            full = canvas.at(x, y) == kRed;
-        if (full)
-            rows.insert(y);
-    }
-    return {columns, rows};
-}
-
-// trunc(i * (extent / count) as a float) for i = 1 .. count - 1.
-std::set<int> dividers(int extent, int count)
-{
-    std::set<int> result;
-    const float size = static_cast<float>(static_cast<long double>(extent) / count);
-    for (int i = 1; i < count; ++i)
-        result.insert(static_cast<int>(static_cast<long double>(i) * size));
-    return result;
-}
-
-TEST(Cdraw, PageGridDrawsTheInnerDividersOnly)
-{
-    Canvas canvas(509, 372);
-    canvas.draw.DrawPageGrid(1, 1);
-    EXPECT_EQ(canvas.count(kRed), 0);
-    canvas.draw.DrawPageGrid(0, -4);
-    EXPECT_EQ(canvas.count(kRed), 0) << "fewer than one page counts as one";
-
-    canvas.draw.DrawPageGrid(2, 1);
-    EXPECT_EQ(gridLines(canvas).first, std::set<int>{254});
-    EXPECT_EQ(canvas.count(kRed), 372);
-
-    Canvas grid(509, 372);
-    grid.draw.DrawPageGrid(3, 2); // 169.666672 and 186 pixels
-    EXPECT_EQ(gridLines(grid).first, (std::set<int>{169, 339}));
-    EXPECT_EQ(gridLines(grid).second, std::set<int>{186});
-    EXPECT_EQ(grid.count(kRed), 2 * 372 + 509 - 2);
-}
-
-TEST(Cdraw, PageGridOfManyPagesHitsEveryDividerOnce)
-{
-    // Past one page per pixel the dividers are a run of columns; the grid
-    // must match the definition there too and stay cheap for huge counts.
-    for (int count : {3, 100, 508, 509, 510, 777, 1000000}) {
-        Canvas canvas(509, 50);
-        canvas.draw.DrawPageGrid(count, 1);
-        EXPECT_EQ(gridLines(canvas).first, dividers(509, count)) << count;
-    }
-    Canvas canvas(509, 50);
-    canvas.draw.DrawPageGrid(std::numeric_limits<int>::max(), 1);
-    EXPECT_EQ(gridLines(canvas).first.size(), 509u);
 }
 
 TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly)
@@ -446,11 +350,6 @@ TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts)
         for (float halfWidth : {kInf, kNaN, huge, 0.15f})
             for (float focal : {0.3f, kNaN, huge, -kInf})
                 canvas.draw.DrawParabola(points.data(), int(points.size()), focal, halfWidth);
-        canvas.draw.DrawTemplate(points.data(), int(points.size()), 1000, 3.78f);
-        canvas.draw.DrawTemplate(points.data(), int(points.size()), std::numeric_limits<int>::min(),
-                                 kInf);
-        canvas.draw.DrawTemplate(points.data(), int(points.size()), 0, kNaN);
-        EXPECT_EQ(canvas.at(1, 1), kBlack);
     }
 }
 
@@ -483,8 +382,6 @@ TEST(Cdraw, ClearResizesTheRasterToTheControlAndWhitensIt)
     draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1.0f);
     const CurvePoint points[]{{0.0f, 0.0f}, {0.1f, 0.1f}};
     draw.DrawParabola(points, 2, 0.3f, 1.0f);
-    draw.DrawPageGrid(3, 3);
-    draw.DrawTemplate(points, 2, 1000, 1.0f);
     EXPECT_TRUE(image.raster().isNull());
 }
 
