@@ -22,6 +22,10 @@
 struct DesignResult;
 
 enum class PaperKind { A4, A3, A2, Letter, Legal, Tabloid };
+// Every paper, in the order the choices list them.
+inline constexpr PaperKind kPaperKinds[] = {PaperKind::A4,    PaperKind::A3,
+                                            PaperKind::A2,    PaperKind::Letter,
+                                            PaperKind::Legal, PaperKind::Tabloid};
 
 // The portrait size of the paper, mm (Letter 215.9 x 279.4).
 QSizeF PaperSizeMm(PaperKind paper);

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr PaperKind kPapers[] = {PaperKind::A4,     PaperKind::A3,    PaperKind::A2,
-                                 PaperKind::Letter, PaperKind::Legal, PaperKind::Tabloid};
-
 QSettings settings()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vardelo"),
@@ -80,7 +77,7 @@ TemplateOptionsDialog::TemplateOptionsDialog(
 {
     setWindowTitle(QStringLiteral("Full-Scale Template"));
     cbPaper = new QComboBox(this);
-    for (PaperKind paper : kPapers) {
+    for (PaperKind paper : kPaperKinds) {
         const QSizeF size = PaperSizeMm(paper);
         cbPaper->addItem(QStringLiteral("%1 (%2 \u00d7 %3 mm)")
                              .arg(PaperName(paper), QLocale(QLocale::German).toString(size.width()),

@@ -4,6 +4,7 @@
 #include "FileNames.h"
 #include "NumText.h"
 #include "Prompts.h"
+#include "TemplatePdf.h"
 #include "TemplateSheets.h"
 
 #include <QComboBox>
@@ -20,28 +21,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Printer Calibration");
-
-constexpr PaperKind kPapers[] = {PaperKind::A4,     PaperKind::A3,    PaperKind::A2,
-                                 PaperKind::Letter, PaperKind::Legal, PaperKind::Tabloid};
-
-QPageSize::PageSizeId pageSizeIdOf(PaperKind paper)
-{
-    switch (paper) {
-    case PaperKind::A4:
-        return QPageSize::A4;
-    case PaperKind::A3:
-        return QPageSize::A3;
-    case PaperKind::A2:
-        return QPageSize::A2;
-    case PaperKind::Letter:
-        return QPageSize::Letter;
-    case PaperKind::Legal:
-        return QPageSize::Legal;
-    case PaperKind::Tabloid:
-        return QPageSize::Tabloid;
-    }
-    return QPageSize::A4;
-}
 
 // Number texts of the window: decimal comma, "12" or "12,5" for the nominal lengths.
 QString mmText(double mm)
@@ -69,7 +48,7 @@ TCalibrationForm::TCalibrationForm(Prompts& prompts, const QStringList& printerN
             cbTarget->addItem(name);
     cbPaper = new QComboBox(this);
     cbPaper->setObjectName(QStringLiteral("cbPaper"));
-    for (PaperKind paper : kPapers)
+    for (PaperKind paper : kPaperKinds)
         cbPaper->addItem(PaperName(paper));
     btnPrint = new QPushButton(QStringLiteral("Print calibration sheet…"), this);
     btnPrint->setObjectName(QStringLiteral("btnPrint"));
@@ -155,7 +134,7 @@ double TCalibrationForm::nominalDownMm() const
 
 void TCalibrationForm::paperChanged()
 {
-    const PaperKind paper = kPapers[std::max(0, cbPaper->currentIndex())];
+    const PaperKind paper = kPaperKinds[std::max(0, cbPaper->currentIndex())];
     paperMm_ = PaperSizeMm(paper);
     paperName_ = PaperName(paper);
     updateNominals();
@@ -223,7 +202,7 @@ void TCalibrationForm::btnPrintClick()
     QPrinter printer(QPrinter::HighResolution);
     if (target() != kPdfExportTarget)
         printer.setPrinterName(target());
-    printer.setPageSize(QPageSize(pageSizeIdOf(kPapers[std::max(0, cbPaper->currentIndex())])));
+    printer.setPageSize(QPageSize(PageSizeIdOf(kPaperKinds[std::max(0, cbPaper->currentIndex())])));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("Printer calibration"));

@@ -27,26 +27,6 @@ constexpr int kPrintX = 315;
 constexpr int kCloseX = 419;
 constexpr int kButtonsY = 8;
 
-std::optional<PaperKind> paperKindOf(QPageSize::PageSizeId id)
-{
-    switch (id) {
-    case QPageSize::A4:
-        return PaperKind::A4;
-    case QPageSize::A3:
-        return PaperKind::A3;
-    case QPageSize::A2:
-        return PaperKind::A2;
-    case QPageSize::Letter:
-        return PaperKind::Letter;
-    case QPageSize::Legal:
-        return PaperKind::Legal;
-    case QPageSize::Tabloid:
-        return PaperKind::Tabloid;
-    default:
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm)
@@ -62,7 +42,7 @@ void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
     const QPageLayout layout = printer.pageLayout();
     request.customPaperMm.reset();
     request.customPaperName.clear();
-    if (const std::optional<PaperKind> kind = paperKindOf(layout.pageSize().id())) {
+    if (const std::optional<PaperKind> kind = PaperKindOf(layout.pageSize().id())) {
         request.paper = *kind;
         request.landscape = layout.orientation() == QPageLayout::Landscape;
     } else {

@@ -291,22 +291,8 @@ void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& 
 QPageSize pageSizeOf(const TemplatePlan& plan)
 {
     if (const std::optional<PaperKind> kind = PaperKindNamed(plan.paperName);
-        kind && !plan.onePiece) {
-        switch (*kind) {
-        case PaperKind::A4:
-            return QPageSize(QPageSize::A4);
-        case PaperKind::A3:
-            return QPageSize(QPageSize::A3);
-        case PaperKind::A2:
-            return QPageSize(QPageSize::A2);
-        case PaperKind::Letter:
-            return QPageSize(QPageSize::Letter);
-        case PaperKind::Legal:
-            return QPageSize(QPageSize::Legal);
-        case PaperKind::Tabloid:
-            return QPageSize(QPageSize::Tabloid);
-        }
-    }
+        kind && !plan.onePiece)
+        return QPageSize(PageSizeIdOf(*kind));
     if (plan.onePiece)
         return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
                          QPageSize::ExactMatch);
@@ -323,6 +309,32 @@ bool fail(const QString& path, const QString& reason, QString* error)
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::pair<PaperKind, QPageSize::PageSizeId> kPageSizes[] = {
+    {PaperKind::A4, QPageSize::A4},       {PaperKind::A3, QPageSize::A3},
+    {PaperKind::A2, QPageSize::A2},       {PaperKind::Letter, QPageSize::Letter},
+    {PaperKind::Legal, QPageSize::Legal}, {PaperKind::Tabloid, QPageSize::Tabloid},
+};
+
+} // namespace
+
+QPageSize::PageSizeId PageSizeIdOf(PaperKind paper)
+{
+    for (const auto& [kind, id] : kPageSizes)
+        if (kind == paper)
+            return id;
+    return QPageSize::A4;
+}
+
+std::optional<PaperKind> PaperKindOf(QPageSize::PageSizeId id)
+{
+    for (const auto& [kind, size] : kPageSizes)
+        if (size == id)
+            return kind;
+    return std::nullopt;
+}
 
 QPageLayout TemplatePageLayout(const TemplatePlan& plan)
 {

@@ -5,10 +5,18 @@
 #include "TemplateSheets.h"
 
 #include <QPageLayout>
+#include <QPageSize>
 #include <QString>
+
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
+
+// Qt's page size of a paper, and the paper of one of Qt's page sizes
+// (nothing for any other).
+QPageSize::PageSizeId PageSizeIdOf(PaperKind paper);
+std::optional<PaperKind> PaperKindOf(QPageSize::PageSizeId id);
 
 // The page of every sheet of the plan: the paper in its orientation, no
 // margins (the plan keeps its own), millimetres.
