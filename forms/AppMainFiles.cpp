@@ -248,26 +248,24 @@ void TMainForm::exportWorkshopFile(const QString& title, const QString& filter,
 
 void TMainForm::mmeRibDxfClick()
 {
-    exportWorkshopFile(QStringLiteral("Export Rib (DXF)"),
-                       QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"),
-                       QStringLiteral("Rib.dxf"), QStringLiteral(".dxf"),
-                       [this](const QString& path, QString* error) {
-                           RibOutline rib;
-                           return tsBuild->fullData(nullptr, &rib, error) &&
-                                  WriteRibDxf(rib, path, error);
-                       });
+    exportWorkshopFile(
+        QStringLiteral("Export Rib (DXF)"),
+        QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"), QStringLiteral("Rib.dxf"),
+        QStringLiteral(".dxf"), [this](const QString& path, QString* error) {
+            RibOutline rib;
+            return tsBuild->fullData(nullptr, &rib, error) && WriteRibDxf(rib, path, error);
+        });
 }
 
 void TMainForm::mmeRibSvgClick()
 {
-    exportWorkshopFile(QStringLiteral("Export Rib (SVG)"),
-                       QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"),
-                       QStringLiteral("Rib.svg"), QStringLiteral(".svg"),
-                       [this](const QString& path, QString* error) {
-                           RibOutline rib;
-                           return tsBuild->fullData(nullptr, &rib, error) &&
-                                  WriteRibSvg(rib, path, error);
-                       });
+    exportWorkshopFile(
+        QStringLiteral("Export Rib (SVG)"),
+        QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"), QStringLiteral("Rib.svg"),
+        QStringLiteral(".svg"), [this](const QString& path, QString* error) {
+            RibOutline rib;
+            return tsBuild->fullData(nullptr, &rib, error) && WriteRibSvg(rib, path, error);
+        });
 }
 
 void TMainForm::mmeBuildSheetClick()

@@ -462,11 +462,9 @@ TEST(TemplateSheetsTest, LargeTemplatesThatFitKeepBothEndsOnPrintedSheets)
         for (const QPointF end :
              {QPointF(-c.halfWidthMm, depth), QPointF(0, 0), QPointF(c.halfWidthMm, depth)}) {
             const QPointF at = plan.onTemplate(end);
-            EXPECT_TRUE(std::any_of(plan.sheets.begin(), plan.sheets.end(),
-                                    [&](const TemplateSheet& s) {
-                                        return s.printed &&
-                                               s.windowMm.contains(at);
-                                    }))
+            EXPECT_TRUE(std::any_of(
+                plan.sheets.begin(), plan.sheets.end(),
+                [&](const TemplateSheet& s) { return s.printed && s.windowMm.contains(at); }))
                 << "x " << end.x();
         }
     }
