@@ -235,13 +235,17 @@ QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
         // whether it can be cut; the exports compute everything from the
         // input when asked. A million beams would otherwise cost OK a second
         // and the window a hundred megabytes for numbers nobody looks at.
-        WorkshopInput shown = *input;
-        if (shown.beamX.size() > kMostBeamRowsShown)
-            shown.beamX.resize(kMostBeamRowsShown);
+        // The beams shown stand in for all of them for a moment, without a
+        // copy of a million positions.
+        std::vector<double> all = std::move(input->beamX);
+        input->beamX.assign(all.begin(),
+                            all.begin() + std::ptrdiff_t(std::min(all.size(), kMostBeamRowsShown)));
         WorkshopData data;
         RibOutline rib;
-        if (ComputeWorkshopData(shown, &data, &refusal_) &&
-            MakeRibOutline(shown, &rib, &refusal_)) {
+        const bool computed = ComputeWorkshopData(*input, &data, &refusal_) &&
+                              MakeRibOutline(*input, &rib, &refusal_);
+        input->beamX = std::move(all);
+        if (computed) {
             totalBeams_ = input->beamX.size();
             data_ = std::move(data);
             input_ = std::move(input);
