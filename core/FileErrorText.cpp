@@ -1,5 +1,7 @@
 #include "FileErrorText.h"
 
+#include <QDir>
+
 #include <cerrno>
 #include <cstring>
 
@@ -62,4 +64,11 @@ QString FileTypeProblem(mode_t mode)
     if (S_ISSOCK(mode))
         return QStringLiteral("not a regular file (a socket)");
     return QStringLiteral("not a regular file");
+}
+
+bool CannotWrite(const QString& path, const QString& reason, QString* error)
+{
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }

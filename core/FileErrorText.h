@@ -12,6 +12,11 @@
 // so that messages and tests read the same on every machine.
 QString FileErrorText(int errnum);
 
+// Sets *error (when given) to "Cannot write PATH: REASON", the path in the
+// platform's separators, and returns false: the one wording of every failed
+// export.
+bool CannotWrite(const QString& path, const QString& reason, QString* error);
+
 // Empty for a regular file; otherwise "not a regular file (a folder)",
 // "... (a pipe)", "... (a device)", "... (a socket)" or "not a regular file".
 QString FileTypeProblem(mode_t mode);

@@ -191,3 +191,11 @@ QString FloatToStr(long double value)
     }
     return QString::fromLatin1(out.data(), int(out.size()));
 }
+
+QString TenthsText(double value)
+{
+    QString text = FormatFixed(value, 1);
+    if (text.endsWith(QStringLiteral(",0")))
+        text.chop(2);
+    return text;
+}

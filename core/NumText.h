@@ -19,6 +19,9 @@ QString FormatFixed(long double value, int decimals);
 // the length to the hundredth of a millimetre or to the millimetre.
 QString LengthText(double value, int unitIndex);
 
+// One decimal with the comma, a whole number without it: "12", "12,5".
+QString TenthsText(double value);
+
 // Decimals of a design length's text in the unit unitIndex names.
 int LengthDecimals(int unitIndex);
 

@@ -1,8 +1,8 @@
 #include "PrinterCorrection.h"
 
-#include "NumText.h"
+#include "UserSettings.h"
 
-#include <QSettings>
+#include "NumText.h"
 
 #include <cmath>
 
@@ -16,12 +16,6 @@ const QString kGroup = QStringLiteral("printerCorrections");
 QString keyOf(const QString& printerName)
 {
     return kGroup + QStringLiteral("/p") + QString::fromLatin1(printerName.toUtf8().toHex());
-}
-
-QSettings userSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vardelo"),
-                     QStringLiteral("Vardelo"));
 }
 
 std::optional<double> storedPercent(const QSettings& settings, const QString& key)
@@ -114,12 +108,12 @@ bool SavePrinterCorrection(QSettings& settings, const QString& printerName,
 
 PrinterCorrection StoredPrinterCorrection(const QString& printerName)
 {
-    QSettings settings = userSettings();
+    QSettings settings = UserSettings();
     return LoadPrinterCorrection(settings, printerName);
 }
 
 bool StorePrinterCorrection(const QString& printerName, const PrinterCorrection& correction)
 {
-    QSettings settings = userSettings();
+    QSettings settings = UserSettings();
     return SavePrinterCorrection(settings, printerName, correction);
 }

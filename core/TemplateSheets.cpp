@@ -42,14 +42,6 @@ const PaperEntry& entryOf(PaperKind paper)
     return kPapers[0];
 }
 
-QString mmText(double mm)
-{
-    QString text = FormatFixed(mm, 1);
-    if (text.endsWith(QStringLiteral(",0")))
-        text.chop(2);
-    return text;
-}
-
 TemplatePlan refuse(TemplatePlan plan, const QString& reason)
 {
     plan.ready = false;
@@ -332,7 +324,7 @@ QString DescribeTemplate(const TemplatePlan& plan)
         return plan.refusal;
     if (plan.onePiece)
         return QStringLiteral("One page of %1 \u00d7 %2 mm.")
-            .arg(mmText(plan.paperMm.width()), mmText(plan.paperMm.height()));
+            .arg(TenthsText(plan.paperMm.width()), TenthsText(plan.paperMm.height()));
     const int cells = plan.rows * plan.columns;
     QString text =
         QStringLiteral("%1 %2 of %3 %4, %5 %6 of %7")
@@ -390,10 +382,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         return refuse(plan, QStringLiteral("The focal height is not a positive number."));
     if (!(request.marginMm >= 0 && request.marginMm <= kMaxTemplateMarginMm))
         return refuse(plan, QStringLiteral("The margin must be from 0 to %1 mm.")
-                                .arg(mmText(kMaxTemplateMarginMm)));
+                                .arg(TenthsText(kMaxTemplateMarginMm)));
     if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
         return refuse(plan, QStringLiteral("The overlap must be from 0 to %1 mm.")
-                                .arg(mmText(kMaxTemplateOverlapMm)));
+                                .arg(TenthsText(kMaxTemplateOverlapMm)));
     if (custom && !(request.customPaperMm->width() >= 1 && request.customPaperMm->height() >= 1 &&
                     request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
         return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
@@ -443,10 +435,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
         const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
         if (windowW < kLabelBlockWidthMm + edge || windowH < 3 * plan.labelHeightMm + edge)
-            return refuse(plan,
-                          QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
-                                         "too little of the %3 sheet to print on.")
-                              .arg(mmText(plan.marginMm), mmText(plan.overlapMm), plan.paperName));
+            return refuse(plan, QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
+                                               "too little of the %3 sheet to print on.")
+                                    .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm),
+                                         plan.paperName));
         stepX = windowW - plan.overlapMm;
         stepY = windowH - plan.overlapMm;
         // A sliver of a millimetre's billionth does not need another sheet.

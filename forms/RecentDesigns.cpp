@@ -1,23 +1,18 @@
 #include "RecentDesigns.h"
 
+#include "UserSettings.h"
+
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
 const QString kKey = QStringLiteral("recentDesigns");
 
-QSettings settings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vardelo"),
-                     QStringLiteral("Vardelo"));
-}
-
 QStringList store(QStringList list)
 {
     while (list.size() > kMostRecentDesigns)
         list.removeLast();
-    settings().setValue(kKey, list);
+    UserSettings().setValue(kKey, list);
     return list;
 }
 
@@ -25,7 +20,7 @@ QStringList store(QStringList list)
 
 QStringList RecentDesigns()
 {
-    return settings().value(kKey).toStringList();
+    return UserSettings().value(kKey).toStringList();
 }
 
 QStringList RememberDesign(const QString& path)

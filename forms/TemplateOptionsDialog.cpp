@@ -1,23 +1,18 @@
 #include "TemplateOptionsDialog.h"
 
+#include "UserSettings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
-
-QSettings settings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vardelo"),
-                     QStringLiteral("Vardelo"));
-}
 
 double lengthOr(const QVariant& value, double max, double fallback)
 {
@@ -45,7 +40,7 @@ QDoubleSpinBox* lengthBox(QWidget* parent, double max, double value)
 
 TemplateOptions StoredTemplateOptions()
 {
-    QSettings s = settings();
+    QSettings s = UserSettings();
     TemplateOptions options;
     s.beginGroup(QStringLiteral("Template"));
     options.paper =
@@ -61,7 +56,7 @@ TemplateOptions StoredTemplateOptions()
 
 void StoreTemplateOptions(const TemplateOptions& options)
 {
-    QSettings s = settings();
+    QSettings s = UserSettings();
     s.beginGroup(QStringLiteral("Template"));
     s.setValue(QStringLiteral("Paper"), PaperName(options.paper));
     s.setValue(QStringLiteral("Landscape"), options.landscape);

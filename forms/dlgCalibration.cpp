@@ -22,15 +22,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Printer Calibration");
 
-// Number texts of the window: decimal comma, "12" or "12,5" for the nominal lengths.
-QString mmText(double mm)
-{
-    QString text = FormatFixed(mm, 1);
-    if (text.endsWith(QStringLiteral(",0")))
-        text.chop(2);
-    return text;
-}
-
 } // namespace
 
 TCalibrationForm::TCalibrationForm(Prompts& prompts, const QStringList& printerNames,
@@ -143,9 +134,9 @@ void TCalibrationForm::paperChanged()
 void TCalibrationForm::updateNominals()
 {
     lblAcross->setText(
-        QStringLiteral("Ruler across (%1 mm), measured in mm:").arg(mmText(nominalAcrossMm())));
+        QStringLiteral("Ruler across (%1 mm), measured in mm:").arg(TenthsText(nominalAcrossMm())));
     lblDown->setText(
-        QStringLiteral("Ruler down (%1 mm), measured in mm:").arg(mmText(nominalDownMm())));
+        QStringLiteral("Ruler down (%1 mm), measured in mm:").arg(TenthsText(nominalDownMm())));
     updateDerived();
 }
 

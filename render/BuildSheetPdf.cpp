@@ -1,10 +1,11 @@
 #include "BuildSheetPdf.h"
 
-#include "AtomicFile.h"
+#include "PdfFile.h"
+
+#include "FileErrorText.h"
+
 #include "NumText.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -24,13 +25,6 @@ constexpr double kPageHeightMm = 297.0;
 constexpr double kMarginMm = 15.0;
 constexpr double kLineMm = 5.0;
 const QString kFontFamily = QStringLiteral("Liberation Sans");
-
-bool fail(const QString& path, const QString& reason, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
-}
 
 // Paints in millimetres from the page's top left corner and keeps the
 // writing position, starting a new page when a block does not fit.
@@ -275,30 +269,18 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
 
 bool WriteBuildSheetPdf(const BuildSheetContent& content, const QString& path, QString* error)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kDotsPerInch);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("Build sheet"));
-        writer.setCreator(QStringLiteral("Vardelo"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(path, QStringLiteral("the PDF could not be started."), error);
-        SheetPainter sheet(writer, painter);
-        paintHeader(sheet, content);
-        paintDesign(sheet, content);
-        paintNumbers(sheet, content);
-        paintRib(sheet, content);
-        paintBeams(sheet, content);
-        sheet.footer();
-        if (!painter.end())
-            return fail(path, QStringLiteral("the PDF could not be finished."), error);
-    }
-    QString reason;
-    if (!WriteFileAtomically(path, buffer.data(), &reason))
-        return fail(path, reason, error);
-    return true;
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                         QPageLayout::Millimeter);
+    return WritePaintedPdf(
+        path, a4, QStringLiteral("Build sheet"), kDotsPerInch,
+        [&](QPdfWriter& writer, QPainter& painter) {
+            SheetPainter sheet(writer, painter);
+            paintHeader(sheet, content);
+            paintDesign(sheet, content);
+            paintNumbers(sheet, content);
+            paintRib(sheet, content);
+            paintBeams(sheet, content);
+            sheet.footer();
+        },
+        error);
 }

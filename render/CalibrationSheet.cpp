@@ -1,10 +1,11 @@
 #include "CalibrationSheet.h"
 
-#include "AtomicFile.h"
+#include "PdfFile.h"
+
+#include "FileErrorText.h"
+
 #include "NumText.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
@@ -68,13 +69,6 @@ void paintRuler(QPainter& painter, QPointF startMm, double lengthMm, bool across
         else
             painter.drawText(dots(at + 6.5 * side + QPointF(0, 1.2)), label);
     }
-}
-
-bool fail(const QString& path, const QString& reason, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
 }
 
 } // namespace
@@ -142,25 +136,13 @@ void PaintCalibrationSheet(QPainter& painter, QSizeF paperMm, const QString& pap
 bool WriteCalibrationPdf(QSizeF paperMm, const QString& paperName, const QString& path,
                          QString* error)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kDotsPerInch);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(paperMm, QPageSize::Millimeter, paperName, QPageSize::FuzzyMatch),
-                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        writer.setTitle(QStringLiteral("Printer calibration"));
-        writer.setCreator(QStringLiteral("Vardelo"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(path, QStringLiteral("the PDF could not be started."), error);
-        PaintCalibrationSheet(painter, paperMm, paperName, kDotsPerInch / 25.4);
-        if (!painter.end())
-            return fail(path, QStringLiteral("the PDF could not be finished."), error);
-    }
-    QString reason;
-    if (!WriteFileAtomically(path, buffer.data(), &reason))
-        return fail(path, reason, error);
-    return true;
+    const QPageLayout layout(
+        QPageSize(paperMm, QPageSize::Millimeter, paperName, QPageSize::FuzzyMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return WritePaintedPdf(
+        path, layout, QStringLiteral("Printer calibration"), kDotsPerInch,
+        [&](QPdfWriter&, QPainter& painter) {
+            PaintCalibrationSheet(painter, paperMm, paperName, kDotsPerInch / 25.4);
+        },
+        error);
 }

@@ -1,8 +1,9 @@
 #include "RibDxf.h"
 
+#include "FileErrorText.h"
+
 #include "AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -118,38 +119,32 @@ bool writeDxfFile(const RibOutline& rib, const QString& tempPath)
     return true;
 }
 
-bool fail(const QString& path, const QString& reason, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
-}
-
 } // namespace
 
 bool WriteRibDxf(const RibOutline& rib, const QString& path, QString* error)
 {
     if (rib.outline.size() < 3)
-        return fail(path, QStringLiteral("the rib has no outline."), error);
+        return CannotWrite(path, QStringLiteral("the rib has no outline."), error);
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
-        return fail(path, scratch.errorString(), error);
+        return CannotWrite(path, scratch.errorString(), error);
     const QString tempPath = scratch.filePath(QStringLiteral("rib.dxf"));
     if (!writeDxfFile(rib, tempPath))
-        return fail(path, QStringLiteral("the temporary drawing could not be created."), error);
+        return CannotWrite(path, QStringLiteral("the temporary drawing could not be created."),
+                           error);
 
     QFile temp(tempPath);
     if (!temp.open(QIODevice::ReadOnly))
-        return fail(path, temp.errorString(), error);
+        return CannotWrite(path, temp.errorString(), error);
     const QByteArray bytes = temp.readAll();
     // dxflib reports no write errors; a full disk shows as a file without its end marker.
     if (!bytes.trimmed().endsWith("EOF"))
-        return fail(path, QStringLiteral("the temporary drawing was not written completely."),
-                    error);
+        return CannotWrite(
+            path, QStringLiteral("the temporary drawing was not written completely."), error);
 
     QString reason;
     if (!WriteFileAtomically(path, bytes, &reason))
-        return fail(path, reason, error);
+        return CannotWrite(path, reason, error);
     return true;
 }

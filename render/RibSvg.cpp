@@ -1,9 +1,10 @@
 #include "RibSvg.h"
 
+#include "FileErrorText.h"
+
 #include "AtomicFile.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -16,13 +17,6 @@
 namespace {
 
 constexpr double kLineWidthMm = 0.1;
-
-bool fail(const QString& path, const QString& reason, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
-}
 
 // SVG numbers: a full stop whatever the locale, a tenth of a micrometre, no trailing zeros.
 QString number(double value)
@@ -49,14 +43,14 @@ void startGroup(QXmlStreamWriter& xml, const char* id, const char* color)
 bool WriteRibSvg(const RibOutline& rib, const QString& path, QString* error)
 {
     if (rib.outline.size() < 3)
-        return fail(path, QStringLiteral("the rib has no outline."), error);
+        return CannotWrite(path, QStringLiteral("the rib has no outline."), error);
 
     const QRectF box = RibBounds(rib);
     // Whole tenths of a millimetre keep the page size short and exact.
     const double widthMm = std::ceil((box.width() + 2 * kRibSvgMarginMm) * 10) / 10;
     const double heightMm = std::ceil((box.height() + 2 * kRibSvgMarginMm) * 10) / 10;
     if (!std::isfinite(widthMm) || !std::isfinite(heightMm))
-        return fail(path, QStringLiteral("the rib is too large for an SVG page."), error);
+        return CannotWrite(path, QStringLiteral("the rib is too large for an SVG page."), error);
     const auto toPage = [&](const QPointF& p) {
         return QPointF(p.x() - box.left() + kRibSvgMarginMm,
                        box.bottom() - p.y() + kRibSvgMarginMm);
@@ -106,6 +100,6 @@ bool WriteRibSvg(const RibOutline& rib, const QString& path, QString* error)
 
     QString reason;
     if (!WriteFileAtomically(path, buffer.data(), &reason))
-        return fail(path, reason, error);
+        return CannotWrite(path, reason, error);
     return true;
 }

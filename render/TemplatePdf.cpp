@@ -1,10 +1,11 @@
 #include "TemplatePdf.h"
 
-#include "AtomicFile.h"
+#include "PdfFile.h"
+
+#include "FileErrorText.h"
+
 #include "NumText.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -28,14 +29,6 @@ const QColor kMarkColor(80, 80, 80);
 constexpr double kCurveLineMm = 0.25;
 constexpr double kMarkLineMm = 0.2;
 constexpr double kCutLineMm = 0.3;
-
-QString mmText(double mm)
-{
-    QString text = FormatFixed(mm, 1);
-    if (text.endsWith(QStringLiteral(",0")))
-        text.chop(2);
-    return text;
-}
 
 // Paints in millimetres on a page whose top left corner is the painter's
 // origin; template coordinates are shifted by the sheet's paper origin.
@@ -204,7 +197,7 @@ void paintBeams(Page& page, const TemplatePlan& plan)
             const QPointF label = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
             const Qt::Alignment align =
                 beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
-            page.text(label, QStringLiteral("beam x %1").arg(mmText(beam.x())), align);
+            page.text(label, QStringLiteral("beam x %1").arg(TenthsText(beam.x())), align);
         }
     }
 }
@@ -301,13 +294,6 @@ QPageSize pageSizeOf(const TemplatePlan& plan)
     return QPageSize(upright, QPageSize::Millimeter, plan.paperName, QPageSize::FuzzyMatch);
 }
 
-bool fail(const QString& path, const QString& reason, QString* error)
-{
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
-    return false;
-}
-
 } // namespace
 
 namespace {
@@ -366,7 +352,7 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
                   .arg(plan.rows)
                   .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
                   .arg(plan.columns)
-                  .arg(mmText(plan.marginMm), mmText(plan.overlapMm)));
+                  .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm)));
     if (!plan.correction.isNone()) {
         y += 5;
         page.text(QPointF(m, y), QStringLiteral("Sheets drawn with %1, so that they print true.")
@@ -475,25 +461,11 @@ bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QStri
 {
     const TemplatePlan plan = PlanTemplate(request);
     if (!plan.ready)
-        return fail(path, plan.refusal, error);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kDotsPerInch);
-        writer.setPageLayout(TemplatePageLayout(plan));
-        writer.setTitle(QStringLiteral("Full-scale template"));
-        writer.setCreator(QStringLiteral("Vardelo"));
-        const double dotsPerMm = kDotsPerInch / 25.4;
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return fail(path, QStringLiteral("the PDF could not be started."), error);
-        PaintTemplatePages(painter, writer, plan, dotsPerMm);
-        if (!painter.end())
-            return fail(path, QStringLiteral("the PDF could not be finished."), error);
-    }
-    QString reason;
-    if (!WriteFileAtomically(path, buffer.data(), &reason))
-        return fail(path, reason, error);
-    return true;
+        return CannotWrite(path, plan.refusal, error);
+    return WritePaintedPdf(
+        path, TemplatePageLayout(plan), QStringLiteral("Full-scale template"), kDotsPerInch,
+        [&](QPdfWriter& writer, QPainter& painter) {
+            PaintTemplatePages(painter, writer, plan, kDotsPerInch / 25.4);
+        },
+        error);
 }

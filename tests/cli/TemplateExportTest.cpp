@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "StartDesign.h"
 
 #include "DesignCalc.h"
 #include "TemplateSheets.h"
@@ -21,11 +22,7 @@ protected:
 TemplatePlan StartPlan(PaperKind paper, bool landscape, double margin, double overlap,
                        bool onePiece)
 {
-    DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    TemplateRequest request = TemplateRequestOf(CalculateDesign(input), 0);
+    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
     request.paper = paper;
     request.landscape = landscape;
     request.marginMm = margin;

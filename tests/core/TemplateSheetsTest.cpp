@@ -1,4 +1,5 @@
 #include "TemplateSheets.h"
+#include "StartDesign.h"
 
 #include "DesignCalc.h"
 
@@ -7,16 +8,6 @@
 #include <cmath>
 
 namespace {
-
-DesignResult StartDesign()
-{
-    DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    input.unitIndex = 0;
-    return CalculateDesign(input);
-}
 
 // A parabola y = x^2 / (4f), sampled every millimetre up to halfWidthMm.
 TemplateRequest Parabola(double focalMm, double halfWidthMm)

@@ -1,4 +1,5 @@
 // The template printed through "Print 1:1" into a PDF file is the template
+#include "StartDesign.h"
 // the export writes for the same paper, page for page.
 #include "DesignCalc.h"
 #include "PrintCommands.h"
@@ -20,11 +21,7 @@ namespace {
 
 TemplateRequest StartDesignTemplate()
 {
-    DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    return TemplateRequestOf(CalculateDesign(input), 0);
+    return TemplateRequestOf(StartDesign(), 0);
 }
 
 // The pages of a PDF rendered at 100 dpi, in order.

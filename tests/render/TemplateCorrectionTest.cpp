@@ -1,4 +1,5 @@
 // A template with a printer correction, measured on its rendered pages
+#include "StartDesign.h"
 // against the same template without one: the curve, the crosses and the
 // scale bar come out larger or smaller by exactly the correction, and the
 // sheets still fit their paper.
@@ -22,11 +23,7 @@ constexpr double kRatioTolerance = 0.0005;
 
 TemplateRequest StartRequest(bool onePiece, PrinterCorrection correction)
 {
-    DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    TemplateRequest request = TemplateRequestOf(CalculateDesign(input), 0);
+    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
     request.onePiece = onePiece;
     request.correction = correction;
     return request;

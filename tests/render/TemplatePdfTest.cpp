@@ -1,4 +1,5 @@
 // The exported template measured on its rendered pages: the scale bar, the
+#include "StartDesign.h"
 // sheets put together by their crosses as found in the raster, the curve's
 // ink against y = x^2 / (4f) and the aperture on paper.
 #include "TemplatePdf.h"
@@ -17,15 +18,6 @@
 #include <map>
 
 namespace {
-
-DesignResult StartDesign()
-{
-    DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    return CalculateDesign(input);
-}
 
 // Where sheets are put edge to edge, a cross is only its arm across the
 // edge: along the edge it is read from that arm, across it the sheet's edge
