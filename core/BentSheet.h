@@ -1,0 +1,101 @@
+// The bent sheet: the shape a flat elastic reflector sheet really takes when it
+// is fastened to the beams, against the parabola it is meant to follow.
+//
+// The sheet is an inextensible strip of constant bending stiffness, pinned at
+// each beam's mark (it passes through the beam's point on the parabola and may
+// turn there), with the marked length of parabola arc between neighbouring
+// beams, held at its edge where it lands on the parabola, free of bending
+// moment at the edge and symmetric about the centre line. Between pins it is
+// an elastica; tangent and bending moment are continuous across every pin.
+// Without gravity the shape does not depend on stiffness or material.
+#pragma once
+
+#include "SheetProfile.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// The x of the point of y = x^2/(4f) whose arc length from the vertex is arc:
+// the inverse of ParabolaArcLength (WorkshopData.h), to full long-double
+// precision. Metres; odd in arc. focalHeight must be above zero.
+long double ParabolaXAtArcLength(long double focalHeight, long double arc);
+
+struct BentSheetInput {
+    double focalHeight = 0.0;  // f of y = x^2/(4f), metres
+    double sheetWidth = 0.0;   // W, the flat sheet, metres
+    std::vector<double> beamX; // one half, increasing from 0, metres, as the design's beam rows
+};
+
+// Lets a caller run the model off the window's thread.
+struct BentSheetControl {
+    std::atomic<bool>* cancel = nullptr;  // set to true to stop; the result is then Cancelled
+    std::function<void(double)> progress; // called with 0 .. 1 on the solving thread
+};
+
+// A beam's fastening point on the sheet. Metres.
+struct BentSheetPin {
+    long double x = 0; // on the parabola, from the centre line
+    long double y = 0; // x^2/(4f)
+    long double s = 0; // the mark on the flat sheet from its centre line: S(x)
+};
+
+// One point of the deviation curve. Metres.
+struct BentSheetDeviationPoint {
+    double x = 0;         // across the trough, from the centre line
+    double deviation = 0; // along the parabola's normal, positive towards the focus
+};
+
+struct BentSheetResult {
+    enum class Status {
+        Solved,    // everything below is set
+        NoBeams,   // nothing holds the sheet, so the model does not apply; message says so
+        Refused,   // the input cannot be modelled; message says why
+        Cancelled, // stopped through BentSheetControl::cancel
+    };
+    Status status = Status::Refused;
+    QString message; // one line, for every status but Solved
+
+    long double edgeX = 0;          // x_e where the sheet's edge lands: S(x_e) = W/2
+    std::vector<BentSheetPin> pins; // from the centre out; the last is the edge
+
+    // The half sheet from the centre line to the edge: every pin is a point
+    // and the points lie close enough that a linear interpolation of x and y
+    // in s between neighbours stays within 0.25 um per metre of sheet width
+    // of the computed curve (a cubic Hermite one with the angle, far closer).
+    SheetProfile profile;
+    // Per profile point: the curvature (1/m, positive bending towards the
+    // focus), the distance from the parabola along its normal (metres,
+    // positive towards the focus) and the slope error, the angle between the
+    // sheet's normal and the parabola's normal at the foot of that normal
+    // (radians, positive when the sheet's tangent is turned anticlockwise).
+    std::vector<double> curvature;
+    std::vector<double> deviation;
+    std::vector<double> slopeError;
+
+    double maxDeviation = 0;      // largest |deviation|, metres
+    double maxDeviationX = 0;     // where it is, metres
+    double maxSlopeErrorMrad = 0; // largest |slope error|
+    double maxSlopeErrorX = 0;    // where it is, metres
+    double rmsSlopeErrorMrad = 0; // root mean square over the aperture, uniform in x
+    int iterations = 0;           // Newton steps of the pin moments
+};
+
+// Solves the bent sheet. Never throws; an input it cannot model gives
+// Refused with the reason. Time and memory grow linearly with the beams.
+BentSheetResult SolveBentSheet(const BentSheetInput& input,
+                               const BentSheetControl* control = nullptr);
+
+// The deviation across the half aperture for a plot, from the centre out.
+// With maxPoints of 2 or more and more points than that, the points are
+// thinned to the smallest and largest deviation of each of maxPoints / 2
+// equal stretches of x, so no peak is lost.
+std::vector<BentSheetDeviationPoint> BentSheetDeviationCurve(const BentSheetResult& result,
+                                                             int maxPoints = 0);
+
+// The profile at arc length s from the centre line by cubic Hermite
+// interpolation of x and y (with the tangent angles) and linear of the angle;
+// s outside the profile is clamped to its ends. The profile must not be empty.
+ProfilePoint SheetProfileAt(const SheetProfile& profile, long double s);
