@@ -8,36 +8,59 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 // How the sheet is solved: a nonlinear three-moment scheme. The unknowns are
 // the curvatures (bending moments) at the pins; the edge's is zero. For given
 // end curvatures each span is a two-point elastica problem: in the frame of
 // its chord, with curvature kappa = kA + (kB - kA) X / d + c Y (the moment of
 // a constant internal force is linear in position; c is the axial force over
-// the stiffness), Newton on the start angle and c makes the span close on its
-// far pin with its marked length. Tangent continuity at every inner pin and a
-// level tangent at the centre then form a tridiagonal system in the pin
+// the stiffness), the span's start angle and c make it close on its far pin
+// with its marked length. Tangent continuity at every inner pin and a level
+// tangent at the centre then form a tridiagonal system in the pin
 // curvatures, whose Jacobian comes from the spans' own sensitivities; Newton
 // on it converges quadratically and costs time and memory linear in the beams.
 //
-// Each span is integrated with the classical fourth-order Runge-Kutta scheme
-// in its chord frame. The length constraint is posed on the small excess of
-// the arc over its chord, integrated as the integral of 1 - cos(angle), and
-// matched against the parabola's excess by Gauss-Legendre quadrature: with a
-// million short, nearly straight spans the excess is twenty orders of
-// magnitude below the span, and the difference of two lengths would lose it.
+// A span is integrated with the classical fourth-order Runge-Kutta scheme in
+// its chord frame, with Newton on its start angle and c. The length
+// constraint is posed on the small excess of the arc over its chord,
+// integrated as the integral of 1 - cos(angle), and matched against the
+// parabola's excess by Gauss-Legendre quadrature: with a million short,
+// nearly straight spans the excess is twenty orders of magnitude below the
+// span, and the difference of two lengths would lose it.
+//
+// A nearly straight span (the parabola turns by less than kShallowTurning
+// across it) is solved in closed form instead: to within the square of its
+// angles it is a beam-column, Y'' - c Y = kA + (kB - kA) X / d, whose shape,
+// end angles and length excess follow from four functions of z = c d^2; only
+// z is found by Newton. That keeps designs of a million beams to a few
+// microseconds a span.
 
 namespace {
 
 using ld = long double;
 
+constexpr ld kPi = 3.141592653589793238462643383279502884L;
+
 // The accuracy the sheet is sampled for: linear interpolation between
-// profile points stays within this many metres per metre of sheet width.
+// profile points stays within this many metres per metre of sheet width, and
+// within kAngleTolerance of the tangent angle.
 constexpr ld kSampleTolerancePerWidth = 0.25e-6L;
+constexpr ld kAngleTolerance = 1e-6L; // radians
 // The largest angle a Runge-Kutta step may turn through (times the span's
 // fastest rate), radians: its error then stays near 1e-10 of the span.
 constexpr ld kStepTurn = 0.01L;
 constexpr ld kStepWave = 0.05L;
+// A single step would hardly see what c does to the arc's length, leaving
+// c undetermined; from four steps on it is resolved, from eight to within a
+// few tenths of a percent of its share of the slope.
+constexpr int kMinSteps = 8;
+// Spans across which the parabola turns by less than this are solved as
+// beam-columns; what that leaves out is of the order of its square.
+constexpr ld kShallowTurning = 2e-6L;
+// Nearer the first buckling load (z = -pi^2) the beam-column's shape grows
+// beyond its small angles; such a span is integrated instead.
+constexpr ld kShallowBuckling = -0.9L * kPi * kPi;
 // Converged when the span's closure and the pins' tangent mismatch lie this
 // far below the span's own angle scale.
 constexpr ld kSpanTolerance = 1e-15L;
@@ -65,9 +88,6 @@ struct SinCos {
 
 SinCos sinCos(ld phi)
 {
-    // Within a span the angle to the chord stays small: the series is exact
-    // to the last bit there and much cheaper than the library's long-double
-    // sine and cosine.
     static constexpr auto kSinFactors = [] {
         std::array<ld, 10> a{};
         for (int k = 1; k < 10; ++k)
@@ -80,10 +100,15 @@ SinCos sinCos(ld phi)
             a[size_t(k)] = 1 / ld((2 * k + 1) * (2 * k + 2));
         return a;
     }();
+    // Within a span the angle to the chord stays small: the series is exact
+    // to the last bit there and much cheaper than the library's long-double
+    // sine and cosine.
     if (std::fabs(phi) < 0.5L) {
+        // Terms up to p2^terms; the first left out stays below 1e-21 of the sum.
         const ld p2 = phi * phi;
+        const size_t terms = p2 < 1e-10L ? 2 : p2 < 1e-5L ? 4 : p2 < 0.01L ? 6 : 9;
         ld sin = 1, omc = 1;
-        for (size_t k = 9; k >= 1; --k) {
+        for (size_t k = terms; k >= 1; --k) {
             sin = 1 - p2 * kSinFactors[k] * sin;
             omc = 1 - p2 * kCosFactors[k] * omc;
         }
@@ -96,13 +121,23 @@ SinCos sinCos(ld phi)
     return {sin, cos, cos > 0 ? sin * sin / (1 + cos) : 1 - cos};
 }
 
+// atan2(y, x); by its series where the angle is small.
+ld smallAngle(ld y, ld x)
+{
+    const ld t = y / x;
+    if (x > 0 && std::fabs(t) < 0.01L) {
+        const ld t2 = t * t;
+        return t * (1 - t2 * (1.0L / 3 - t2 * (1.0L / 5 - t2 * (1.0L / 7 - t2 / 9))));
+    }
+    return std::atan2(y, x);
+}
+
 // Gauss-Legendre nodes and weights on [-1, 1].
 template <int N> struct GaussRule {
     std::array<ld, N> node{};
     std::array<ld, N> weight{};
     GaussRule()
     {
-        constexpr ld kPi = 3.141592653589793238462643383279502884L;
         for (int i = 0; i < N; ++i) {
             ld x = std::cos(kPi * (i + 0.75L) / (N + 0.5L));
             ld derivative = 1;
@@ -136,6 +171,14 @@ const GaussRule<8>& gauss8()
     return rule;
 }
 
+// The parabola's curvature at x.
+ld parabolaCurvature(ld f, ld x)
+{
+    const ld u = x / (2 * f);
+    const ld r = std::sqrt(1 + u * u);
+    return 1 / (2 * f * r * r * r);
+}
+
 // One span of parabola between two pins, in the frame of its chord.
 struct Span {
     ld f = 0;
@@ -149,7 +192,7 @@ struct Span {
     // The parabola's tangent against the chord at x, radians.
     ld parabolaAngle(ld x) const
     {
-        return std::atan2((2 * x - xA - xB) / (4 * f), 1 + x * m / (2 * f));
+        return smallAngle((2 * x - xA - xB) / (4 * f), 1 + x * m / (2 * f));
     }
     // The parabola point at x in the chord frame.
     ld parabolaX(ld x) const { return (x - xA) * (1 + m * (x + xA) / (4 * f)) / root; }
@@ -168,7 +211,7 @@ Span makeSpan(ld f, ld xA, ld xB)
     s.d = (xB - xA) * s.root;
     // atan(b) - atan(a) = atan2(b - a, 1 + ab), exact also for close slopes.
     const ld a = xA / (2 * f), b = xB / (2 * f);
-    s.turning = std::atan2((xB - xA) / (2 * f), 1 + a * b);
+    s.turning = smallAngle((xB - xA) / (2 * f), 1 + a * b);
     return s;
 }
 
@@ -199,6 +242,9 @@ ld parabolaExcess(const Span& s)
         return integrate(gauss4(), 1);
     return integrate(gauss8(), std::max(1, panels));
 }
+
+// ---------------------------------------------------------------------------
+// The elastica span, integrated.
 
 // The span's unknowns and the end curvatures.
 struct SpanCoefficients {
@@ -279,12 +325,244 @@ void rungeKuttaStep(const SpanCoefficients& k, ld s, ld h, SpanState& st)
     }
 }
 
+struct SpanRun {
+    SpanState end;
+    ld maxAbsY = 0;
+    ld maxAbsKappa = 0;     // at the steps' ends
+    ld maxAbsKappaRate = 0; // of d kappa / ds, at the steps' ends
+};
+
+template <bool Sensitivities>
+SpanRun runSpan(const SpanCoefficients& k, ld length, int steps, ld phiA)
+{
+    SpanRun run;
+    run.end.phi = phiA;
+    if constexpr (Sensitivities)
+        run.end.dPhi[0] = 1;
+    const ld h = length / steps;
+    auto track = [&](ld s) {
+        const ld X = s - run.end.E;
+        const SinCos sc = sinCos(run.end.phi);
+        run.maxAbsY = std::max(run.maxAbsY, std::fabs(run.end.Y));
+        run.maxAbsKappa = std::max(run.maxAbsKappa, std::fabs(k.kA + k.g * X + k.c * run.end.Y));
+        run.maxAbsKappaRate = std::max(run.maxAbsKappaRate, std::fabs(k.g * sc.cos + k.c * sc.sin));
+    };
+    track(0);
+    for (int i = 0; i < steps; ++i) {
+        rungeKuttaStep<Sensitivities>(k, i * h, h, run.end);
+        track((i + 1) * h);
+    }
+    return run;
+}
+
+// ---------------------------------------------------------------------------
+// The nearly straight span as a beam-column. With xi = X / d, a = kA d^2,
+// b = kB d^2 and z = c d^2 its offset is Y = a W(1 - xi) + b W(xi), where W
+// solves W'' - z W = xi with W(0) = W(1) = 0:
+// W(xi) = (sinh(s xi) / sinh(s) - xi) / z with s = sqrt(z). Its angle is
+// Y' / d, and its length excess is the integral of Y'^2 / (2 d), that is
+// ((a^2 + b^2) P - 2 a b Q) / (2 d) with P the integral of W'^2 and Q that
+// of W'(xi) W'(1 - xi).
+
+// A number with its derivative by z.
+struct Dual {
+    ld v = 0, d = 0;
+};
+Dual operator+(Dual a, Dual b)
+{
+    return {a.v + b.v, a.d + b.d};
+}
+Dual operator-(Dual a, Dual b)
+{
+    return {a.v - b.v, a.d - b.d};
+}
+Dual operator*(Dual a, Dual b)
+{
+    return {a.v * b.v, a.d * b.v + a.v * b.d};
+}
+Dual operator/(Dual a, Dual b)
+{
+    return {a.v / b.v, (a.d * b.v - a.v * b.d) / (b.v * b.v)};
+}
+Dual constant(ld v)
+{
+    return {v, 0};
+}
+Dual sqrtOf(Dual a)
+{
+    const ld r = std::sqrt(a.v);
+    return {r, a.d / (2 * r)};
+}
+Dual expOf(Dual a)
+{
+    const ld e = std::exp(a.v);
+    return {e, a.d * e};
+}
+Dual sinOf(Dual a)
+{
+    return {std::sin(a.v), a.d * std::cos(a.v)};
+}
+Dual cosOf(Dual a)
+{
+    return {std::cos(a.v), -a.d * std::sin(a.v)};
+}
+
+struct BeamColumn {
+    Dual slope0; // W'(0)
+    Dual slope1; // W'(1)
+    Dual P, Q;
+};
+
+// Taylor coefficients in z of W'(0), W'(1), P and Q, for |z| <= 4 (they
+// converge for |z| < pi^2). With A = sinh(s) / s and C = cosh(s):
+// W'(0) = (1/A - 1) / z, W'(1) = (C/A - 1) / z, P = (1/A^2 + C/A - 2) / (2 z^2)
+// and Q = (C/A^2 + 1/A - 2) / (2 z^2).
+struct BeamColumnSeries {
+    static constexpr int kTerms = 64;
+    std::array<ld, kTerms> slope0{}, slope1{}, P{}, Q{};
+    BeamColumnSeries()
+    {
+        constexpr int n = kTerms + 2;
+        std::array<ld, n> A{}, C{}, R{}, CR{}, R2{}, CR2{};
+        ld factorial = 1; // (2k)!
+        for (int k = 0; k < n; ++k) {
+            if (k > 0)
+                factorial *= ld(2 * k - 1) * (2 * k);
+            C[size_t(k)] = 1 / factorial;
+            A[size_t(k)] = 1 / (factorial * (2 * k + 1));
+        }
+        auto product = [](const std::array<ld, n>& x, const std::array<ld, n>& y) {
+            std::array<ld, n> r{};
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; i + j < n; ++j)
+                    r[size_t(i + j)] += x[size_t(i)] * y[size_t(j)];
+            return r;
+        };
+        R[0] = 1;
+        for (int k = 1; k < n; ++k) {
+            ld sum = 0;
+            for (int j = 1; j <= k; ++j)
+                sum += A[size_t(j)] * R[size_t(k - j)];
+            R[size_t(k)] = -sum;
+        }
+        CR = product(C, R);
+        R2 = product(R, R);
+        CR2 = product(CR, R);
+        for (int k = 0; k < kTerms; ++k) {
+            slope0[size_t(k)] = R[size_t(k + 1)];
+            slope1[size_t(k)] = CR[size_t(k + 1)];
+            P[size_t(k)] = (R2[size_t(k + 2)] + CR[size_t(k + 2)]) / 2;
+            Q[size_t(k)] = (CR2[size_t(k + 2)] + R[size_t(k + 2)]) / 2;
+        }
+    }
+};
+
+const BeamColumnSeries& beamColumnSeries()
+{
+    static const BeamColumnSeries series;
+    return series;
+}
+
+// The series to `terms` terms, with its derivative.
+Dual horner(const std::array<ld, BeamColumnSeries::kTerms>& c, ld z, size_t terms)
+{
+    Dual r;
+    for (size_t k = terms; k-- > 0;) {
+        r.d = r.d * z + r.v;
+        r.v = r.v * z + c[k];
+    }
+    return r;
+}
+
+BeamColumn beamColumn(ld zValue)
+{
+    BeamColumn b;
+    if (std::fabs(zValue) <= 4) {
+        // The coefficients fall like pi^-2k: enough terms for the first left
+        // out to stay below 1e-21 of the sum.
+        static constexpr std::pair<ld, size_t> kTermsFor[] = {
+            {1e-22L, 2}, {1e-11L, 3}, {1e-7L, 5}, {1e-5L, 7}, {1e-4L, 8}, {1e-3L, 10},
+            {1e-2L, 13}, {0.05L, 18}, {0.1L, 24}, {0.2L, 33}, {0.3L, 43}};
+        const ld ratio = std::fabs(zValue) / (kPi * kPi);
+        size_t terms = BeamColumnSeries::kTerms;
+        for (const auto& [limit, count] : kTermsFor)
+            if (ratio <= limit) {
+                terms = count;
+                break;
+            }
+        const BeamColumnSeries& s = beamColumnSeries();
+        b.slope0 = horner(s.slope0, zValue, terms);
+        b.slope1 = horner(s.slope1, zValue, terms);
+        b.P = horner(s.P, zValue, terms);
+        b.Q = horner(s.Q, zValue, terms);
+        return b;
+    }
+    const Dual z{zValue, 1};
+    Dual R, CR; // s / sinh(s) and s coth(s)
+    if (zValue > 0) {
+        // In exp(-2s), which neither overflows nor loses digits for large s.
+        const Dual s = sqrtOf(z);
+        const Dual e = expOf(constant(-2) * s);
+        const Dual one = constant(1);
+        R = constant(2) * s * expOf(constant(-1) * s) / (one - e);
+        CR = s * (one + e) / (one - e);
+    } else {
+        const Dual t = sqrtOf(constant(0) - z);
+        R = t / sinOf(t);
+        CR = t * cosOf(t) / sinOf(t);
+    }
+    const Dual one = constant(1), two = constant(2);
+    b.slope0 = (R - one) / z;
+    b.slope1 = (CR - one) / z;
+    b.P = (R * R + CR - two) / (two * z * z);
+    b.Q = (CR * R + R - two) / (two * z * z);
+    return b;
+}
+
+// W(xi) and W'(xi) for the shape between the pins.
+struct BeamShape {
+    ld w, slope;
+};
+
+BeamShape beamShape(ld z, ld xi)
+{
+    if (std::fabs(z) <= 4) {
+        // (A(z xi^2) - A(z)) / z and (C(z xi^2) - A(z)) / z term by term.
+        const ld x2 = xi * xi;
+        ld A = 1, sumW = 0, sumSlope = 0, zPower = 1, xiPower = 1, factorial = 1;
+        for (int k = 1; k <= 22; ++k) {
+            factorial *= ld(2 * k) * (2 * k + 1); // (2k + 1)!
+            xiPower *= x2;
+            const ld term = zPower / factorial; // z^(k-1) / (2k+1)!
+            sumW += term * (xiPower - 1);
+            sumSlope += term * ((2 * k + 1) * xiPower - 1);
+            zPower *= z;
+            A += zPower / factorial;
+        }
+        return {xi * sumW / A, sumSlope / A};
+    }
+    if (z > 0) {
+        const ld s = std::sqrt(z);
+        const ld e = std::exp(-2 * s), ex = std::exp(-2 * s * xi), lead = std::exp(-s * (1 - xi));
+        const ld sinhRatio = lead * (1 - ex) / (1 - e); // sinh(s xi) / sinh(s)
+        const ld coshRatio = lead * (1 + ex) / (1 - e); // cosh(s xi) / sinh(s)
+        return {(sinhRatio - xi) / z, (s * coshRatio - 1) / z};
+    }
+    const ld t = std::sqrt(-z);
+    return {(std::sin(t * xi) / std::sin(t) - xi) / z,
+            (t * std::cos(t * xi) / std::sin(t) - 1) / z};
+}
+
+// ---------------------------------------------------------------------------
+// The problem and its spans.
+
 // What the whole problem shares.
 struct Problem {
     ld f = 0;
     ld sheetWidth = 0;
     ld sampleTolerance = 0;     // metres
-    bool centrePin = true;      // false: the first span crosses the centre line between -x0 and x0
+    bool centrePin = true;      // false: the first span crosses the centre line from -x0 to x0
+    bool beamColumns = true;    // nearly straight spans in closed form
     std::vector<ld> pinX;       // the pins from the centre out; the last is the edge
     std::vector<double> excess; // per span
 };
@@ -309,21 +587,36 @@ Span spanOf(const Problem& p, int k)
 {
     return makeSpan(p.f, spanStartX(p, k), spanEndX(p, k));
 }
+ld spanLength(const Problem& p, const Span& s, int k)
+{
+    return s.d + ld(p.excess[size_t(k)]);
+}
 
-// The unknowns of one span, kept from one solve to the next as a warm start.
+// The unknowns of one span, kept from one solve to the next as a warm start,
+// and what its last solve found out about it.
 struct SpanGuess {
-    double phiA = 0;
-    double c = 0;
-    int steps = 0;       // Runge-Kutta steps; only ever raised, and even across the centre
-    double maxKappa = 0; // the largest |curvature| at the steps' ends when last solved
+    double phiA = 0;        // start angle to the chord
+    double c = 0;           // axial force over stiffness
+    int steps = 0;          // Runge-Kutta steps; only ever raised, and even across the centre
+    bool shallow = false;   // solved as a beam-column
+    float maxKappa = 0;     // largest |curvature| seen in the last solve
+    float maxKappaRate = 0; // largest |d curvature / ds| seen in the last solve
+    // The last solve's end angle and the end angles' derivatives by kA, kB.
+    double phiB = 0;
+    float dPhiA[2] = {}, dPhiB[2] = {};
 };
 
 // A start for a span's Newton: the parabola's angle at A, and the c whose
 // term c Y best makes up, along the parabola, for what the end curvatures'
 // linear part leaves of the parabola's curvature. Without it a span with
 // zero end curvatures would start straight, where c has no effect at all.
-SpanGuess parabolaGuess(const Span& s, ld kA, ld kB)
+SpanGuess parabolaGuess(const Problem& p, const Span& s, ld kA, ld kB)
 {
+    SpanGuess guess;
+    guess.shallow = p.beamColumns && s.turning <= kShallowTurning;
+    if (guess.shallow)
+        return guess; // its Newton on z starts well from zero
+    guess.phiA = double(s.parabolaAngle(s.xA));
     const GaussRule<8>& rule = gauss8();
     const ld g = (kB - kA) / s.d;
     ld num = 0, den = 0;
@@ -331,44 +624,20 @@ SpanGuess parabolaGuess(const Span& s, ld kA, ld kB)
         const ld x = (s.xA + s.xB) / 2 + rule.node[i] * (s.xB - s.xA) / 2;
         const ld u = x / (2 * s.f);
         const ld ds = std::sqrt(1 + u * u);
-        const ld kappa = 1 / (2 * s.f * ds * ds * ds);
         const ld Y = s.parabolaY(x);
-        num += rule.weight[i] * ds * (kappa - kA - g * s.parabolaX(x)) * Y;
+        num += rule.weight[i] * ds * (parabolaCurvature(s.f, x) - kA - g * s.parabolaX(x)) * Y;
         den += rule.weight[i] * ds * Y * Y;
     }
     const ld c = den > 0 ? num / den : 0;
-    return {double(s.parabolaAngle(s.xA)), std::isfinite(c) ? double(c) : 0.0, 0, 0.0};
+    guess.c = std::isfinite(c) ? double(c) : 0.0;
+    return guess;
 }
 
 struct SpanSolution {
-    ld phiA = 0, phiB = 0;
-    ld dPhiA[2] = {}; // by kA, kB with the span closed
+    ld phiA = 0, phiB = 0; // end angles to the chord
+    ld dPhiA[2] = {};      // by kA, kB with the span closed
     ld dPhiB[2] = {};
 };
-
-struct SpanRun {
-    SpanState end;
-    ld maxAbsY = 0;
-    ld maxAbsKappa = 0; // at the steps' ends
-};
-
-template <bool Sensitivities>
-SpanRun runSpan(const SpanCoefficients& k, ld length, int steps, ld phiA)
-{
-    SpanRun run;
-    run.end.phi = phiA;
-    if constexpr (Sensitivities)
-        run.end.dPhi[0] = 1;
-    const ld h = length / steps;
-    run.maxAbsKappa = std::fabs(k.kA);
-    for (int i = 0; i < steps; ++i) {
-        rungeKuttaStep<Sensitivities>(k, i * h, h, run.end);
-        const ld X = (i + 1) * h - run.end.E;
-        run.maxAbsY = std::max(run.maxAbsY, std::fabs(run.end.Y));
-        run.maxAbsKappa = std::max(run.maxAbsKappa, std::fabs(k.kA + k.g * X + k.c * run.end.Y));
-    }
-    return run;
-}
 
 // Steps for the span: each turns through at most kStepTurn times the span's
 // fastest rate.
@@ -376,29 +645,102 @@ long long stepsNeeded(const Span& s, ld length, ld kA, ld kB, ld c, ld maxAbsY)
 {
     const ld kMax =
         std::max({std::fabs(kA), std::fabs(kB), s.turning / length}) + std::fabs(c) * maxAbsY;
-    const ld rate = std::max(
-        kMax / kStepTurn,
-        std::max(std::sqrt(std::fabs(kB - kA) / s.d), std::sqrt(std::fabs(c))) / kStepWave);
-    const ld n = std::max(ld(1), std::ceil(length * rate));
+    const ld wave = std::max(std::sqrt(std::fabs(kB - kA) / s.d), std::sqrt(std::fabs(c)));
+    const ld rate = std::max(kMax / kStepTurn, wave / kStepWave);
+    const ld n = std::max(ld(kMinSteps), std::ceil(length * rate));
     return n > ld(kMaxProfilePoints) ? kMaxProfilePoints + 1 : (long long)n;
-}
-
-// Profile points per step, so that linear interpolation between them stays
-// within the sample tolerance where the sheet's curvature is at most kMax.
-long long samplesPerStep(const Problem& p, ld stepLength, ld kMax)
-{
-    const ld n = std::ceil(stepLength * std::sqrt(kMax / (8 * p.sampleTolerance)));
-    return n > ld(kMaxProfilePoints) ? kMaxProfilePoints + 1 : std::max(1LL, (long long)n);
 }
 
 enum class SpanOutcome { Solved, Failed, TooFine };
 
-// Solves span k for the end curvatures kA, kB by Newton on its start angle
-// and c, starting from and updating guess.
-SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, SpanSolution* out)
+// The beam-column span for the end curvatures kA, kB: Newton on z within
+// the bracket that its length excess gives. False when it does not
+// converge or comes near buckling, where the span is integrated instead.
+bool solveBeamColumn(const Span& s, ld excess, ld kA, ld kB, SpanGuess& guess, SpanSolution* out)
+{
+    const ld d = s.d;
+    const ld a = kA * d * d, b = kB * d * d;
+    const ld target = 2 * d * excess;
+    const ld sumSquares = a * a + b * b, cross = 2 * a * b;
+    ld z = ld(guess.c) * d * d;
+    if (!std::isfinite(z) || z <= kShallowBuckling)
+        z = 0;
+    // The excess falls as z rises: above its target to the left of the root.
+    ld lo = -kPi * kPi, hi = std::numeric_limits<ld>::infinity();
+    BeamColumn bc;
+    bool converged = false;
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        bc = beamColumn(z);
+        const ld value = sumSquares * bc.P.v - cross * bc.Q.v;
+        const ld G = value - target;
+        const ld slope = sumSquares * bc.P.d - cross * bc.Q.d;
+        if (std::fabs(G) <= 1e-17L * std::max(value, target)) {
+            converged = true;
+            break;
+        }
+        if (G > 0)
+            lo = z;
+        else
+            hi = z;
+        ld next = z - G / slope;
+        if (!(next > lo && next < hi))
+            next = std::isfinite(hi) ? (lo + hi) / 2 : z + std::max(ld(1), std::fabs(z));
+        if (std::fabs(next - z) <= 1e-18L * std::max(ld(1), std::fabs(z))) {
+            z = next;
+            bc = beamColumn(z);
+            converged = true;
+            break;
+        }
+        z = next;
+    }
+    if (!converged || z <= kShallowBuckling)
+        return false;
+    const ld slope = sumSquares * bc.P.d - cross * bc.Q.d;
+    if (!(slope < 0) || !std::isfinite(slope))
+        return false;
+    const ld phiA = (-a * bc.slope1.v + b * bc.slope0.v) / d;
+    const ld phiB = (-a * bc.slope0.v + b * bc.slope1.v) / d;
+    // z moves with a and b so that the excess stays; chain rule into the angles.
+    const ld dzda = -(2 * a * bc.P.v - 2 * b * bc.Q.v) / slope;
+    const ld dzdb = -(2 * b * bc.P.v - 2 * a * bc.Q.v) / slope;
+    const ld phiAz = (-a * bc.slope1.d + b * bc.slope0.d) / d;
+    const ld phiBz = (-a * bc.slope0.d + b * bc.slope1.d) / d;
+    if (out) {
+        out->phiA = phiA;
+        out->phiB = phiB;
+        out->dPhiA[0] = d * d * (-bc.slope1.v / d + phiAz * dzda);
+        out->dPhiA[1] = d * d * (bc.slope0.v / d + phiAz * dzdb);
+        out->dPhiB[0] = d * d * (-bc.slope0.v / d + phiBz * dzda);
+        out->dPhiB[1] = d * d * (bc.slope1.v / d + phiBz * dzdb);
+    }
+    const ld c = z / (d * d);
+    guess.phiA = double(phiA);
+    guess.phiB = double(phiB);
+    guess.c = double(c);
+    // |W| stays below 1/8 away from buckling's growth near z = -pi^2.
+    const ld growth = kPi * kPi / (kPi * kPi + std::min(z, ld(0)));
+    const ld maxY = (std::fabs(a) + std::fabs(b)) / 8 * growth;
+    guess.maxKappa = float(std::max(std::fabs(kA), std::fabs(kB)) + std::fabs(c) * maxY);
+    guess.maxKappaRate =
+        float(std::fabs(kB - kA) / d + std::fabs(c) * std::max(std::fabs(phiA), std::fabs(phiB)));
+    return true;
+}
+
+// Solves span k for the end curvatures kA, kB, starting from and updating
+// guess: as a beam-column when it is nearly straight, else by Newton on its
+// start angle and c over the integrated elastica.
+SpanOutcome solveSpanOnce(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess,
+                          SpanSolution* out)
 {
     const Span s = spanOf(p, k);
     const ld excess = p.excess[size_t(k)];
+    if (guess.shallow) {
+        if (solveBeamColumn(s, excess, kA, kB, guess, out))
+            return SpanOutcome::Solved;
+        guess.shallow = false; // from now on integrated
+        guess.c = 0;
+        guess.phiA = double(s.parabolaAngle(s.xA));
+    }
     const ld length = s.d + excess;
     const ld theta = std::max(s.turning, (std::fabs(kA) + std::fabs(kB)) * s.d / 2);
     const bool acrossCentre = !p.centrePin && k == 0;
@@ -443,13 +785,16 @@ SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, S
         const ld j11 = run.end.dE[0], j12 = run.end.dE[1];
         const ld j21 = run.end.dY[0], j22 = run.end.dY[1];
         const ld det = j11 * j22 - j12 * j21;
+        const bool usable = det != 0 && std::isfinite(det);
         const bool converged = r <= kSpanTolerance;
-        if (converged || iteration >= kMaxSpanIterations || det == 0 || !std::isfinite(det)) {
-            if (!converged && !(r <= kSpanNoiseFloor && det != 0 && std::isfinite(det)))
+        if (converged || iteration >= kMaxSpanIterations || !usable) {
+            if (!converged && !(r <= kSpanNoiseFloor && usable))
                 return SpanOutcome::Failed;
             guess.phiA = double(phiA);
             guess.c = double(c);
-            guess.maxKappa = double(run.maxAbsKappa);
+            guess.maxKappa = float(run.maxAbsKappa);
+            guess.maxKappaRate = float(run.maxAbsKappaRate);
+            guess.phiB = double(run.end.phi);
             if (out) {
                 // Implicit derivatives of the closed span by the end curvatures.
                 out->phiA = phiA;
@@ -469,7 +814,7 @@ SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, S
         ld stepPhi = -(j22 * rE - j12 * rY) / det;
         ld stepC = -(-j21 * rE + j11 * rY) / det;
         // A trust region: the angle by at most half a radian, c by at most
-        // about a quarter of the first buckling load of the chord.
+        // a fifth of the chord's first buckling load.
         const ld scale =
             std::max({ld(1), std::fabs(stepPhi) / 0.5L, std::fabs(stepC) * s.d * s.d / 2});
         stepPhi /= scale;
@@ -487,6 +832,8 @@ SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, S
                 accepted = true;
                 break;
             }
+            if (tooFine)
+                return SpanOutcome::TooFine;
         }
         if (!accepted) {
             if (r <= kSpanNoiseFloor)
@@ -497,30 +844,46 @@ SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, S
     }
 }
 
+// Solves span k and keeps its solution with the guess.
+SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, SpanSolution& out)
+{
+    const SpanOutcome outcome = solveSpanOnce(p, k, kA, kB, guess, &out);
+    if (outcome == SpanOutcome::Solved)
+        for (int q = 0; q < 2; ++q) {
+            guess.dPhiA[q] = float(out.dPhiA[q]);
+            guess.dPhiB[q] = float(out.dPhiB[q]);
+        }
+    return outcome;
+}
+
+// ---------------------------------------------------------------------------
+// The pins.
+
 // Solves the tridiagonal system (sub, diag, sup) x = rhs in place by
-// elimination with partial pivoting; x replaces rhs. False when singular.
-bool solveTridiagonal(std::vector<ld>& sub, std::vector<ld>& diag, std::vector<ld>& sup,
+// elimination with partial pivoting; x replaces rhs, and the matrix is
+// spent. False when singular.
+bool solveTridiagonal(std::vector<double>& sub, std::vector<double>& diag, std::vector<double>& sup,
                       std::vector<ld>& rhs)
 {
     const size_t n = diag.size();
     if (n == 0)
         return true;
-    std::vector<ld> sup2(n, 0);
+    std::vector<double> sup2(n, 0);
     for (size_t i = 0; i + 1 < n; ++i) {
         if (std::fabs(diag[i]) >= std::fabs(sub[i])) {
             if (diag[i] == 0)
                 return false;
-            const ld factor = sub[i] / diag[i];
-            diag[i + 1] -= factor * sup[i];
+            const ld factor = ld(sub[i]) / diag[i];
+            diag[i + 1] = double(diag[i + 1] - factor * sup[i]);
             rhs[i + 1] -= factor * rhs[i];
         } else {
-            const ld factor = diag[i] / sub[i];
+            const ld factor = ld(diag[i]) / sub[i];
             diag[i] = sub[i];
-            const ld oldDiag = diag[i + 1];
-            diag[i + 1] = sup[i] - factor * oldDiag;
+            const double oldDiag = diag[i + 1];
+            diag[i + 1] = double(sup[i] - factor * oldDiag);
             if (i + 2 < n) {
                 sup2[i] = sup[i + 1];
-                sup[i + 1] = -factor * sup2[i];
+                sup[i + 1] = double(-factor * sup2[i]);
             }
             sup[i] = oldDiag;
             const ld oldRhs = rhs[i];
@@ -568,12 +931,13 @@ private:
 
 struct Cancelled {};
 
-// The pin equations for curvatures kappa (one per pin, the edge's zero):
-// the level tangent at a centre pin and the tangents' mismatch at every
-// inner pin, with their tridiagonal Jacobian. False when a span fails.
+// The pin equations for curvatures kappa (one per pin but the edge, whose is
+// zero): the level tangent at a centre pin and the tangents' mismatch at
+// every inner pin, with their tridiagonal Jacobian.
 struct PinSystem {
-    std::vector<ld> residual, sub, diag, sup;
-    ld norm = 0; // largest mismatch over its spans' angle scale
+    std::vector<ld> residual;
+    std::vector<double> sub, diag, sup; // sub[i] is row i + 1, column i
+    ld norm = 0;                        // largest mismatch over its spans' angle scale
 };
 
 class PinSolver {
@@ -585,7 +949,7 @@ public:
         guesses_.resize(size_t(spans));
         for (int k = 0; k < spans; ++k)
             guesses_[size_t(k)] =
-                parabolaGuess(spanOf(p, k), startCurvature(kappa, k), endCurvature(kappa, k));
+                parabolaGuess(p, spanOf(p, k), startCurvature(kappa, k), endCurvature(kappa, k));
     }
 
     // The unknowns: the curvature at each pin but the edge; without a centre
@@ -604,7 +968,9 @@ public:
         return pin < kappa.size() ? kappa[pin] : 0;
     }
 
-    // pass counts the sweeps so far, for the progress.
+    // Solves every span for kappa and gathers the equations. False when a
+    // span fails; pass counts the sweeps so far, for the progress. A span
+    // whose end curvatures are those of its last solve keeps that solve.
     bool evaluate(const std::vector<ld>& kappa, PinSystem& sys, int pass)
     {
         const size_t n = unknownCount();
@@ -612,71 +978,85 @@ public:
         sys.sub.assign(n, 0);
         sys.diag.assign(n, 0);
         sys.sup.assign(n, 0);
-        std::vector<ld> scale(n, 0);
+        sys.norm = 0;
+        const bool resolveAll = !solved_;
         const int spans = spanCount(p_);
         const int every = std::max(1, spans / 64);
+        ld pendingScale = 0; // the angle scale of the row the last span's end pin opened
         for (int k = 0; k < spans; ++k) {
-            if (k % 1024 == 0 && monitor_.cancelled())
+            if (k % 1024 == 0 && monitor_.cancelled()) {
+                solved_ = false;
                 throw Cancelled{};
+            }
             if (k % every == 0)
                 monitor_.report(0.85 * (1 - std::pow(0.6, pass + double(k) / spans)));
             const Span s = spanOf(p_, k);
             SpanSolution sol;
             const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
             SpanGuess& guess = guesses_[size_t(k)];
-            SpanOutcome outcome = solveSpan(p_, k, kA, kB, guess, &sol);
-            if (outcome == SpanOutcome::Failed) {
-                // A warm start from a rejected trial can mislead: once more from the parabola.
-                const int steps = guess.steps;
-                guess = parabolaGuess(s, kA, kB);
-                guess.steps = steps;
-                outcome = solveSpan(p_, k, kA, kB, guess, &sol);
+            if (!resolveAll && kA == startCurvature(solvedKappa_, k) &&
+                kB == endCurvature(solvedKappa_, k)) {
+                sol.phiA = guess.phiA;
+                sol.phiB = guess.phiB;
+                for (int q = 0; q < 2; ++q) {
+                    sol.dPhiA[q] = guess.dPhiA[q];
+                    sol.dPhiB[q] = guess.dPhiB[q];
+                }
+            } else {
+                SpanOutcome outcome = solveSpan(p_, k, kA, kB, guess, sol);
+                if (outcome == SpanOutcome::Failed) {
+                    // A warm start from a rejected trial can mislead: once more from the parabola.
+                    const SpanGuess failed = guess;
+                    guess = parabolaGuess(p_, s, kA, kB);
+                    guess.steps = failed.steps;
+                    guess.shallow = failed.shallow;
+                    outcome = solveSpan(p_, k, kA, kB, guess, sol);
+                }
+                if (outcome != SpanOutcome::Solved) {
+                    tooFine_ = outcome == SpanOutcome::TooFine;
+                    solved_ = false; // the spans now hold a mixture
+                    return false;
+                }
             }
-            if (outcome != SpanOutcome::Solved) {
-                tooFine_ = outcome == SpanOutcome::TooFine;
-                return false;
-            }
-            const ld chordAngle = std::atan(s.m);
-            // Row of the span's start pin: the level tangent or the mismatch (-phiA).
-            const long long startRow = p_.centrePin ? k : k - 1;
             // Columns: the unknowns of the start and end curvatures (none for the edge).
-            const long long colA = p_.centrePin ? k : std::max(0, k - 1);
-            const long long colB = p_.centrePin ? k + 1 : k;
-            const bool hasB = colB < (long long)n;
-            if (startRow >= 0 && (startRow > 0 || !p_.centrePin)) {
-                // Mismatch at an inner pin: phiB(previous) - phiA(k) - (alpha_k - alpha_{k-1}).
-                const size_t row = size_t(startRow);
-                sys.residual[row] -= sol.phiA;
-                addJacobian(sys, row, colA, -sol.dPhiA[0]);
-                if (hasB)
-                    addJacobian(sys, row, colB, -sol.dPhiA[1]);
-                // The chord turns from the previous span's to this one's.
-                const ld xPrev = spanStartX(p_, k - 1);
-                const ld dm = (s.xB - xPrev) / (4 * p_.f);
-                const ld mPrev = (xPrev + s.xA) / (4 * p_.f);
-                sys.residual[row] -= std::atan2(dm, 1 + s.m * mPrev);
-                scale[row] = std::max(scale[row], s.turning);
-            } else if (p_.centrePin && k == 0) {
-                // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
-                sys.residual[0] += chordAngle + sol.phiA;
-                addJacobian(sys, 0, colA, sol.dPhiA[0]);
-                if (hasB)
-                    addJacobian(sys, 0, colB, sol.dPhiA[1]);
-                scale[0] = std::max(scale[0], s.turning);
+            const size_t colA = size_t(p_.centrePin ? k : std::max(0, k - 1));
+            const size_t colB = size_t(p_.centrePin ? k + 1 : k);
+            const bool hasB = colB < n;
+            if (p_.centrePin || k > 0) {
+                // The row of the start pin, complete with this span.
+                const size_t row = size_t(p_.centrePin ? k : k - 1);
+                ld scale = s.turning;
+                if (p_.centrePin && k == 0) {
+                    // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
+                    sys.residual[0] += smallAngle(s.m, 1) + sol.phiA;
+                    addJacobian(sys, 0, colA, sol.dPhiA[0]);
+                    if (hasB)
+                        addJacobian(sys, 0, colB, sol.dPhiA[1]);
+                } else {
+                    // The tangents' mismatch: phiB(k - 1) - phiA(k) - (alpha_k - alpha_k-1).
+                    sys.residual[row] -= sol.phiA;
+                    addJacobian(sys, row, colA, -sol.dPhiA[0]);
+                    if (hasB)
+                        addJacobian(sys, row, colB, -sol.dPhiA[1]);
+                    const ld xPrev = spanStartX(p_, k - 1);
+                    const ld dm = (s.xB - xPrev) / (4 * p_.f);
+                    const ld mPrev = (xPrev + s.xA) / (4 * p_.f);
+                    sys.residual[row] -= smallAngle(dm, 1 + s.m * mPrev);
+                    scale = std::max(scale, pendingScale);
+                }
+                sys.norm = std::max(sys.norm, std::fabs(sys.residual[row]) / scale);
             }
-            // Row of the span's end pin, unless it is the edge.
-            const long long endRow = p_.centrePin ? k + 1 : k;
-            if (endRow < (long long)n) {
-                const size_t row = size_t(endRow);
-                sys.residual[row] += sol.phiB;
-                addJacobian(sys, row, colA, sol.dPhiB[0]);
-                addJacobian(sys, row, colB, sol.dPhiB[1]);
-                scale[row] = std::max(scale[row], s.turning);
+            // The span's end pin opens its row, unless it is the edge.
+            const size_t endRow = size_t(p_.centrePin ? k + 1 : k);
+            if (endRow < n) {
+                sys.residual[endRow] += sol.phiB;
+                addJacobian(sys, endRow, colA, sol.dPhiB[0]);
+                addJacobian(sys, endRow, colB, sol.dPhiB[1]);
+                pendingScale = s.turning;
             }
         }
-        sys.norm = 0;
-        for (size_t i = 0; i < n; ++i)
-            sys.norm = std::max(sys.norm, std::fabs(sys.residual[i]) / scale[i]);
+        solvedKappa_ = kappa;
+        solved_ = true;
         return std::isfinite(sys.norm);
     }
 
@@ -684,23 +1064,26 @@ public:
     bool tooFine() const { return tooFine_; }
 
 private:
-    static void addJacobian(PinSystem& sys, size_t row, long long col, ld value)
+    static void addJacobian(PinSystem& sys, size_t row, size_t col, ld value)
     {
-        if (col < 0 || col >= (long long)sys.diag.size())
-            return;
-        if (size_t(col) == row)
-            sys.diag[row] += value;
-        else if (size_t(col) + 1 == row)
-            sys.sub[size_t(col)] += value; // sub[i] is row i + 1, column i
-        else if (size_t(col) == row + 1)
-            sys.sup[row] += value;
+        if (col == row)
+            sys.diag[row] += double(value);
+        else if (col + 1 == row)
+            sys.sub[col] += double(value);
+        else if (col == row + 1)
+            sys.sup[row] += double(value);
     }
 
     const Problem& p_;
     Monitor& monitor_;
     std::vector<SpanGuess> guesses_;
+    std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
+    bool solved_ = false;
     bool tooFine_ = false;
 };
+
+// ---------------------------------------------------------------------------
+// The profile and its measures.
 
 BentSheetResult stopped(BentSheetResult::Status status, const QString& message)
 {
@@ -739,35 +1122,178 @@ Foot footOnParabola(const Span& s, ld xGuess, ld X, ld Y)
         const ld kappa = 1 / (2 * s.f * ds * ds * ds);
         const ld step = along / (ds * (1 - kappa * foot.distance));
         foot.x += step;
-        if (std::fabs(step) <= 1e-18L * (std::fabs(foot.x) + std::fabs(s.xB - s.xA)))
+        if (std::fabs(step) <= 1e-17L * (std::fabs(foot.x) + std::fabs(s.xB - s.xA)))
             break;
     }
     foot.angle = s.parabolaAngle(foot.x);
     return foot;
 }
 
-// Refines the extreme of |v| at index i of the samples (x, v) by the
-// parabola through it and its neighbours.
-void refineExtreme(const std::vector<ProfilePoint>& pts, const std::vector<double>& v, size_t i,
-                   double& value, double& at)
+// The turning points inside (0, 1) of the cubic with values v0, v1 and
+// derivatives d0, d1 at t = 0 and 1.
+struct CubicTurns {
+    int count = 0;
+    ld t[2] = {};
+    ld value[2] = {};
+};
+
+CubicTurns cubicTurns(ld v0, ld d0, ld v1, ld d1)
 {
-    value = std::fabs(v[i]);
-    at = double(pts[i].x);
-    if (i == 0 || i + 1 >= v.size())
-        return;
-    const ld x0 = pts[i - 1].x, x1 = pts[i].x, x2 = pts[i + 1].x;
-    const ld y0 = std::fabs(v[i - 1]), y1 = std::fabs(v[i]), y2 = std::fabs(v[i + 1]);
-    const ld d01 = (y1 - y0) / (x1 - x0), d12 = (y2 - y1) / (x2 - x1);
-    const ld curv = (d12 - d01) / (x2 - x0);
-    if (!(curv < 0))
-        return;
-    // y = y1 + d (x - x1) + curv (x - x1)^2 with the slope d at x1.
-    const ld d = d01 + curv * (x1 - x0);
-    const ld dx = -d / (2 * curv);
-    if (!(x1 + dx > x0 && x1 + dx < x2))
-        return;
-    value = double(y1 + d * dx + curv * dx * dx);
-    at = double(x1 + dx);
+    // v(t) = v0 + d0 t + b t^2 + c t^3, v'(t) = d0 + 2 b t + 3 c t^2.
+    const ld b = 3 * (v1 - v0) - 2 * d0 - d1;
+    const ld c = 2 * (v0 - v1) + d0 + d1;
+    ld roots[2];
+    int found = 0;
+    if (std::fabs(c) <= 1e-30L * (std::fabs(b) + std::fabs(d0))) {
+        if (b != 0)
+            roots[found++] = -d0 / (2 * b);
+    } else {
+        const ld disc = b * b - 3 * c * d0;
+        if (disc >= 0) {
+            const ld q = -(b + std::copysign(std::sqrt(disc), b));
+            if (q != 0) {
+                roots[found++] = q / (3 * c);
+                roots[found++] = d0 / q;
+            }
+        }
+    }
+    CubicTurns turns;
+    for (int k = 0; k < found; ++k) {
+        const ld t = roots[k];
+        if (!(t > 0 && t < 1))
+            continue;
+        turns.t[turns.count] = t;
+        turns.value[turns.count] = v0 + t * (d0 + t * (b + t * c));
+        ++turns.count;
+    }
+    if (turns.count == 2 && turns.t[0] > turns.t[1]) {
+        std::swap(turns.t[0], turns.t[1]);
+        std::swap(turns.value[0], turns.value[1]);
+    }
+    return turns;
+}
+
+// Adds the profile's points one by one with their curvature, deviation and
+// slope error, and gathers the mean square of the slope error over x.
+class ProfileWriter {
+public:
+    ProfileWriter(BentSheetResult& r, ld f) : r_(r), f_(f) {}
+
+    // A point of span s at arc length sheetS, chord-frame position (X, Y),
+    // angle phi to the chord and curvature kappa; centre: the centre line.
+    // pin: 0 inside the span, -1 at its start pin, 1 at its end pin.
+    void add(const Span& s, ld chordAngle, ld sheetS, ld X, ld Y, ld phi, ld kappa, bool centre,
+             int pin)
+    {
+        const ld cosA = 1 / s.root, sinA = s.m / s.root;
+        ProfilePoint pt;
+        pt.s = centre ? 0 : sheetS;
+        pt.x = centre ? 0 : s.xA + X * cosA - Y * sinA;
+        pt.y = s.yA + X * sinA + Y * cosA;
+        // The centre line is the axis of symmetry: level there.
+        pt.angle = centre ? 0 : chordAngle + phi;
+        // A pin lies on the parabola.
+        const Foot foot = pin == 0  ? footOnParabola(s, pt.x, X, Y)
+                          : pin < 0 ? Foot{s.xA, 0, s.parabolaAngle(s.xA)}
+                                    : Foot{s.xB, 0, s.parabolaAngle(s.xB)};
+        const ld error = (pt.angle - chordAngle) - foot.angle;
+        r_.profile.half.push_back(pt);
+        r_.curvature.push_back(double(kappa));
+        r_.deviation.push_back(double(foot.distance));
+        r_.slopeError.push_back(double(error));
+        // The trapezoid rule with its end correction, from the slope error's
+        // rate of change along x: exact for cubics.
+        const ld cosTheta = sinCos(pt.angle).cos;
+        const ld square = error * error;
+        const bool rateValid = std::fabs(cosTheta) > 1e-6L;
+        const ld squareRate =
+            rateValid ? 2 * error * errorRate(kappa, foot.x, error, foot.distance) / cosTheta : 0;
+        if (r_.profile.half.size() > 1) {
+            const ld w = pt.x - previousX_;
+            squareIntegral_ += w * (square + previousSquare_) / 2;
+            if (rateValid && previousRateValid_)
+                squareIntegral_ -= w * w * (squareRate - previousSquareRate_) / 12;
+        }
+        previousX_ = pt.x;
+        previousSquare_ = square;
+        previousSquareRate_ = squareRate;
+        previousRateValid_ = rateValid;
+    }
+
+    // The largest deviation and slope error and the mean square.
+    void finish()
+    {
+        const std::vector<ProfilePoint>& pts = r_.profile.half;
+        // The deviation's rate along the sheet is the sine of the slope
+        // error; the slope error's follows from the two curvatures.
+        largest(
+            r_.deviation, [&](size_t i) { return std::sin(r_.slopeError[i]); }, r_.maxDeviation,
+            r_.maxDeviationX);
+        largest(
+            r_.slopeError,
+            [&](size_t i) {
+                return errorRate(r_.curvature[i], pts[i].x, r_.slopeError[i], r_.deviation[i]);
+            },
+            r_.maxSlopeErrorMrad, r_.maxSlopeErrorX);
+        r_.maxSlopeErrorMrad *= 1000;
+        const ld aperture = pts.back().x;
+        r_.rmsSlopeErrorMrad =
+            double(1000 * std::sqrt(std::max(ld(0), squareIntegral_ / aperture)));
+    }
+
+private:
+    // d(slope error)/ds where the sheet's curvature is kappa and the foot
+    // of the normal lies at x, distance from the parabola.
+    ld errorRate(ld kappa, ld x, ld error, ld distance) const
+    {
+        const ld kp = parabolaCurvature(f_, x);
+        return kappa - kp * sinCos(error).cos / (1 - kp * distance);
+    }
+
+    // The largest |v| over the samples and, between them, over the cubic
+    // Hermite interpolation in s of v and its rate along the sheet.
+    template <class Rate>
+    void largest(const std::vector<double>& v, Rate rate, double& value, double& at) const
+    {
+        const std::vector<ProfilePoint>& pts = r_.profile.half;
+        value = 0;
+        at = 0;
+        ld previousRate = rate(0);
+        for (size_t j = 0; j < pts.size(); ++j) {
+            if (std::fabs(v[j]) > value) {
+                value = std::fabs(v[j]);
+                at = double(pts[j].x);
+            }
+            if (j + 1 == pts.size())
+                break;
+            const ld nextRate = rate(j + 1);
+            const ld h = pts[j + 1].s - pts[j].s;
+            const CubicTurns turns = cubicTurns(v[j], h * previousRate, v[j + 1], h * nextRate);
+            for (int k = 0; k < turns.count; ++k)
+                if (std::fabs(turns.value[k]) > value) {
+                    value = double(std::fabs(turns.value[k]));
+                    at = double(pts[j].x + turns.t[k] * (pts[j + 1].x - pts[j].x));
+                }
+            previousRate = nextRate;
+        }
+    }
+
+    BentSheetResult& r_;
+    ld f_;
+    ld squareIntegral_ = 0, previousX_ = 0, previousSquare_ = 0, previousSquareRate_ = 0;
+    bool previousRateValid_ = false;
+};
+
+// Profile points for a stretch of sheet, so that linear interpolation
+// between them stays within the sample tolerance of the position where the
+// sheet's curvature is at most kMax, and within kAngleTolerance of the angle
+// where the curvature's rate is at most kRate.
+long long samplesFor(const Problem& p, ld length, ld kMax, ld kRate)
+{
+    const ld forPosition = length * std::sqrt(kMax / (8 * p.sampleTolerance));
+    const ld forAngle = length * std::sqrt(kRate / (8 * kAngleTolerance));
+    const ld n = std::ceil(std::max(forPosition, forAngle));
+    return n > ld(kMaxProfilePoints) ? kMaxProfilePoints + 1 : std::max(1LL, (long long)n);
 }
 
 QString metresText(ld x)
@@ -832,6 +1358,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         p.f = fIn;
         p.sheetWidth = wIn;
         p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
+        p.beamColumns = !(control && control->integrateEverySpan);
         const ld edgeX = ParabolaXAtArcLength(p.f, p.sheetWidth / 2);
         if (!std::isfinite(edgeX) || !(edgeX > 0))
             return refused(QStringLiteral(
@@ -859,8 +1386,6 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         p.centrePin = p.pinX.front() == 0;
 
         const int spans = spanCount(p);
-        if ((long long)spans > kMaxProfilePoints)
-            return refused(QStringLiteral("The sheet has too many beams to model."));
         p.excess.resize(size_t(spans));
         for (int k = 0; k < spans; ++k) {
             if (k % 4096 == 0 && monitor.cancelled())
@@ -870,40 +1395,42 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
 
         // Newton on the pin curvatures, from the parabola's own.
         std::vector<ld> kappa(p.pinX.size() - 1);
-        for (size_t i = 0; i < kappa.size(); ++i) {
-            const ld u = p.pinX[i] / (2 * p.f);
-            const ld r = std::sqrt(1 + u * u);
-            kappa[i] = 1 / (2 * p.f * r * r * r);
-        }
+        for (size_t i = 0; i < kappa.size(); ++i)
+            kappa[i] = parabolaCurvature(p.f, p.pinX[i]);
         PinSolver solver(p, kappa, monitor);
         const QString notSolved = QStringLiteral(
             "The bent sheet could not be solved for this design: the calculation did not "
             "converge.");
         const QString tooFine = QStringLiteral(
             "The sheet is bent too sharply to be modelled at this focal height and width.");
-        PinSystem sys;
+        PinSystem sys, trialSys;
         int pass = 0;
         if (!solver.evaluate(kappa, sys, pass++))
             return refused(solver.tooFine() ? tooFine : notSolved);
         int iterations = 0;
         bool guessesAtKappa = true; // the spans' guesses belong to kappa
+        std::vector<ld> trial(kappa.size());
         while (sys.norm > kPinTolerance) {
             if (iterations >= kMaxPinIterations)
                 return refused(notSolved);
             ++iterations;
-            std::vector<ld> step = sys.residual;
-            PinSystem jac = sys;
-            if (!solveTridiagonal(jac.sub, jac.diag, jac.sup, step)) {
+            // The residual becomes the step.
+            if (!solveTridiagonal(sys.sub, sys.diag, sys.sup, sys.residual)) {
                 if (sys.norm <= kPinNoiseFloor)
                     break;
                 return refused(notSolved);
             }
             bool accepted = false;
-            std::vector<ld> trial(kappa.size());
-            PinSystem trialSys;
             for (ld lambda = 1; lambda >= 1.0L / (1 << 20); lambda /= 2) {
-                for (size_t i = 0; i < kappa.size(); ++i)
-                    trial[i] = kappa[i] - lambda * step[i];
+                for (size_t i = 0; i < kappa.size(); ++i) {
+                    // A change below the rounding of the spans' own angles
+                    // is left out, so that the spans it would touch keep
+                    // their solution.
+                    const ld change = lambda * sys.residual[i];
+                    trial[i] = std::fabs(change) <= 1e-15L * std::fabs(kappa[i])
+                                   ? kappa[i]
+                                   : kappa[i] - change;
+                }
                 if (solver.evaluate(trial, trialSys, pass++) &&
                     (trialSys.norm < (1 - 1e-4L * lambda) * sys.norm ||
                      trialSys.norm <= kPinTolerance)) {
@@ -921,26 +1448,33 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
                 return refused(notSolved);
             }
             kappa.swap(trial);
-            sys = std::move(trialSys);
+            std::swap(sys, trialSys);
         }
         // After a rejected trial the guesses belong to it: back to kappa.
         if (!guessesAtKappa && !solver.evaluate(kappa, sys, pass++))
             return refused(notSolved);
+        // The equations are no longer needed; their memory goes to the profile.
+        sys = PinSystem();
+        trialSys = PinSystem();
+        std::vector<ld>().swap(trial);
 
-        // The profile, span by span, with the curvature, the deviation and
-        // the slope error at each point. Between the Runge-Kutta steps the
-        // points come from cubic Hermite interpolation of the steps' states
-        // and rates, as accurate as the steps themselves.
-        std::vector<long long> perStep(static_cast<size_t>(spans));
+        // The profile, span by span. The points lie evenly in arc length
+        // within a span; in an integrated span the points between the
+        // Runge-Kutta steps come from cubic Hermite interpolation of the
+        // steps' states and rates, as accurate as the steps themselves.
+        std::vector<long long> samples(static_cast<size_t>(spans));
         long long points = 1;
         for (int k = 0; k < spans; ++k) {
             const SpanGuess& g = solver.guesses()[size_t(k)];
             const Span s = spanOf(p, k);
-            const ld length = s.d + ld(p.excess[size_t(k)]);
+            const ld length = spanLength(p, s, k);
             const ld kMax = std::max(ld(g.maxKappa), s.turning / length);
-            perStep[size_t(k)] = samplesPerStep(p, length / g.steps, kMax);
-            const long long emitted = (!p.centrePin && k == 0) ? g.steps / 2 : g.steps;
-            points += emitted * perStep[size_t(k)];
+            long long n = samplesFor(p, length, kMax, g.maxKappaRate);
+            const bool acrossCentre = !p.centrePin && k == 0;
+            if (acrossCentre)
+                n = 2 * ((n + 1) / 2); // the centre line is a point
+            samples[size_t(k)] = n;
+            points += acrossCentre ? n / 2 : n;
             if (points > kMaxProfilePoints)
                 return refused(tooFine);
         }
@@ -955,14 +1489,13 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
             const ld s = i + 1 == p.pinX.size() ? p.sheetWidth / 2 : ParabolaArcLength(p.f, x);
             r.pins.push_back({x, x * x / (4 * p.f), s});
         }
-        std::vector<ProfilePoint>& out = r.profile.half;
-        out.reserve(size_t(points));
+        r.profile.half.reserve(size_t(points));
         r.curvature.reserve(size_t(points));
         r.deviation.reserve(size_t(points));
         r.slopeError.reserve(size_t(points));
+        ProfileWriter writer(r, p.f);
         const int every = std::max(1, spans / 32);
-        ld squareIntegral = 0, previousX = 0, previousSquare = 0, previousSquareRate = 0;
-        bool previousRateValid = false;
+        std::vector<SpanState> nodes, rates;
         for (int k = 0; k < spans; ++k) {
             if (k % 1024 == 0 && monitor.cancelled())
                 throw Cancelled{};
@@ -970,95 +1503,76 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
                 monitor.report(0.85 + 0.15 * double(k) / spans);
             const Span s = spanOf(p, k);
             const SpanGuess& g = solver.guesses()[size_t(k)];
-            const ld length = s.d + ld(p.excess[size_t(k)]);
+            const ld length = spanLength(p, s, k);
             const bool acrossCentre = !p.centrePin && k == 0;
             const ld sStart =
                 acrossCentre ? -length / 2 : r.pins[size_t(p.centrePin ? k : k - 1)].s;
-            SpanCoefficients coef;
-            coef.kA = solver.startCurvature(kappa, k);
+            const ld kA = solver.startCurvature(kappa, k);
             const ld kB = solver.endCurvature(kappa, k);
-            coef.g = (kB - coef.kA) / s.d;
+            const ld gradient = (kB - kA) / s.d;
+            const ld chordAngle = smallAngle(s.m, 1);
+            const long long n = samples[size_t(k)];
+            const long long first = acrossCentre ? n / 2 : (k == 0 ? 0 : 1);
+            auto add = [&](long long j, ld sl, ld X, ld Y, ld phi) {
+                const ld kappaHere = kA + gradient * X + ld(g.c) * Y;
+                writer.add(s, chordAngle, sStart + sl, X, Y, phi, kappaHere,
+                           acrossCentre && j == first,
+                           j == 0   ? -1
+                           : j == n ? 1
+                                    : 0);
+            };
+            if (g.shallow) {
+                const ld a = kA * s.d * s.d, b = kB * s.d * s.d, z = ld(g.c) * s.d * s.d;
+                for (long long j = first; j <= n; ++j) {
+                    const ld xi = j == n ? 1 : ld(j) / ld(n);
+                    ld Y = 0, slope = 0;
+                    if (j == 0 || j == n) {
+                        slope = (j == 0 ? g.phiA : g.phiB) * s.d;
+                    } else {
+                        const BeamShape left = beamShape(z, 1 - xi), right = beamShape(z, xi);
+                        Y = a * left.w + b * right.w;
+                        slope = -a * left.slope + b * right.slope;
+                    }
+                    // To within the square of the angles, X and s run together.
+                    add(j, xi * length, xi * s.d, Y, slope / s.d);
+                }
+                continue;
+            }
+            SpanCoefficients coef;
+            coef.kA = kA;
+            coef.g = gradient;
             coef.c = g.c;
             coef.invD = 1 / s.d;
-            const ld chordAngle = std::atan(s.m);
-            const ld cosA = 1 / s.root, sinA = s.m / s.root;
-            auto addPoint = [&](ld sl, ld E, ld Y, ld phi, bool centre) {
-                const ld X = sl - E;
-                ProfilePoint pt;
-                pt.s = centre ? 0 : sStart + sl;
-                pt.x = centre ? 0 : s.xA + X * cosA - Y * sinA;
-                pt.y = s.yA + X * sinA + Y * cosA;
-                pt.angle = chordAngle + phi;
-                const ld kappaSheet = coef.kA + coef.g * X + coef.c * Y;
-                const Foot foot = footOnParabola(s, pt.x, X, Y);
-                const ld error = phi - foot.angle;
-                out.push_back(pt);
-                r.curvature.push_back(double(kappaSheet));
-                r.deviation.push_back(double(foot.distance));
-                r.slopeError.push_back(double(error));
-                // The mean square over x by the trapezoid rule with its end
-                // correction, from the slope error's own rate of change.
-                const ld u = foot.x / (2 * p.f);
-                const ld ds = std::sqrt(1 + u * u);
-                const ld kappaParabola = 1 / (2 * p.f * ds * ds * ds);
-                const ld cosTheta = std::cos(pt.angle);
-                const ld errorRate = (kappaSheet - kappaParabola * std::cos(error) /
-                                                       (1 - kappaParabola * foot.distance)) /
-                                     cosTheta;
-                const ld square = error * error, squareRate = 2 * error * errorRate;
-                if (out.size() > 1) {
-                    const ld w = pt.x - previousX;
-                    squareIntegral += w * (square + previousSquare) / 2;
-                    if (std::fabs(cosTheta) > 1e-6L && previousRateValid)
-                        squareIntegral -= w * w * (squareRate - previousSquareRate) / 12;
-                }
-                previousX = pt.x;
-                previousSquare = square;
-                previousSquareRate = squareRate;
-                previousRateValid = std::fabs(cosTheta) > 1e-6L;
-            };
-            const int firstStep = acrossCentre ? g.steps / 2 : 0;
-            const long long q = perStep[size_t(k)];
             const ld h = length / g.steps;
-            SpanState st;
-            st.phi = g.phiA;
-            SpanState rate0, rate1;
+            nodes.resize(size_t(g.steps) + 1);
+            rates.resize(size_t(g.steps) + 1);
+            nodes[0] = SpanState();
+            nodes[0].phi = g.phiA;
+            spanRates<false>(coef, 0, nodes[0], rates[0]);
             for (int i = 0; i < g.steps; ++i) {
-                const SpanState start = st;
-                rungeKuttaStep<false>(coef, i * h, h, st);
-                if (i < firstStep)
-                    continue;
-                if (i == firstStep && (acrossCentre || k == 0))
-                    addPoint(i * h, start.E, start.Y, start.phi, acrossCentre);
-                spanRates<false>(coef, i * h, start, rate0);
-                spanRates<false>(coef, (i + 1) * h, st, rate1);
-                for (long long j = 1; j < q; ++j) {
-                    const ld t = ld(j) / q;
-                    const ld h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
-                    const ld h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
-                    auto hermite = [&](ld v0, ld d0, ld v1, ld d1) {
-                        return h00 * v0 + h10 * h * d0 + h01 * v1 + h11 * h * d1;
-                    };
-                    addPoint(i * h + t * h, hermite(start.E, rate0.E, st.E, rate1.E),
-                             hermite(start.Y, rate0.Y, st.Y, rate1.Y),
-                             hermite(start.phi, rate0.phi, st.phi, rate1.phi), false);
-                }
-                addPoint((i + 1) * h, st.E, st.Y, st.phi, false);
+                nodes[size_t(i) + 1] = nodes[size_t(i)];
+                rungeKuttaStep<false>(coef, i * h, h, nodes[size_t(i) + 1]);
+                spanRates<false>(coef, (i + 1) * h, nodes[size_t(i) + 1], rates[size_t(i) + 1]);
+            }
+            for (long long j = first; j <= n; ++j) {
+                const ld sl = j == n ? length : length * ld(j) / ld(n);
+                const int i = std::min(g.steps - 1, int(sl / h));
+                const ld t = j == n ? 1 : (sl - i * h) / h;
+                const SpanState& a = nodes[size_t(i)];
+                const SpanState& b = nodes[size_t(i) + 1];
+                const SpanState& ra = rates[size_t(i)];
+                const SpanState& rb = rates[size_t(i) + 1];
+                const ld h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
+                const ld h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
+                auto hermite = [&](ld v0, ld d0, ld v1, ld d1) {
+                    return h00 * v0 + h10 * h * d0 + h01 * v1 + h11 * h * d1;
+                };
+                const ld E = hermite(a.E, ra.E, b.E, rb.E);
+                add(j, sl, sl - E, hermite(a.Y, ra.Y, b.Y, rb.Y),
+                    hermite(a.phi, ra.phi, b.phi, rb.phi));
             }
         }
-
-        size_t worstDeviation = 0, worstSlope = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            if (std::fabs(r.deviation[i]) > std::fabs(r.deviation[worstDeviation]))
-                worstDeviation = i;
-            if (std::fabs(r.slopeError[i]) > std::fabs(r.slopeError[worstSlope]))
-                worstSlope = i;
-        }
-        refineExtreme(out, r.deviation, worstDeviation, r.maxDeviation, r.maxDeviationX);
-        refineExtreme(out, r.slopeError, worstSlope, r.maxSlopeErrorMrad, r.maxSlopeErrorX);
-        r.maxSlopeErrorMrad *= 1000;
-        const ld aperture = out.back().x;
-        r.rmsSlopeErrorMrad = double(1000 * std::sqrt(std::max(ld(0), squareIntegral / aperture)));
+        writer.finish();
         monitor.report(1.0);
         return r;
     } catch (const Cancelled&) {
@@ -1077,34 +1591,48 @@ std::vector<BentSheetDeviationPoint> BentSheetDeviationCurve(const BentSheetResu
                                                              int maxPoints)
 {
     const std::vector<ProfilePoint>& pts = result.profile.half;
-    std::vector<BentSheetDeviationPoint> curve;
-    if (pts.empty() || result.deviation.size() != pts.size())
-        return curve;
-    if (maxPoints < 2 || pts.size() <= size_t(maxPoints)) {
-        curve.reserve(pts.size());
-        for (size_t i = 0; i < pts.size(); ++i)
-            curve.push_back({double(pts[i].x), result.deviation[i]});
-        return curve;
+    std::vector<BentSheetDeviationPoint> all;
+    if (pts.empty() || result.deviation.size() != pts.size() ||
+        result.slopeError.size() != pts.size())
+        return all;
+    // The points and, between them, the turning points of the deviation's
+    // cubic Hermite interpolation (its rate along the sheet is the sine of
+    // the slope error), so that the peaks between sparse points show.
+    all.reserve(pts.size() + pts.size() / 2);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        all.push_back({double(pts[i].x), result.deviation[i]});
+        if (i + 1 == pts.size())
+            break;
+        const ld h = pts[i + 1].s - pts[i].s;
+        const CubicTurns turns =
+            cubicTurns(result.deviation[i], h * std::sin(ld(result.slopeError[i])),
+                       result.deviation[i + 1], h * std::sin(ld(result.slopeError[i + 1])));
+        for (int k = 0; k < turns.count; ++k)
+            all.push_back({double(pts[i].x + turns.t[k] * (pts[i + 1].x - pts[i].x)),
+                           double(turns.value[k])});
     }
+    if (maxPoints < 2 || all.size() <= size_t(maxPoints))
+        return all;
     // The smallest and the largest of each stretch, in the order of x.
+    std::vector<BentSheetDeviationPoint> curve;
     const size_t buckets = size_t(maxPoints) / 2;
-    const ld x0 = pts.front().x, width = pts.back().x - x0;
+    const double x0 = all.front().x, width = all.back().x - x0;
     curve.reserve(2 * buckets);
     size_t i = 0;
-    for (size_t b = 0; b < buckets && i < pts.size(); ++b) {
-        const ld end = b + 1 == buckets ? pts.back().x : x0 + width * ld(b + 1) / ld(buckets);
+    for (size_t b = 0; b < buckets && i < all.size(); ++b) {
+        const double end = x0 + width * double(b + 1) / double(buckets);
         size_t lo = i, hi = i;
-        for (; i < pts.size() && (pts[i].x <= end || b + 1 == buckets); ++i) {
-            if (result.deviation[i] < result.deviation[lo])
+        for (; i < all.size() && (all[i].x <= end || b + 1 == buckets); ++i) {
+            if (all[i].deviation < all[lo].deviation)
                 lo = i;
-            if (result.deviation[i] > result.deviation[hi])
+            if (all[i].deviation > all[hi].deviation)
                 hi = i;
         }
         if (lo > hi)
             std::swap(lo, hi);
-        curve.push_back({double(pts[lo].x), result.deviation[lo]});
+        curve.push_back(all[lo]);
         if (hi != lo)
-            curve.push_back({double(pts[hi].x), result.deviation[hi]});
+            curve.push_back(all[hi]);
     }
     return curve;
 }
@@ -1125,10 +1653,18 @@ ProfilePoint SheetProfileAt(const SheetProfile& profile, long double s)
     // Hermite basis on [0, 1]; the tangent of an arc-length curve is (cos, sin).
     const ld h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
     const ld h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
+    const ld ca = std::cos(a.angle), sa = std::sin(a.angle);
+    const ld cb = std::cos(b.angle), sb = std::sin(b.angle);
     ProfilePoint p;
     p.s = s;
-    p.x = h00 * a.x + h10 * h * std::cos(a.angle) + h01 * b.x + h11 * h * std::cos(b.angle);
-    p.y = h00 * a.y + h10 * h * std::sin(a.angle) + h01 * b.y + h11 * h * std::sin(b.angle);
-    p.angle = a.angle + t * (b.angle - a.angle);
+    p.x = h00 * a.x + h10 * h * ca + h01 * b.x + h11 * h * cb;
+    p.y = h00 * a.y + h10 * h * sa + h01 * b.y + h11 * h * sb;
+    // The angle of the interpolant's own tangent, a order closer than a
+    // linear interpolation of the angles.
+    const ld d00 = 6 * t * (t - 1), d10 = (1 - t) * (1 - 3 * t);
+    const ld d01 = -d00, d11 = t * (3 * t - 2);
+    const ld dx = d00 * a.x + d10 * h * ca + d01 * b.x + d11 * h * cb;
+    const ld dy = d00 * a.y + d10 * h * sa + d01 * b.y + d11 * h * sb;
+    p.angle = std::atan2(dy, dx);
     return p;
 }

@@ -33,6 +33,10 @@ struct BentSheetInput {
 struct BentSheetControl {
     std::atomic<bool>* cancel = nullptr;  // set to true to stop; the result is then Cancelled
     std::function<void(double)> progress; // called with 0 .. 1 on the solving thread
+    // Nearly straight spans are solved in closed form as beam-columns; true
+    // integrates them like every other span (slower; to check the one by
+    // the other).
+    bool integrateEverySpan = false;
 };
 
 // A beam's fastening point on the sheet. Metres.
@@ -96,6 +100,7 @@ std::vector<BentSheetDeviationPoint> BentSheetDeviationCurve(const BentSheetResu
                                                              int maxPoints = 0);
 
 // The profile at arc length s from the centre line by cubic Hermite
-// interpolation of x and y (with the tangent angles) and linear of the angle;
-// s outside the profile is clamped to its ends. The profile must not be empty.
+// interpolation of x and y with the tangent angles, and the angle of that
+// interpolation's tangent; s outside the profile is clamped to its ends.
+// The profile must not be empty.
 ProfilePoint SheetProfileAt(const SheetProfile& profile, long double s);
