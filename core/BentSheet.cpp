@@ -729,10 +729,9 @@ bool solveBeamColumn(const Span& s, ld excess, ld kA, ld kB, SpanGuess& guess, S
 // Solves span k for the end curvatures kA, kB, starting from and updating
 // guess: as a beam-column when it is nearly straight, else by Newton on its
 // start angle and c over the integrated elastica.
-SpanOutcome solveSpanOnce(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess,
+SpanOutcome solveSpanOnce(const Problem& p, int k, const Span& s, ld kA, ld kB, SpanGuess& guess,
                           SpanSolution* out)
 {
-    const Span s = spanOf(p, k);
     const ld excess = p.excess[size_t(k)];
     if (guess.shallow) {
         if (solveBeamColumn(s, excess, kA, kB, guess, out))
@@ -845,9 +844,10 @@ SpanOutcome solveSpanOnce(const Problem& p, int k, ld kA, ld kB, SpanGuess& gues
 }
 
 // Solves span k and keeps its solution with the guess.
-SpanOutcome solveSpan(const Problem& p, int k, ld kA, ld kB, SpanGuess& guess, SpanSolution& out)
+SpanOutcome solveSpan(const Problem& p, int k, const Span& s, ld kA, ld kB, SpanGuess& guess,
+                      SpanSolution& out)
 {
-    const SpanOutcome outcome = solveSpanOnce(p, k, kA, kB, guess, &out);
+    const SpanOutcome outcome = solveSpanOnce(p, k, s, kA, kB, guess, &out);
     if (outcome == SpanOutcome::Solved)
         for (int q = 0; q < 2; ++q) {
             guess.dPhiA[q] = float(out.dPhiA[q]);
@@ -947,9 +947,23 @@ public:
     {
         const int spans = spanCount(p);
         guesses_.resize(size_t(spans));
-        for (int k = 0; k < spans; ++k)
+        turning_.resize(size_t(spans));
+        chordTurn_.resize(size_t(spans));
+        for (int k = 0; k < spans; ++k) {
+            const Span s = spanOf(p, k);
             guesses_[size_t(k)] =
-                parabolaGuess(p, spanOf(p, k), startCurvature(kappa, k), endCurvature(kappa, k));
+                parabolaGuess(p, s, startCurvature(kappa, k), endCurvature(kappa, k));
+            turning_[size_t(k)] = float(s.turning);
+            if (k == 0) {
+                chordTurn_[0] = double(smallAngle(s.m, 1)); // from level
+            } else {
+                // From the previous span's chord to this one's.
+                const ld xPrev = spanStartX(p, k - 1);
+                const ld dm = (s.xB - xPrev) / (4 * p.f);
+                const ld mPrev = (xPrev + s.xA) / (4 * p.f);
+                chordTurn_[size_t(k)] = double(smallAngle(dm, 1 + s.m * mPrev));
+            }
+        }
     }
 
     // The unknowns: the curvature at each pin but the edge; without a centre
@@ -990,7 +1004,6 @@ public:
             }
             if (k % every == 0)
                 monitor_.report(0.85 * (1 - std::pow(0.6, pass + double(k) / spans)));
-            const Span s = spanOf(p_, k);
             SpanSolution sol;
             const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
             SpanGuess& guess = guesses_[size_t(k)];
@@ -1003,14 +1016,15 @@ public:
                     sol.dPhiB[q] = guess.dPhiB[q];
                 }
             } else {
-                SpanOutcome outcome = solveSpan(p_, k, kA, kB, guess, sol);
+                const Span s = spanOf(p_, k);
+                SpanOutcome outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
                 if (outcome == SpanOutcome::Failed) {
                     // A warm start from a rejected trial can mislead: once more from the parabola.
                     const SpanGuess failed = guess;
                     guess = parabolaGuess(p_, s, kA, kB);
                     guess.steps = failed.steps;
                     guess.shallow = failed.shallow;
-                    outcome = solveSpan(p_, k, kA, kB, guess, sol);
+                    outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
                 }
                 if (outcome != SpanOutcome::Solved) {
                     tooFine_ = outcome == SpanOutcome::TooFine;
@@ -1025,10 +1039,10 @@ public:
             if (p_.centrePin || k > 0) {
                 // The row of the start pin, complete with this span.
                 const size_t row = size_t(p_.centrePin ? k : k - 1);
-                ld scale = s.turning;
+                ld scale = turning_[size_t(k)];
                 if (p_.centrePin && k == 0) {
                     // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
-                    sys.residual[0] += smallAngle(s.m, 1) + sol.phiA;
+                    sys.residual[0] += chordTurn_[0] + sol.phiA;
                     addJacobian(sys, 0, colA, sol.dPhiA[0]);
                     if (hasB)
                         addJacobian(sys, 0, colB, sol.dPhiA[1]);
@@ -1038,10 +1052,7 @@ public:
                     addJacobian(sys, row, colA, -sol.dPhiA[0]);
                     if (hasB)
                         addJacobian(sys, row, colB, -sol.dPhiA[1]);
-                    const ld xPrev = spanStartX(p_, k - 1);
-                    const ld dm = (s.xB - xPrev) / (4 * p_.f);
-                    const ld mPrev = (xPrev + s.xA) / (4 * p_.f);
-                    sys.residual[row] -= smallAngle(dm, 1 + s.m * mPrev);
+                    sys.residual[row] -= chordTurn_[size_t(k)];
                     scale = std::max(scale, pendingScale);
                 }
                 sys.norm = std::max(sys.norm, std::fabs(sys.residual[row]) / scale);
@@ -1052,7 +1063,7 @@ public:
                 sys.residual[endRow] += sol.phiB;
                 addJacobian(sys, endRow, colA, sol.dPhiB[0]);
                 addJacobian(sys, endRow, colB, sol.dPhiB[1]);
-                pendingScale = s.turning;
+                pendingScale = turning_[size_t(k)];
             }
         }
         solvedKappa_ = kappa;
@@ -1077,7 +1088,9 @@ private:
     const Problem& p_;
     Monitor& monitor_;
     std::vector<SpanGuess> guesses_;
-    std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
+    std::vector<float> turning_;    // each span's parabola turning, the scale of its angles
+    std::vector<double> chordTurn_; // the chord's angle against the previous span's (level: k = 0)
+    std::vector<ld> solvedKappa_;   // what the guesses were solved for, when solved_
     bool solved_ = false;
     bool tooFine_ = false;
 };
@@ -1484,11 +1497,17 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         r.edgeX = edgeX;
         r.iterations = iterations;
         r.pins.reserve(p.pinX.size());
-        for (size_t i = 0; i < p.pinX.size(); ++i) {
-            const ld x = p.pinX[i];
-            const ld s = i + 1 == p.pinX.size() ? p.sheetWidth / 2 : ParabolaArcLength(p.f, x);
-            r.pins.push_back({x, x * x / (4 * p.f), s});
-        }
+        // The pins' marks, S(x), in full precision for the points' arc lengths.
+        auto mark = [&p](size_t pin) {
+            return pin + 1 == p.pinX.size() ? p.sheetWidth / 2
+                                            : ParabolaArcLength(p.f, p.pinX[pin]);
+        };
+        auto addPin = [&](size_t pin, ld s) {
+            const ld x = p.pinX[pin];
+            r.pins.push_back({double(x), double(x * x / (4 * p.f)), double(s)});
+        };
+        ld nextStart = mark(0); // of the span after the current one
+        addPin(0, nextStart);
         r.profile.half.reserve(size_t(points));
         r.curvature.reserve(size_t(points));
         r.deviation.reserve(size_t(points));
@@ -1505,8 +1524,12 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
             const SpanGuess& g = solver.guesses()[size_t(k)];
             const ld length = spanLength(p, s, k);
             const bool acrossCentre = !p.centrePin && k == 0;
-            const ld sStart =
-                acrossCentre ? -length / 2 : r.pins[size_t(p.centrePin ? k : k - 1)].s;
+            const ld sStart = acrossCentre ? -length / 2 : nextStart;
+            const size_t endPin = size_t(p.centrePin ? k + 1 : k);
+            if (endPin > 0) {
+                nextStart = mark(endPin);
+                addPin(endPin, nextStart);
+            }
             const ld kA = solver.startCurvature(kappa, k);
             const ld kB = solver.endCurvature(kappa, k);
             const ld gradient = (kB - kA) / s.d;

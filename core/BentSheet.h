@@ -41,9 +41,9 @@ struct BentSheetControl {
 
 // A beam's fastening point on the sheet. Metres.
 struct BentSheetPin {
-    long double x = 0; // on the parabola, from the centre line
-    long double y = 0; // x^2/(4f)
-    long double s = 0; // the mark on the flat sheet from its centre line: S(x)
+    double x = 0; // on the parabola, from the centre line
+    double y = 0; // x^2/(4f)
+    double s = 0; // the mark on the flat sheet from its centre line: S(x)
 };
 
 // One point of the deviation curve. Metres.

@@ -152,7 +152,7 @@ TEST_P(BentSheetDesigns, HoldsItsConstraints)
 
     // Through every pin, at its mark on the flat sheet.
     ASSERT_EQ(r.pins.size(), d.inner.size() + 1);
-    EXPECT_EQ(r.pins.back().x, r.edgeX);
+    EXPECT_EQ(r.pins.back().x, double(r.edgeX));
     EXPECT_NEAR(double(r.pins.back().s), d.W / 2, 1e-15);
     std::vector<size_t> at; // the pins' points
     for (const BentSheetPin& pin : r.pins) {
@@ -362,7 +362,7 @@ TEST(BentSheet, TakesTheDesignsBeams)
     ASSERT_EQ(r.status, BentSheetResult::Status::Solved);
     EXPECT_EQ(r.edgeX, edgeOf(in.focalHeight, in.sheetWidth));
     ASSERT_EQ(r.pins.size(), in.beamX.size());
-    EXPECT_EQ(r.pins.back().x, r.edgeX);
+    EXPECT_EQ(r.pins.back().x, double(r.edgeX));
     EXPECT_NEAR(double(r.profile.half.back().s), in.sheetWidth / 2, 1e-15);
 }
 
@@ -395,7 +395,7 @@ TEST(BentSheet, EdgeBeamsNearTheEdge)
         ASSERT_EQ(r.pins.size(), c.pins.size() + 1) << c.name;
         for (size_t i = 0; i < c.pins.size(); ++i)
             EXPECT_EQ(double(r.pins[i].x), c.pins[i]) << c.name;
-        EXPECT_EQ(r.pins.back().x, r.edgeX) << c.name;
+        EXPECT_EQ(r.pins.back().x, double(r.edgeX)) << c.name;
     }
 }
 
