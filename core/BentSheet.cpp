@@ -72,6 +72,16 @@ constexpr int kMaxPinIterations = 60;
 // Bounds the work and memory: far more points than a design of a million
 // beams needs.
 constexpr long long kMaxProfilePoints = 1LL << 23;
+// A span needing more Runge-Kutta steps than this is bent too sharply to
+// model (a half turn in a span takes a few hundred), and all spans together
+// may take at most kMaxTotalSteps plus kMaxStepsPerSpan a span in the whole
+// solve, some seconds of work: a design beyond that is refused rather than
+// left to run for minutes.
+constexpr long long kMaxSpanSteps = 1LL << 16;
+constexpr long long kMaxTotalSteps = 2'000'000;
+constexpr long long kMaxStepsPerSpan = 200;
+// Newton on all unknowns at once holds about a kilobyte a span.
+constexpr int kMaxJointSpans = 100000;
 // The design calculation finds the edge by walking 1 mm samples in 32-bit
 // floats: its last beam stands up to one sample beyond x_e and, on sheets of
 // hundreds of metres, up to about 0.35 % off either way. A last beam within
@@ -219,23 +229,26 @@ Span makeSpan(ld f, ld xA, ld xB)
 // 1 - cos(angle to the chord) along the arc, never formed as a difference.
 ld parabolaExcess(const Span& s)
 {
-    auto integrand = [&s](ld x) {
+    // In tau from -1 to 1 across the span, so that the offset from the
+    // middle, on which the angle to the chord hangs, is never a difference.
+    const ld middle = (s.xA + s.xB) / 2, half = (s.xB - s.xA) / 2;
+    auto integrand = [&](ld tau) {
+        const ld x = middle + tau * half;
         const ld u = x / (2 * s.f);
-        const ld t = ((2 * x - s.xA - s.xB) / (4 * s.f)) / (1 + x * s.m / (2 * s.f));
+        const ld t = (tau * half / (2 * s.f)) / (1 + x * s.m / (2 * s.f));
         const ld r = std::sqrt(1 + t * t);
         return std::sqrt(1 + u * u) * t * t / ((1 + r) * r);
     };
     auto integrate = [&](const auto& rule, int panels) {
-        const ld width = (s.xB - s.xA) / panels;
         ld sum = 0;
         for (int p = 0; p < panels; ++p) {
-            const ld mid = s.xA + (p + 0.5L) * width;
+            const ld centre = -1 + (2 * p + 1) / ld(panels);
             ld part = 0;
             for (size_t i = 0; i < rule.node.size(); ++i)
-                part += rule.weight[i] * integrand(mid + rule.node[i] * width / 2);
-            sum += part * width / 2;
+                part += rule.weight[i] * integrand(centre + rule.node[i] / panels);
+            sum += part;
         }
-        return sum;
+        return sum * half / panels;
     };
     const int panels = int(std::ceil(s.turning / 0.05L));
     if (panels <= 1 && s.turning <= 1e-3L)
@@ -565,6 +578,11 @@ struct Problem {
     bool beamColumns = true;    // nearly straight spans in closed form
     std::vector<ld> pinX;       // the pins from the centre out; the last is the edge
     std::vector<double> excess; // per span
+    struct Work {
+        long long steps = 0;  // Runge-Kutta steps taken so far
+        long long budget = 0; // and at most
+    };
+    Work* work = nullptr;
 };
 
 // The pins of span k: with a centre pin span k runs from pin k to pin k + 1;
@@ -590,6 +608,28 @@ Span spanOf(const Problem& p, int k)
 ld spanLength(const Problem& p, const Span& s, int k)
 {
     return s.d + ld(p.excess[size_t(k)]);
+}
+
+// The pins at the ends of span k (the first across the centre line has the
+// first pin at both) and their curvatures, with one unknown per pin but the
+// edge, whose is zero.
+size_t startPin(const Problem& p, int k)
+{
+    return size_t(p.centrePin ? k : std::max(0, k - 1));
+}
+size_t endPin(const Problem& p, int k)
+{
+    return size_t(p.centrePin ? k + 1 : k);
+}
+ld startCurvature(const Problem& p, const std::vector<ld>& kappa, int k)
+{
+    const size_t pin = startPin(p, k);
+    return pin < kappa.size() ? kappa[pin] : 0;
+}
+ld endCurvature(const Problem& p, const std::vector<ld>& kappa, int k)
+{
+    const size_t pin = endPin(p, k);
+    return pin < kappa.size() ? kappa[pin] : 0;
 }
 
 // The unknowns of one span, kept from one solve to the next as a warm start,
@@ -648,7 +688,7 @@ long long stepsNeeded(const Span& s, ld length, ld kA, ld kB, ld c, ld maxAbsY)
     const ld wave = std::max(std::sqrt(std::fabs(kB - kA) / s.d), std::sqrt(std::fabs(c)));
     const ld rate = std::max(kMax / kStepTurn, wave / kStepWave);
     const ld n = std::max(ld(kMinSteps), std::ceil(length * rate));
-    return n > ld(kMaxProfilePoints) ? kMaxProfilePoints + 1 : (long long)n;
+    return n > ld(kMaxSpanSteps) ? kMaxSpanSteps + 1 : (long long)n;
 }
 
 enum class SpanOutcome { Solved, Failed, TooFine };
@@ -751,23 +791,27 @@ SpanOutcome solveSpanOnce(const Problem& p, int k, const Span& s, ld kA, ld kB, 
 
     ld phiA = guess.phiA;
     ld c = guess.c;
-    ld maxAbsY = theta * s.d;
+    // At first the parabola's own offset from the chord, about d turning / 8.
+    ld maxAbsY = s.d * std::min(ld(1), s.turning) / 8;
     bool tooFine = false;
     auto evaluate = [&](ld phi0, ld c0, SpanRun& run, ld& r) {
         const long long need = stepsNeeded(s, length, kA, kB, c0, maxAbsY);
-        if (need > kMaxProfilePoints) {
+        if (p.work->steps > p.work->budget)
+            return false; // out of work: not solved
+        if (need > kMaxSpanSteps) {
             tooFine = true;
             return false;
         }
         if (need > guess.steps) {
             // Some room, so that the steps do not creep up iteration by iteration.
-            long long steps = std::min<long long>(kMaxProfilePoints, need + need / 4);
+            long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
             if (acrossCentre && steps % 2)
                 ++steps;
             guess.steps = int(steps);
         }
         coef.c = c0;
         run = runSpan<true>(coef, length, guess.steps, phi0);
+        p.work->steps += guess.steps;
         const ld r1 = (run.end.E - excess) / (theta * theta * s.d);
         const ld r2 = run.end.Y / (theta * s.d);
         r = std::max(std::fabs(r1), std::fabs(r2));
@@ -778,7 +822,13 @@ SpanOutcome solveSpanOnce(const Problem& p, int k, const Span& s, ld kA, ld kB, 
     ld r = 0;
     if (!evaluate(phiA, c, run, r))
         return tooFine ? SpanOutcome::TooFine : SpanOutcome::Failed;
+    ld checkpoint = r; // Newton that has not gained a factor ten in a dozen steps is lost
     for (int iteration = 0;; ++iteration) {
+        if (iteration > 0 && iteration % 12 == 0) {
+            if (!(r < checkpoint / 10) && !(r <= kSpanNoiseFloor))
+                return SpanOutcome::Failed;
+            checkpoint = r;
+        }
         maxAbsY = run.maxAbsY;
         // The closure's Jacobian by the start angle and c.
         const ld j11 = run.end.dE[0], j12 = run.end.dE[1];
@@ -813,9 +863,11 @@ SpanOutcome solveSpanOnce(const Problem& p, int k, const Span& s, ld kA, ld kB, 
         ld stepPhi = -(j22 * rE - j12 * rY) / det;
         ld stepC = -(-j21 * rE + j11 * rY) / det;
         // A trust region: the angle by at most half a radian, c by at most
-        // a fifth of the chord's first buckling load.
+        // a fifth of the chord's first buckling load or, once larger, by as
+        // much as it is.
+        const ld cScale = std::max(ld(2), std::fabs(c) * s.d * s.d);
         const ld scale =
-            std::max({ld(1), std::fabs(stepPhi) / 0.5L, std::fabs(stepC) * s.d * s.d / 2});
+            std::max({ld(1), std::fabs(stepPhi) / 0.5L, std::fabs(stepC) * s.d * s.d / cScale});
         stepPhi /= scale;
         stepC /= scale;
         bool accepted = false;
@@ -970,16 +1022,13 @@ public:
     // pin the span across the centre has the first pin's at both ends.
     size_t unknownCount() const { return p_.pinX.size() - 1; }
 
-    // The curvature at the ends of span k.
     ld startCurvature(const std::vector<ld>& kappa, int k) const
     {
-        const size_t pin = size_t(p_.centrePin ? k : std::max(0, k - 1));
-        return pin < kappa.size() ? kappa[pin] : 0;
+        return ::startCurvature(p_, kappa, k);
     }
     ld endCurvature(const std::vector<ld>& kappa, int k) const
     {
-        const size_t pin = size_t(p_.centrePin ? k + 1 : k);
-        return pin < kappa.size() ? kappa[pin] : 0;
+        return ::endCurvature(p_, kappa, k);
     }
 
     // Solves every span for kappa and gathers the equations. False when a
@@ -1018,12 +1067,18 @@ public:
             } else {
                 const Span s = spanOf(p_, k);
                 SpanOutcome outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
-                if (outcome == SpanOutcome::Failed) {
-                    // A warm start from a rejected trial can mislead: once more from the parabola.
+                // A warm start from a rejected trial can mislead: once more
+                // from the last accepted solution, then from the parabola.
+                for (int retry = 0; retry < 2 && outcome == SpanOutcome::Failed; ++retry) {
                     const SpanGuess failed = guess;
-                    guess = parabolaGuess(p_, s, kA, kB);
-                    guess.steps = failed.steps;
-                    guess.shallow = failed.shallow;
+                    if (retry == 0 && !accepted_.empty()) {
+                        guess.phiA = accepted_[size_t(k)].phiA;
+                        guess.c = accepted_[size_t(k)].c;
+                    } else {
+                        guess = parabolaGuess(p_, s, kA, kB);
+                        guess.steps = failed.steps;
+                        guess.shallow = failed.shallow;
+                    }
                     outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
                 }
                 if (outcome != SpanOutcome::Solved) {
@@ -1071,7 +1126,16 @@ public:
         return std::isfinite(sys.norm);
     }
 
+    // Keeps the spans' present solutions as the fallback start of later solves.
+    void accept()
+    {
+        accepted_.resize(guesses_.size());
+        for (size_t k = 0; k < guesses_.size(); ++k)
+            accepted_[k] = {guesses_[k].phiA, guesses_[k].c};
+    }
+
     const std::vector<SpanGuess>& guesses() const { return guesses_; }
+    std::vector<SpanGuess> takeGuesses() { return std::move(guesses_); }
     bool tooFine() const { return tooFine_; }
 
 private:
@@ -1090,13 +1154,406 @@ private:
     std::vector<SpanGuess> guesses_;
     std::vector<float> turning_;    // each span's parabola turning, the scale of its angles
     std::vector<double> chordTurn_; // the chord's angle against the previous span's (level: k = 0)
-    std::vector<ld> solvedKappa_;   // what the guesses were solved for, when solved_
+    struct Start {
+        double phiA, c;
+    };
+    std::vector<Start> accepted_; // the spans at the last accepted curvatures
+    std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
     bool solved_ = false;
     bool tooFine_ = false;
 };
 
 // ---------------------------------------------------------------------------
 // The profile and its measures.
+
+enum class Outcome { Solved, NotSolved, TooFine };
+
+// The parabola's mean curvature over the spans on either side of each pin
+// but the edge: where spans are short that is its curvature at the pin, and
+// where a span turns through a large angle the pin's own curvature would bend
+// the sheet far too much. The start of Newton, and the scale of its steps.
+std::vector<ld> meanCurvatures(const Problem& p)
+{
+    const int spans = spanCount(p);
+    std::vector<ld> kappa(p.pinX.size() - 1);
+    for (size_t i = 0; i < kappa.size(); ++i) {
+        ld turning = 0, length = 0;
+        for (int k : {int(i) - (p.centrePin ? 1 : 0), int(i) + (p.centrePin ? 0 : 1)}) {
+            if (k < 0 || k >= spans)
+                continue;
+            const Span s = spanOf(p, k);
+            turning += s.turning;
+            length += spanLength(p, s, k);
+        }
+        kappa[i] = turning / length;
+    }
+    return kappa;
+}
+
+// Newton on the pin curvatures, each span solved for its own by its own
+// Newton (the nonlinear three-moment scheme).
+Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
+                    std::vector<SpanGuess>& guesses, int& iterations)
+{
+    kappa = meanCurvatures(p);
+    const std::vector<ld> meanCurvature = kappa;
+    PinSolver solver(p, kappa, monitor);
+    PinSystem sys, trialSys;
+    int pass = 0;
+    auto failed = [&] { return solver.tooFine() ? Outcome::TooFine : Outcome::NotSolved; };
+    if (!solver.evaluate(kappa, sys, pass++))
+        return failed();
+    solver.accept();
+    iterations = 0;
+    bool guessesAtKappa = true; // the spans' guesses belong to kappa
+    std::vector<ld> trial(kappa.size());
+    while (sys.norm > kPinTolerance) {
+        if (iterations >= kMaxPinIterations)
+            return Outcome::NotSolved;
+        ++iterations;
+        // The residual becomes the step.
+        if (!solveTridiagonal(sys.sub, sys.diag, sys.sup, sys.residual)) {
+            if (sys.norm <= kPinNoiseFloor)
+                break;
+            return Outcome::NotSolved;
+        }
+        // A trust region: no pin's curvature changes by more than its own
+        // size (or the parabola's mean over its spans) at once, so that no
+        // span is asked for a shape far from any it can take.
+        ld first = 1;
+        for (size_t i = 0; i < kappa.size(); ++i) {
+            const ld room = std::max(std::fabs(kappa[i]), meanCurvature[i]);
+            if (std::fabs(sys.residual[i]) > room)
+                first = std::min(first, room / std::fabs(sys.residual[i]));
+        }
+        bool accepted = false;
+        for (ld lambda = first; lambda >= first / 1024; lambda /= 2) {
+            for (size_t i = 0; i < kappa.size(); ++i) {
+                // A change below the rounding of the spans' own angles is
+                // left out, so that the spans it would touch keep their
+                // solution.
+                const ld change = lambda * sys.residual[i];
+                trial[i] = std::fabs(change) <= 1e-15L * std::fabs(kappa[i]) ? kappa[i]
+                                                                             : kappa[i] - change;
+            }
+            if (solver.evaluate(trial, trialSys, pass++) &&
+                (trialSys.norm < (1 - 1e-4L * lambda) * sys.norm ||
+                 trialSys.norm <= kPinTolerance)) {
+                accepted = true;
+                break;
+            }
+            if (solver.tooFine())
+                return Outcome::TooFine;
+        }
+        if (!accepted) {
+            if (sys.norm <= kPinNoiseFloor) {
+                guessesAtKappa = false;
+                break;
+            }
+            return Outcome::NotSolved;
+        }
+        kappa.swap(trial);
+        std::swap(sys, trialSys);
+        solver.accept();
+    }
+    // After a rejected trial the guesses belong to it: back to kappa.
+    if (!guessesAtKappa && !solver.evaluate(kappa, sys, pass++))
+        return failed();
+    guesses = solver.takeGuesses();
+    return Outcome::Solved;
+}
+
+// Solves the banded system a x = b in place by Gaussian elimination with
+// partial pivoting; a has kl sub- and ku superdiagonals and room for kl
+// more above, element (i, j) at band[(kl + ku + i - j) * n + j]. x replaces
+// b. False when singular.
+bool solveBanded(std::vector<ld>& band, size_t n, size_t kl, size_t ku, std::vector<ld>& b)
+{
+    auto at = [&](size_t i, size_t j) -> ld& { return band[(kl + ku + i - j) * n + j]; };
+    const size_t upper = kl + ku; // U's band after row exchanges
+    std::vector<size_t> pivot(n);
+    for (size_t j = 0; j < n; ++j) {
+        const size_t last = std::min(n - 1, j + kl);
+        size_t best = j;
+        for (size_t i = j + 1; i <= last; ++i)
+            if (std::fabs(at(i, j)) > std::fabs(at(best, j)))
+                best = i;
+        pivot[j] = best;
+        if (at(best, j) == 0 || !std::isfinite(at(best, j)))
+            return false;
+        const size_t right = std::min(n - 1, j + upper);
+        if (best != j) {
+            for (size_t c = j; c <= right; ++c)
+                std::swap(at(j, c), at(best, c));
+            std::swap(b[j], b[best]);
+        }
+        for (size_t i = j + 1; i <= last; ++i) {
+            const ld factor = at(i, j) / at(j, j);
+            if (factor == 0)
+                continue;
+            for (size_t c = j + 1; c <= right; ++c)
+                at(i, c) -= factor * at(j, c);
+            b[i] -= factor * b[j];
+        }
+    }
+    for (size_t j = n; j-- > 0;) {
+        ld v = b[j];
+        for (size_t c = j + 1; c <= std::min(n - 1, j + upper); ++c)
+            v -= at(j, c) * b[c];
+        b[j] = v / at(j, j);
+        if (!std::isfinite(b[j]))
+            return false;
+    }
+    return true;
+}
+
+// Newton on all unknowns at once: the pin curvatures and every span's start
+// angle and c, with the spans' closure and length among the equations.
+// Three unknowns a span: [curvature, start angle, c], the curvature that of
+// the span's start pin with a centre pin, else of its end pin (a place
+// holder held at zero where that is the edge); three equations a span: the
+// same pin's, then the span's closure and length. Its Jacobian is banded.
+Outcome solveJointly(const Problem& p, Monitor& monitor, bool fromMeanCurvature,
+                     std::vector<ld>& kappa, std::vector<SpanGuess>& guesses, int& iterations)
+{
+    const int spans = spanCount(p);
+    const size_t n = 3 * size_t(spans);
+    const size_t kl = 5, ku = 4;
+    std::vector<Span> span(static_cast<size_t>(spans));
+    std::vector<ld> chordTurn(static_cast<size_t>(spans));
+    for (int k = 0; k < spans; ++k) {
+        span[size_t(k)] = spanOf(p, k);
+        const Span& s = span[size_t(k)];
+        if (k == 0) {
+            chordTurn[0] = smallAngle(s.m, 1);
+        } else {
+            const ld xPrev = spanStartX(p, k - 1);
+            chordTurn[size_t(k)] =
+                smallAngle((s.xB - xPrev) / (4 * p.f), 1 + s.m * (xPrev + s.xA) / (4 * p.f));
+        }
+    }
+    // The column of pin j's curvature; none for the edge.
+    auto kappaColumn = [&](size_t pin) -> long long {
+        if (pin + 1 >= p.pinX.size())
+            return -1;
+        return 3 * (long long)pin;
+    };
+    const std::vector<ld> meanCurvature = meanCurvatures(p);
+    // From the parabola's own curvature at the pins (where the sheet hugs
+    // the parabola this start lies close; the spans need not close on the
+    // way) or from its mean over the neighbouring spans, with each span's c
+    // fitted to it.
+    std::vector<ld> u(n, 0);
+    for (int k = 0; k < spans; ++k) {
+        const size_t slot = p.centrePin ? startPin(p, k) : endPin(p, k);
+        const long long col = kappaColumn(slot);
+        if (col >= 0)
+            u[size_t(col)] =
+                fromMeanCurvature ? meanCurvature[slot] : parabolaCurvature(p.f, p.pinX[slot]);
+    }
+    auto curvatureAt = [&](const std::vector<ld>& x, size_t pin) {
+        const long long col = kappaColumn(pin);
+        return col < 0 ? ld(0) : x[size_t(col)];
+    };
+    guesses.assign(size_t(spans), SpanGuess());
+    for (int k = 0; k < spans; ++k) {
+        SpanGuess g = parabolaGuess(p, span[size_t(k)], curvatureAt(u, startPin(p, k)),
+                                    curvatureAt(u, endPin(p, k)));
+        g.shallow = false;
+        u[3 * size_t(k) + 1] = g.phiA;
+        u[3 * size_t(k) + 2] = g.c;
+        guesses[size_t(k)] = g;
+    }
+
+    std::vector<ld> residual(n), band((2 * kl + ku + 1) * n);
+    std::vector<SpanRun> runs(static_cast<size_t>(spans));
+    auto add = [&](size_t row, long long col, ld value) {
+        if (col >= 0)
+            band[(kl + ku + row - size_t(col)) * n + size_t(col)] += value;
+    };
+    bool tooFine = false;
+    // The scaled residual and Jacobian at x; false when a span cannot be run.
+    auto evaluate = [&](const std::vector<ld>& x, bool jacobian) {
+        std::fill(band.begin(), band.end(), 0);
+        for (int k = 0; k < spans; ++k) {
+            if (k % 1024 == 0 && monitor.cancelled())
+                throw Cancelled{};
+            const Span& s = span[size_t(k)];
+            const ld length = spanLength(p, s, k);
+            const ld kA = curvatureAt(x, startPin(p, k)), kB = curvatureAt(x, endPin(p, k));
+            const ld c = x[3 * size_t(k) + 2];
+            SpanGuess& g = guesses[size_t(k)];
+            const long long need = stepsNeeded(s, length, kA, kB, c, runs[size_t(k)].maxAbsY);
+            if (p.work->steps > p.work->budget)
+                return false; // out of work: not solved
+            if (need > kMaxSpanSteps) {
+                tooFine = true;
+                return false;
+            }
+            if (need > g.steps) {
+                long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
+                if (!p.centrePin && k == 0 && steps % 2)
+                    ++steps;
+                g.steps = int(steps);
+            }
+            SpanCoefficients coef;
+            coef.kA = kA;
+            coef.g = (kB - kA) / s.d;
+            coef.c = c;
+            coef.invD = 1 / s.d;
+            runs[size_t(k)] = runSpan<true>(coef, length, g.steps, x[3 * size_t(k) + 1]);
+            p.work->steps += g.steps;
+        }
+        for (int k = 0; k < spans; ++k) {
+            const Span& s = span[size_t(k)];
+            const SpanState& e = runs[size_t(k)].end;
+            const ld theta = s.turning;
+            const size_t base = 3 * size_t(k);
+            const long long colA = kappaColumn(startPin(p, k)), colB = kappaColumn(endPin(p, k));
+            // The span closes on its far pin with its marked length.
+            const ld lengthScale = theta * theta * s.d, closeScale = theta * s.d;
+            residual[base + 1] = (e.E - ld(p.excess[size_t(k)])) / lengthScale;
+            residual[base + 2] = e.Y / closeScale;
+            if (jacobian) {
+                const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA, colB};
+                for (int q = 0; q < 4; ++q) {
+                    add(base + 1, cols[q], e.dE[q] / lengthScale);
+                    add(base + 2, cols[q], e.dY[q] / closeScale);
+                }
+            }
+            // The pin row of the block.
+            const size_t row = base;
+            if (p.centrePin) {
+                // Pin k, where span k starts: level at the centre, else the
+                // tangents of spans k - 1 and k meet.
+                ld scale = theta;
+                if (k == 0) {
+                    residual[row] = (chordTurn[0] + x[base + 1]) / scale;
+                    if (jacobian)
+                        add(row, (long long)base + 1, 1 / scale);
+                } else {
+                    const Span& prev = span[size_t(k) - 1];
+                    scale = std::max(theta, prev.turning);
+                    const SpanState& pe = runs[size_t(k) - 1].end;
+                    residual[row] = (pe.phi - x[base + 1] - chordTurn[size_t(k)]) / scale;
+                    if (jacobian) {
+                        const size_t pb = base - 3;
+                        const long long cols[4] = {(long long)pb + 1, (long long)pb + 2,
+                                                   kappaColumn(startPin(p, k - 1)),
+                                                   kappaColumn(endPin(p, k - 1))};
+                        for (int q = 0; q < 4; ++q)
+                            add(row, cols[q], pe.dPhi[q] / scale);
+                        add(row, (long long)base + 1, -1 / scale);
+                    }
+                }
+            } else if (k + 1 < spans) {
+                // Pin k, where span k ends and span k + 1 starts.
+                const Span& next = span[size_t(k) + 1];
+                const ld scale = std::max(theta, next.turning);
+                residual[row] = (e.phi - x[base + 4] - chordTurn[size_t(k) + 1]) / scale;
+                if (jacobian) {
+                    const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA,
+                                               colB};
+                    for (int q = 0; q < 4; ++q)
+                        add(row, cols[q], e.dPhi[q] / scale);
+                    add(row, (long long)base + 4, -1 / scale);
+                }
+            } else {
+                // The edge's place holder stays at zero.
+                residual[row] = x[base];
+                if (jacobian)
+                    add(row, (long long)base, 1);
+            }
+        }
+        return true;
+    };
+    auto norm = [&] {
+        ld largest = 0;
+        for (ld r : residual)
+            largest = std::max(largest, std::fabs(r));
+        return std::isfinite(largest) ? largest : std::numeric_limits<ld>::infinity();
+    };
+    // Newton's step goes downhill in the sum of squares, not always in the largest.
+    auto squares = [&] {
+        ld sum = 0;
+        for (ld r : residual)
+            sum += r * r;
+        return std::isfinite(sum) ? sum : std::numeric_limits<ld>::infinity();
+    };
+
+    iterations = 0;
+    if (!evaluate(u, true))
+        return tooFine ? Outcome::TooFine : Outcome::NotSolved;
+    ld current = norm(), currentSquares = squares();
+    std::vector<ld> trial(n), step;
+    for (int pass = 1; current > kPinTolerance; ++pass) {
+        if (iterations >= 4 * kMaxPinIterations)
+            return Outcome::NotSolved;
+        ++iterations;
+        monitor.report(0.85 * (1 - std::pow(0.8, pass)));
+        step = residual;
+        if (!solveBanded(band, n, kl, ku, step))
+            return Outcome::NotSolved;
+        // A trust region as in the spans' and the pins' own Newton.
+        ld first = 1;
+        for (int k = 0; k < spans; ++k) {
+            const size_t base = 3 * size_t(k);
+            const Span& s = span[size_t(k)];
+            const size_t slot = p.centrePin ? startPin(p, k) : endPin(p, k);
+            if (kappaColumn(slot) >= 0) {
+                const ld room = std::max(std::fabs(u[base]), meanCurvature[slot]);
+                if (std::fabs(step[base]) > room)
+                    first = std::min(first, room / std::fabs(step[base]));
+            }
+            if (std::fabs(step[base + 1]) > 0.5L)
+                first = std::min(first, 0.5L / std::fabs(step[base + 1]));
+            const ld cRoom = std::max(ld(2), std::fabs(u[base + 2]) * s.d * s.d) / (s.d * s.d);
+            if (std::fabs(step[base + 2]) > cRoom)
+                first = std::min(first, cRoom / std::fabs(step[base + 2]));
+        }
+        bool accepted = false;
+        for (ld lambda = first; lambda >= first / 1024; lambda /= 2) {
+            for (size_t i = 0; i < n; ++i)
+                trial[i] = u[i] - lambda * step[i];
+            if (!evaluate(trial, false)) {
+                if (tooFine)
+                    return Outcome::TooFine;
+                continue;
+            }
+            const ld next = norm(), nextSquares = squares();
+            if (nextSquares < (1 - 1e-4L * lambda) * currentSquares || next <= kPinTolerance) {
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            if (current <= kPinNoiseFloor)
+                break;
+            return Outcome::NotSolved;
+        }
+        u.swap(trial);
+        if (!evaluate(u, true))
+            return tooFine ? Outcome::TooFine : Outcome::NotSolved;
+        current = norm();
+        currentSquares = squares();
+    }
+    // What the profile needs: the pins' curvatures and each span's solution.
+    if (!evaluate(u, false))
+        return tooFine ? Outcome::TooFine : Outcome::NotSolved;
+    kappa.assign(p.pinX.size() - 1, 0);
+    for (size_t pin = 0; pin < kappa.size(); ++pin)
+        kappa[pin] = curvatureAt(u, pin);
+    for (int k = 0; k < spans; ++k) {
+        SpanGuess& g = guesses[size_t(k)];
+        const SpanRun& run = runs[size_t(k)];
+        g.phiA = double(u[3 * size_t(k) + 1]);
+        g.c = double(u[3 * size_t(k) + 2]);
+        g.phiB = double(run.end.phi);
+        g.maxKappa = float(run.maxAbsKappa);
+        g.maxKappaRate = float(run.maxAbsKappaRate);
+    }
+    return Outcome::Solved;
+}
 
 BentSheetResult stopped(BentSheetResult::Status status, const QString& message)
 {
@@ -1368,6 +1825,8 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
     Monitor monitor(control);
     try {
         Problem p;
+        Problem::Work work;
+        p.work = &work;
         p.f = fIn;
         p.sheetWidth = wIn;
         p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
@@ -1399,6 +1858,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         p.centrePin = p.pinX.front() == 0;
 
         const int spans = spanCount(p);
+        work.budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
         p.excess.resize(size_t(spans));
         for (int k = 0; k < spans; ++k) {
             if (k % 4096 == 0 && monitor.cancelled())
@@ -1406,70 +1866,43 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
             p.excess[size_t(k)] = double(parabolaExcess(spanOf(p, k)));
         }
 
-        // Newton on the pin curvatures, from the parabola's own.
-        std::vector<ld> kappa(p.pinX.size() - 1);
-        for (size_t i = 0; i < kappa.size(); ++i)
-            kappa[i] = parabolaCurvature(p.f, p.pinX[i]);
-        PinSolver solver(p, kappa, monitor);
         const QString notSolved = QStringLiteral(
             "The bent sheet could not be solved for this design: the calculation did not "
             "converge.");
         const QString tooFine = QStringLiteral(
             "The sheet is bent too sharply to be modelled at this focal height and width.");
-        PinSystem sys, trialSys;
-        int pass = 0;
-        if (!solver.evaluate(kappa, sys, pass++))
-            return refused(solver.tooFine() ? tooFine : notSolved);
+        std::vector<ld> kappa;
+        std::vector<SpanGuess> guesses;
         int iterations = 0;
-        bool guessesAtKappa = true; // the spans' guesses belong to kappa
-        std::vector<ld> trial(kappa.size());
-        while (sys.norm > kPinTolerance) {
-            if (iterations >= kMaxPinIterations)
-                return refused(notSolved);
-            ++iterations;
-            // The residual becomes the step.
-            if (!solveTridiagonal(sys.sub, sys.diag, sys.sup, sys.residual)) {
-                if (sys.norm <= kPinNoiseFloor)
-                    break;
-                return refused(notSolved);
-            }
-            bool accepted = false;
-            for (ld lambda = 1; lambda >= 1.0L / (1 << 20); lambda /= 2) {
-                for (size_t i = 0; i < kappa.size(); ++i) {
-                    // A change below the rounding of the spans' own angles
-                    // is left out, so that the spans it would touch keep
-                    // their solution.
-                    const ld change = lambda * sys.residual[i];
-                    trial[i] = std::fabs(change) <= 1e-15L * std::fabs(kappa[i])
-                                   ? kappa[i]
-                                   : kappa[i] - change;
-                }
-                if (solver.evaluate(trial, trialSys, pass++) &&
-                    (trialSys.norm < (1 - 1e-4L * lambda) * sys.norm ||
-                     trialSys.norm <= kPinTolerance)) {
-                    accepted = true;
-                    break;
-                }
-                if (solver.tooFine())
-                    return refused(tooFine);
-            }
-            if (!accepted) {
-                if (sys.norm <= kPinNoiseFloor) {
-                    guessesAtKappa = false;
-                    break;
-                }
-                return refused(notSolved);
-            }
-            kappa.swap(trial);
-            std::swap(sys, trialSys);
+        // Where every span is integrated and there are not too many, Newton
+        // on all unknowns at once goes first: a span's own Newton can lose
+        // its way where a long span under a large axial force folds back as
+        // its end curvatures change, while the joint system need not close
+        // the spans on the way. Nearly straight spans go the cheaper way of
+        // the pins, in closed form; each way is the other's fallback.
+        bool anyBeamColumn = false;
+        for (int k = 0; k < spans && !anyBeamColumn; ++k)
+            anyBeamColumn = p.beamColumns && spanOf(p, k).turning <= kShallowTurning;
+        const bool jointly = !anyBeamColumn && spans <= kMaxJointSpans;
+        enum class Way { JointFromPins, JointFromMeans, ByPins };
+        std::vector<Way> ways;
+        if (jointly)
+            ways = {Way::JointFromPins, Way::JointFromMeans, Way::ByPins};
+        else if (spans <= kMaxJointSpans)
+            ways = {Way::ByPins, Way::JointFromPins};
+        else
+            ways = {Way::ByPins};
+        Outcome outcome = Outcome::NotSolved;
+        for (Way way : ways) {
+            work.steps = 0;
+            outcome = way == Way::ByPins ? solveByPins(p, monitor, kappa, guesses, iterations)
+                                         : solveJointly(p, monitor, way == Way::JointFromMeans,
+                                                        kappa, guesses, iterations);
+            if (outcome == Outcome::Solved)
+                break;
         }
-        // After a rejected trial the guesses belong to it: back to kappa.
-        if (!guessesAtKappa && !solver.evaluate(kappa, sys, pass++))
-            return refused(notSolved);
-        // The equations are no longer needed; their memory goes to the profile.
-        sys = PinSystem();
-        trialSys = PinSystem();
-        std::vector<ld>().swap(trial);
+        if (outcome != Outcome::Solved)
+            return refused(outcome == Outcome::TooFine ? tooFine : notSolved);
 
         // The profile, span by span. The points lie evenly in arc length
         // within a span; in an integrated span the points between the
@@ -1478,7 +1911,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         std::vector<long long> samples(static_cast<size_t>(spans));
         long long points = 1;
         for (int k = 0; k < spans; ++k) {
-            const SpanGuess& g = solver.guesses()[size_t(k)];
+            const SpanGuess& g = guesses[size_t(k)];
             const Span s = spanOf(p, k);
             const ld length = spanLength(p, s, k);
             const ld kMax = std::max(ld(g.maxKappa), s.turning / length);
@@ -1521,7 +1954,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
             if (k % every == 0)
                 monitor.report(0.85 + 0.15 * double(k) / spans);
             const Span s = spanOf(p, k);
-            const SpanGuess& g = solver.guesses()[size_t(k)];
+            const SpanGuess& g = guesses[size_t(k)];
             const ld length = spanLength(p, s, k);
             const bool acrossCentre = !p.centrePin && k == 0;
             const ld sStart = acrossCentre ? -length / 2 : nextStart;
@@ -1530,8 +1963,8 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
                 nextStart = mark(endPin);
                 addPin(endPin, nextStart);
             }
-            const ld kA = solver.startCurvature(kappa, k);
-            const ld kB = solver.endCurvature(kappa, k);
+            const ld kA = startCurvature(p, kappa, k);
+            const ld kB = endCurvature(p, kappa, k);
             const ld gradient = (kB - kA) / s.d;
             const ld chordAngle = smallAngle(s.m, 1);
             const long long n = samples[size_t(k)];

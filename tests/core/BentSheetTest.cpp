@@ -87,6 +87,9 @@ std::vector<Design> designs()
         {"metres", 5.0, 1.5, {0, 0.5, 1.0, 1.5, 2.0}},
         {"one span per half", 1.0, 0.3, {0}},
         {"deep, one span per half", 1.0, 0.1, {0}},
+        // Rim angles of 141 and 156 degrees: spans under a large axial force.
+        {"very deep, one span per half", 1.0, 0.05, {0}},
+        {"very deep, two spans per half", 1.0, 0.02, {0, 0.1}},
         {"many spans", 1.0, 0.3, beamsEvery(1.0, 0.3, 0.01)},
         {"no beam on the centre line", 1.0, 0.3, {0.05, 0.15, 0.25, 0.35}},
     };
