@@ -10,30 +10,42 @@
 #include <stdexcept>
 #include <utility>
 
-// How the sheet is solved: a nonlinear three-moment scheme. The unknowns are
-// the curvatures (bending moments) at the pins; the edge's is zero. For given
-// end curvatures each span is a two-point elastica problem: in the frame of
-// its chord, with curvature kappa = kA + (kB - kA) X / d + c Y (the moment of
-// a constant internal force is linear in position; c is the axial force over
-// the stiffness), the span's start angle and c make it close on its far pin
-// with its marked length. Tangent continuity at every inner pin and a level
-// tangent at the centre then form a tridiagonal system in the pin
-// curvatures, whose Jacobian comes from the spans' own sensitivities; Newton
-// on it converges quadratically and costs time and memory linear in the beams.
+// How the sheet is solved. In the frame of its chord each span is an
+// elastica with curvature kappa = kA + (kB - kA) X / d + c Y: the moment of
+// a constant internal force is linear in position, kA and kB are the
+// curvatures (moments) at its pins and c is its axial force over the
+// stiffness. Its start angle and c make it close on its far pin with its
+// marked length. The pins' unknowns are their curvatures (the edge's is
+// zero), their equations tangent continuity and, at a centre pin, a level
+// tangent.
+//
+// Nonlinear three-moment scheme: for given pin curvatures each span is
+// solved on its own (Newton on its start angle and c); the pins' equations
+// then form a tridiagonal system in the curvatures whose Jacobian comes
+// from the spans' sensitivities. Newton on it converges quadratically, in
+// time and memory linear in the beams, and a span whose end curvatures have
+// not changed keeps its solution.
+//
+// Joint Newton: all unknowns at once, three a span (a pin curvature, the
+// start angle, c) with the spans' closure and length among the equations;
+// the Jacobian is banded, so this too is linear. It goes first where every
+// span is integrated: under a large axial force a span's own solution can
+// fold back as its end curvatures change, and the three-moment scheme then
+// loses its way, while the joint system need not close the spans on the way.
 //
 // A span is integrated with the classical fourth-order Runge-Kutta scheme in
-// its chord frame, with Newton on its start angle and c. The length
-// constraint is posed on the small excess of the arc over its chord,
-// integrated as the integral of 1 - cos(angle), and matched against the
-// parabola's excess by Gauss-Legendre quadrature: with a million short,
-// nearly straight spans the excess is twenty orders of magnitude below the
-// span, and the difference of two lengths would lose it.
+// its chord frame, with its sensitivities. The length constraint is posed on
+// the small excess of the arc over its chord, integrated as the integral of
+// 1 - cos(angle), and matched against the parabola's excess by
+// Gauss-Legendre quadrature: with a million short, nearly straight spans the
+// excess is twenty orders of magnitude below the span, and the difference of
+// two lengths would lose it.
 //
 // A nearly straight span (the parabola turns by less than kShallowTurning
 // across it) is solved in closed form instead: to within the square of its
 // angles it is a beam-column, Y'' - c Y = kA + (kB - kA) X / d, whose shape,
 // end angles and length excess follow from four functions of z = c d^2; only
-// z is found by Newton. That keeps designs of a million beams to a few
+// z is found by Newton. That keeps designs of a million beams to about two
 // microseconds a span.
 
 namespace {

@@ -23,6 +23,14 @@
 // precision. Metres; odd in arc. focalHeight must be above zero.
 long double ParabolaXAtArcLength(long double focalHeight, long double arc);
 
+// The edge is held where it lands on the parabola, at x_e with S(x_e) = W/2.
+// The design calculation puts its last beam at its half width, up to a
+// millimetre sample beyond x_e (and, its walk being in 32-bit floats, on
+// sheets of hundreds of metres up to a few tenths of a percent off either
+// way): a last beam within 1 mm + 0.5 % of x_e is taken as the edge beam and
+// any other beam at or beyond x_e, where there is no sheet, is left out. A
+// beam further beyond is refused. Without a beam at 0 the centre line is
+// held by symmetry alone.
 struct BentSheetInput {
     double focalHeight = 0.0;  // f of y = x^2/(4f), metres
     double sheetWidth = 0.0;   // W, the flat sheet, metres
@@ -34,8 +42,8 @@ struct BentSheetControl {
     std::atomic<bool>* cancel = nullptr;  // set to true to stop; the result is then Cancelled
     std::function<void(double)> progress; // called with 0 .. 1 on the solving thread
     // Nearly straight spans are solved in closed form as beam-columns; true
-    // integrates them like every other span (slower; to check the one by
-    // the other).
+    // integrates them like every other span (slower, and not for a million
+    // beams; to check the one by the other).
     bool integrateEverySpan = false;
 };
 
@@ -66,9 +74,11 @@ struct BentSheetResult {
     std::vector<BentSheetPin> pins; // from the centre out; the last is the edge
 
     // The half sheet from the centre line to the edge: every pin is a point
-    // and the points lie close enough that a linear interpolation of x and y
-    // in s between neighbours stays within 0.25 um per metre of sheet width
-    // of the computed curve (a cubic Hermite one with the angle, far closer).
+    // and the points lie close enough that a linear interpolation in s
+    // between neighbours stays within 0.25 um per metre of sheet width of the
+    // computed curve and within 1 urad of its angle (SheetProfileAt's cubic
+    // Hermite one, far closer). The computed curve itself lies within about
+    // 1e-9 of the sheet width of the model's exact solution.
     SheetProfile profile;
     // Per profile point: the curvature (1/m, positive bending towards the
     // focus), the distance from the parabola along its normal (metres,
@@ -84,18 +94,23 @@ struct BentSheetResult {
     double maxSlopeErrorMrad = 0; // largest |slope error|
     double maxSlopeErrorX = 0;    // where it is, metres
     double rmsSlopeErrorMrad = 0; // root mean square over the aperture, uniform in x
-    int iterations = 0;           // Newton steps of the pin moments
+    int iterations = 0;           // Newton steps of the solve
 };
 
-// Solves the bent sheet. Never throws; an input it cannot model gives
-// Refused with the reason. Time and memory grow linearly with the beams.
+// Solves the bent sheet. Throws nothing of its own; an input it cannot
+// model gives Refused with the reason, and so does a design it cannot solve
+// within a bounded amount of work (so far only troughs with rim angles
+// beyond about 150 degrees and one or two spans a half). Time and memory
+// grow linearly with the beams.
 BentSheetResult SolveBentSheet(const BentSheetInput& input,
                                const BentSheetControl* control = nullptr);
 
-// The deviation across the half aperture for a plot, from the centre out.
-// With maxPoints of 2 or more and more points than that, the points are
-// thinned to the smallest and largest deviation of each of maxPoints / 2
-// equal stretches of x, so no peak is lost.
+// The deviation across the half aperture for a plot, from the centre out:
+// the profile's points and, between them, the peaks of the deviation's cubic
+// Hermite interpolation (with its rate, the sine of the slope error), which
+// show where points are sparse. With maxPoints of 2 or more and more points
+// than that, they are thinned to the smallest and largest deviation of each
+// of maxPoints / 2 equal stretches of x, so no peak is lost.
 std::vector<BentSheetDeviationPoint> BentSheetDeviationCurve(const BentSheetResult& result,
                                                              int maxPoints = 0);
 
