@@ -84,9 +84,9 @@ QString helpText()
                           "  --margin MM        the unprinted edge of each sheet (default 10)\n"
                           "  --overlap MM       how far neighbouring sheets overlap (default 5; "
                           "0 to butt)\n"
-                          "  --one-piece        one page sized to the curve instead of sheets\n"
-                          "                     (lengths from 0 to 50 mm, with a decimal comma or "
+                          "                     (both from 0 to 50 mm, with a decimal comma or "
                           "point)\n"
+                          "  --one-piece        one page sized to the curve instead of sheets\n"
                           "  --scale-x PERCENT  draw the template this much larger across the "
                           "paper (negative:\n"
                           "                     smaller) to undo a printer's stretch (-5 to 5, "
@@ -516,6 +516,53 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     return runExport(design, targets, err);
 }
 
+// Qt's own options (vardelo -platform offscreen): the command line takes none
+// of them, so it names the variable that does the same instead of reading
+// "-platform" as the single-letter options p, l, a, t ...
+std::optional<QString> qtOptionHint(const QStringList& args)
+{
+    static const struct {
+        const char* option;
+        const char* variable; // the environment's way to the same, or null
+    } kQtOptions[] = {
+        {"platform", "QT_QPA_PLATFORM"},
+        {"platformtheme", "QT_QPA_PLATFORMTHEME"},
+        {"platformpluginpath", "QT_QPA_PLATFORM_PLUGIN_PATH"},
+        {"style", "QT_STYLE_OVERRIDE"},
+        {"display", "DISPLAY"},
+        {"stylesheet", nullptr},
+        {"reverse", nullptr},
+        {"session", nullptr},
+        {"plugin", nullptr},
+        {"qwindowgeometry", nullptr},
+        {"qwindowtitle", nullptr},
+        {"qwindowicon", nullptr},
+        {"geometry", nullptr},
+        {"widgetcount", nullptr},
+    };
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!arg.startsWith(QLatin1Char('-')) || arg.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = arg.mid(1).section(QLatin1Char('='), 0, 0);
+        for (const auto& qt : kQtOptions) {
+            if (name != QLatin1String(qt.option))
+                continue;
+            if (!qt.variable)
+                return QStringLiteral("-%1 is an option of Qt, which vardelo does not take")
+                    .arg(name);
+            const QString value =
+                arg.contains(QLatin1Char('='))
+                    ? arg.section(QLatin1Char('='), 1)
+                    : (i + 1 < args.size() ? args.at(i + 1) : QStringLiteral("…"));
+            return QStringLiteral("-%1 is an option of Qt, which vardelo does not take; set "
+                                  "%2=%3 in the environment instead")
+                .arg(name, QLatin1String(qt.variable), value);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ProgramVersion()
@@ -550,6 +597,11 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() <= 1)
         return usageError(err, QStringLiteral("missing command"));
+    if (const std::optional<QString> hint = qtOptionHint(args)) {
+        err << "vardelo: " << *hint << '\n';
+        err.flush();
+        return kWrongUsage;
+    }
     const QString& first = args.at(1);
     if (first == kReport || first == kExport)
         return runCommand(first, args.mid(2), out, err);

@@ -39,6 +39,19 @@ DesignFileRead failed(DesignFileRead::Status status, const QString& message)
     return read;
 }
 
+// What a file lacks to be a design, or null for a design. Saved designs
+// start with [General] and VersionMajor; a design written by hand may leave
+// that out but then has the unit or one of the length sections.
+const char* missingDesignPart(const ProfileDocument& document)
+{
+    if (document.Value(kGeneral, "VersionMajor") || document.Value(kGeneral, "Unit") ||
+        document.Value(kGeneral, "Type") || document.HasSection(kMaterial) ||
+        document.HasSection(kParabolar))
+        return nullptr;
+    return document.HasSection(kGeneral) ? "its [General] section has no VersionMajor key"
+                                         : "it has no [General] section";
+}
+
 // A [Build] value, or the default text when the file has none.
 QString buildText(const ProfileDocument& document, const char* key, const QString& defaultText)
 {
@@ -110,6 +123,12 @@ DesignFileRead ReadDesignFile(const QString& path)
     case ProfileLoad::Loaded:
         break;
     }
+
+    // Anything else saved as .ini (a php.ini, a desktop entry, Qt settings)
+    // is told apart before its values are taken for lengths.
+    if (const char* missing = missingDesignPart(document))
+        return failed(Status::FileError,
+                      QStringLiteral("%1 is not a Vardelo design: %2.").arg(path, missing));
 
     DesignFileRead read;
     read.data.typeIndex = document.GetInt(kGeneral, "Type", 0);

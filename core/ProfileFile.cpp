@@ -176,6 +176,11 @@ std::optional<std::string> ProfileDocument::Value(std::string_view section,
     return std::string(value);
 }
 
+bool ProfileDocument::HasSection(std::string_view section) const
+{
+    return Locate(bytes_, section, {}).sectionFound;
+}
+
 std::string ProfileDocument::GetString(std::string_view section, std::string_view key,
                                        std::string_view defaultValue, size_t bufferSize) const
 {

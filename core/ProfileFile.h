@@ -44,6 +44,9 @@ public:
     // section or the key is missing.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
+    // Whether a section of that name (any case) stands in the file.
+    bool HasSection(std::string_view section) const;
+
     // Like GetPrivateProfileString: the value, else defaultValue with its
     // trailing blanks removed, cut to bufferSize - 1 bytes (empty for a
     // bufferSize of 0).

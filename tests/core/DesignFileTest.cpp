@@ -84,11 +84,20 @@ TEST(DesignFile, FilesThatCannotBeUsed)
          "[Material]\r\nReflectorWidth=" + QByteArray(5000, 'x') +
              "\r\nSampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
          Status::ConversionError, "%1: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not"},
+        // Other .ini files (and anything else) are told apart from designs.
         {"binary",
          QByteArray("\x7f"
                     "ELF\0\0\x01\x02garbage",
                     16),
-         Status::ConversionError, "%1: '' is not a valid floating point value"},
+         Status::FileError, "%1 is not a Vardelo design: it has no [General] section."},
+        {"php.ini", "[PHP]\r\nengine = On\r\nprecision = 14\r\n", Status::FileError,
+         "%1 is not a Vardelo design: it has no [General] section."},
+        {"settings.ini", "[General]\r\ngeometry=@ByteArray(1)\r\n[Recent]\r\nfile=a\r\n",
+         Status::FileError,
+         "%1 is not a Vardelo design: its [General] section has no "
+         "VersionMajor key."},
+        {"empty.ini", "", Status::FileError,
+         "%1 is not a Vardelo design: it has no [General] section."},
         // In millimetres this width would be infinite, and a save would write
         // what no open can read.
         {"too-large",

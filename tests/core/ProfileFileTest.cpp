@@ -10,6 +10,7 @@
 #include "ReadOnlyDir.h"
 
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -323,8 +324,9 @@ public:
     // Back to full rights, so the file can be checked.
     void restore()
     {
-        if (dropped_)
-            (void)::seteuid(0);
+        // Without root back every later test would fail in confusing ways.
+        if (dropped_ && ::seteuid(0) != 0)
+            std::abort();
         dropped_ = false;
         ::chmod(QFile::encodeName(path_).constData(), 0600);
     }
