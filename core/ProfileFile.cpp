@@ -279,38 +279,3 @@ bool SaveProfileDocument(const QString& path, const ProfileDocument& document, Q
     return WriteFileAtomically(
         path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
 }
-
-namespace {
-// A file that is missing or cannot be read reads as an empty one.
-ProfileDocument LoadForReading(const QString& path)
-{
-    ProfileDocument document;
-    if (LoadProfileDocument(path, &document) != ProfileLoad::Loaded)
-        return ProfileDocument();
-    return document;
-}
-} // namespace
-
-int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                  const QString& path)
-{
-    return LoadForReading(path).GetInt(section, key, defaultValue);
-}
-
-std::string GetProfileString(const std::string& section, const std::string& key,
-                             const std::string& defaultValue, size_t bufferSize,
-                             const QString& path)
-{
-    return LoadForReading(path).GetString(section, key, defaultValue, bufferSize);
-}
-
-bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path, QString* error)
-{
-    ProfileDocument document;
-    // Writing over a file that could not be read would lose all its other keys.
-    if (LoadProfileDocument(path, &document, error) == ProfileLoad::Unreadable)
-        return false;
-    return document.SetValue(section, key, value, error) &&
-           SaveProfileDocument(path, document, error);
-}

@@ -71,7 +71,6 @@ TMainForm::TMainForm(std::unique_ptr<Prompts> prompts, QWidget* parent)
     state_.firstPaint = true;
     state_.plotDraw = new CDraw(imgPlot->image());
     state_.plotDraw->Clear();
-    state_.parabola = new CParabola;
 
     resize(790, 400 + menuBar()->sizeHint().height());
     move(423, 247);
@@ -181,8 +180,6 @@ void TMainForm::FormClose()
 {
     delete state_.plotDraw;
     state_.plotDraw = nullptr;
-    delete state_.parabola;
-    state_.parabola = nullptr;
 }
 
 void TMainForm::mmExitClick()
@@ -337,7 +334,7 @@ void TMainForm::btnOkClick()
     case DesignResult::Status::Done:
         break;
     }
-    if (!state_.plotDraw || !state_.parabola)
+    if (!state_.plotDraw)
         return;
 
     state_.values.ParabolaWidth = result.parabolaWidth;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Cdraw.h"
-#include "Cparabola.h"
 #include "DesignCalc.h"
 #include "DesignValues.h"
 #include "Prompts.h"
@@ -35,11 +34,10 @@ public:
     // The same for Print 1:1, with the margin and overlap last chosen.
     TemplateRequest printOneRequest() const;
     // What the window's handlers share: the design values, the owned plot
-    // canvas and parabola, and the first-paint flag.
+    // canvas, and the first-paint flag.
     struct ModuleState {
         DesignValues values;
         CDraw* plotDraw = nullptr;
-        CParabola* parabola = nullptr;
         bool firstPaint = true;
     };
 
