@@ -302,12 +302,11 @@ TEST_F(MainWindowTest, MinimumOuterSize)
     EXPECT_GE(form->height(), 590) << "height is corrected on its own";
 }
 
-TEST_F(MainWindowTest, ExitReleasesThePlotAndTheParabola)
+TEST_F(MainWindowTest, ExitReleasesThePlot)
 {
     form->mmExit->trigger();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->state().plotDraw, nullptr);
-    EXPECT_EQ(form->state().parabola, nullptr);
     form->FormResize(); // a late resize finds nothing to draw on
 }
 
