@@ -1,0 +1,902 @@
+#include "RayTrace.h"
+
+#include "NumText.h"
+#include "WorkshopData.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <thread>
+
+// The trace works in double: the Monte Carlo noise is many orders above its
+// rounding, and the per-ray arithmetic must stay cheap.
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kPi = std::numbers::pi;
+constexpr std::uint64_t kGolden = 0x9e3779b97f4a7c15ULL;
+
+// SplitMix64's output function.
+inline std::uint64_t mix64(std::uint64_t z)
+{
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+// Number `counter` of the SplitMix64 stream that starts at key: any ray's
+// numbers without generating the ones before it.
+inline std::uint64_t draw(std::uint64_t key, std::uint64_t counter)
+{
+    return mix64(key + (counter + 1) * kGolden);
+}
+
+// Where a ray coming down meets the sheet.
+struct Hit {
+    double x = 0, y = 0;   // the point
+    double nx = 0, ny = 0; // unit normal used for the reflection, towards the focal side
+    double sx = 0, sy = 0; // normal of the sheet itself there (any length): a reflected
+                           // ray must leave on its side, or it runs into the sheet
+    int segment = 0;       // profile only: the segment holding the point
+    bool found = false;
+};
+
+class IdealSurface {
+public:
+    IdealSurface(double focalHeight, double halfWidth)
+        : f_(focalHeight), inv4f_(0.25 / focalHeight), xe_(halfWidth),
+          top_(halfWidth * halfWidth * 0.25 / focalHeight)
+    {
+    }
+
+    double halfWidth() const { return xe_; }
+    double top() const { return top_; }
+
+    // The ray from (x0, top) along (s, -c).
+    Hit incoming(double x0, double s, double c) const
+    {
+        // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0.
+        const double a = s * s;
+        const double b = 2.0 * x0 * s + 4.0 * f_ * c;
+        const double k = std::min(0.0, x0 * x0 - 4.0 * f_ * top_);
+        const double root = std::sqrt(b * b - 4.0 * a * k);
+        const double t = b > 0 ? -2.0 * k / (b + root) : (a > 0 ? (root - b) / (2.0 * a) : 0.0);
+        Hit h;
+        h.x = std::clamp(x0 + t * s, -xe_, xe_);
+        h.y = h.x * h.x * inv4f_;
+        const double slope = 2.0 * h.x * inv4f_;
+        const double norm = 1.0 / std::sqrt(1.0 + slope * slope);
+        h.nx = -slope * norm;
+        h.ny = norm;
+        h.sx = h.nx;
+        h.sy = h.ny;
+        h.found = true;
+        return h;
+    }
+
+    // Where the reflected ray from h along (ux, uy) meets the sheet again,
+    // when that comes before tStar (its closest approach to the focal line);
+    // infinity otherwise. The trough's inside (above the curve, within the
+    // aperture) is convex, so a closest approach inside it is reached first.
+    double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
+    {
+        const double cx = h.x + tStar * ux;
+        const double cy = h.y + tStar * uy;
+        if (std::abs(cx) <= xe_ && cy >= cx * cx * inv4f_)
+            return kInfinity;
+        if (ux == 0)
+            return kInfinity;
+        // The line's other meeting with the parabola; beyond the rim it is
+        // no longer sheet.
+        const double t = (4.0 * f_ * uy - 2.0 * h.x * ux) / (ux * ux);
+        if (!(t > 0) || std::abs(h.x + t * ux) > xe_)
+            return kInfinity;
+        return t;
+    }
+
+private:
+    double f_, inv4f_, xe_, top_;
+};
+
+class ProfileSurface {
+public:
+    // Builds the whole curve from the half profile; the empty text when it
+    // can be traced with the tube of radius tubeRadius around (0, f).
+    QString build(const SheetProfile& profile, double focalHeight, double tubeRadius);
+
+    double halfWidth() const { return xe_; }
+    double top() const { return top_; }
+
+    Hit incoming(double x0, double s, double c) const
+    {
+        return convex_ ? incomingConvex(x0, s, c) : incomingGeneral(x0, s, c);
+    }
+
+    double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
+    {
+        if (convex_)
+            return sheetAgainConvex(h, ux, uy, tStar);
+        int segment = 0;
+        return firstCrossing(h.x, h.y, ux, uy, tolerance_, tStar, &segment);
+    }
+
+    bool convex() const { return convex_; }
+
+private:
+    struct Node {
+        int lo = 0, hi = 0; // segments lo .. hi - 1
+        double ymin = 0, ymax = 0;
+        int left = -1, right = -1;
+    };
+
+    int segmentAt(double x) const
+    {
+        int b = static_cast<int>((x + xe_) * bucketScale_);
+        b = std::clamp(b, 0, int(bucket_.size()) - 1);
+        int i = bucket_[size_t(b)];
+        while (i + 1 < segments_ && x_[size_t(i) + 1] < x)
+            ++i;
+        while (i > 0 && x_[size_t(i)] > x)
+            --i;
+        return i;
+    }
+
+    double curveY(double x, int i) const
+    {
+        return y_[size_t(i)] + (x - x_[size_t(i)]) * slope_[size_t(i)];
+    }
+
+    Hit hitOn(int i, double lambda) const;
+    Hit incomingConvex(double x0, double s, double c) const;
+    Hit incomingGeneral(double x0, double s, double c) const;
+    double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
+    double firstCrossing(double px, double py, double ux, double uy, double tmin, double tmax,
+                         int* segment) const;
+    int buildNode(int lo, int hi);
+
+    std::vector<double> x_, y_, tx_, ty_, slope_;
+    int segments_ = 0;
+    double xe_ = 0, top_ = 0, tolerance_ = 0;
+    bool convex_ = false;
+    std::vector<int> bucket_;
+    double bucketScale_ = 0;
+    std::vector<Node> nodes_;
+};
+
+QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, double tubeRadius)
+{
+    const std::vector<ProfilePoint>& half = profile.half;
+    if (half.size() < 2)
+        return QStringLiteral("The sheet profile needs at least two points.");
+    for (const ProfilePoint& p : half)
+        if (!std::isfinite(static_cast<double>(p.x)) || !std::isfinite(static_cast<double>(p.y)) ||
+            !std::isfinite(static_cast<double>(p.angle)))
+            return QStringLiteral("The sheet profile holds a number that is not finite.");
+    if (std::abs(static_cast<double>(half.front().x)) > 1e-12)
+        return QStringLiteral("The sheet profile must start on the centre line (x = 0).");
+    for (size_t i = 1; i < half.size(); ++i)
+        if (!(half[i].x > half[i - 1].x))
+            return QStringLiteral("The sheet profile's x must rise from point to point.");
+    for (const ProfilePoint& p : half)
+        if (!(std::abs(static_cast<double>(p.angle)) < 0.5 * kPi))
+            return QStringLiteral("The sheet profile's tangent angles must stay below 90°.");
+
+    // The whole curve from -x_e to x_e: the mirror image, then the half.
+    const size_t n = half.size();
+    x_.clear();
+    y_.clear();
+    tx_.clear();
+    ty_.clear();
+    for (size_t k = 0; k < 2 * n - 1; ++k) {
+        const bool mirrored = k < n - 1;
+        const ProfilePoint& p = half[mirrored ? n - 1 - k : k - (n - 1)];
+        const double sign = mirrored ? -1.0 : 1.0;
+        const double angle = sign * static_cast<double>(p.angle);
+        x_.push_back(k == n - 1 ? 0.0 : sign * static_cast<double>(p.x));
+        y_.push_back(static_cast<double>(p.y));
+        tx_.push_back(std::cos(angle));
+        ty_.push_back(std::sin(angle));
+    }
+    segments_ = int(x_.size()) - 1;
+    xe_ = x_.back();
+    top_ = *std::max_element(y_.begin(), y_.end());
+    tolerance_ = 1e-9 * std::max(xe_, std::abs(focalHeight));
+    slope_.resize(size_t(segments_));
+    for (int i = 0; i < segments_; ++i)
+        slope_[size_t(i)] = (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
+
+    // Curving one way with no near-vertical part: then every ray coming down
+    // crosses the curve once, in order of x, and the fast searches hold.
+    const double steepest = 1.0 / std::tan(0.05); // 0.05 rad beyond the largest sun angle
+    convex_ = true;
+    for (int i = 0; i < segments_; ++i) {
+        const double s = slope_[size_t(i)];
+        if (!(std::abs(s) < steepest))
+            convex_ = false;
+        if (i > 0 && s < slope_[size_t(i) - 1] - 1e-9 * (1.0 + std::abs(s)))
+            convex_ = false;
+    }
+
+    bucket_.assign(size_t(segments_), 0);
+    bucketScale_ = segments_ / (2.0 * xe_);
+    int i = 0;
+    for (int b = 0; b < segments_; ++b) {
+        const double xb = -xe_ + b / bucketScale_;
+        while (i + 1 < segments_ && x_[size_t(i) + 1] <= xb)
+            ++i;
+        bucket_[size_t(b)] = i;
+    }
+    nodes_.clear();
+    if (!convex_) {
+        nodes_.reserve(size_t(segments_ / 4 + 2));
+        buildNode(0, segments_);
+    }
+
+    // The tube must stand clear of the sheet, above its centre.
+    if (!(focalHeight > y_[size_t(n) - 1]))
+        return QStringLiteral("The focal line must lie above the sheet's centre.");
+    double nearest = kInfinity;
+    for (int j = 0; j < segments_; ++j) {
+        const double ex = x_[size_t(j) + 1] - x_[size_t(j)];
+        const double ey = y_[size_t(j) + 1] - y_[size_t(j)];
+        const double wx = -x_[size_t(j)];
+        const double wy = focalHeight - y_[size_t(j)];
+        const double along = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(wx - along * ex, wy - along * ey));
+    }
+    if (!(tubeRadius < nearest))
+        return QStringLiteral("The tube is too large: it would touch the sheet.");
+    return QString();
+}
+
+int ProfileSurface::buildNode(int lo, int hi)
+{
+    const int index = int(nodes_.size());
+    nodes_.push_back(Node{});
+    Node node;
+    node.lo = lo;
+    node.hi = hi;
+    const auto first = y_.begin() + lo;
+    const auto last = y_.begin() + hi + 1;
+    node.ymin = *std::min_element(first, last);
+    node.ymax = *std::max_element(first, last);
+    if (hi - lo > 8) {
+        const int mid = lo + (hi - lo) / 2;
+        node.left = buildNode(lo, mid);
+        node.right = buildNode(mid, hi);
+    }
+    nodes_[size_t(index)] = node;
+    return index;
+}
+
+Hit ProfileSurface::hitOn(int i, double lambda) const
+{
+    const size_t a = size_t(i), b = size_t(i) + 1;
+    Hit h;
+    h.segment = i;
+    h.x = x_[a] + lambda * (x_[b] - x_[a]);
+    h.y = y_[a] + lambda * (y_[b] - y_[a]);
+    const double tx = tx_[a] + lambda * (tx_[b] - tx_[a]);
+    const double ty = ty_[a] + lambda * (ty_[b] - ty_[a]);
+    const double norm = 1.0 / std::sqrt(tx * tx + ty * ty);
+    h.nx = -ty * norm;
+    h.ny = tx * norm;
+    h.sx = -(y_[b] - y_[a]);
+    h.sy = x_[b] - x_[a];
+    h.found = true;
+    return h;
+}
+
+Hit ProfileSurface::incomingConvex(double x0, double s, double c) const
+{
+    if (s == 0) {
+        const int i = segmentAt(x0);
+        const double lambda = (x0 - x_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
+        return hitOn(i, std::clamp(lambda, 0.0, 1.0));
+    }
+    // q rises along the curve (no segment is steeper than the ray) from
+    // q <= 0 at -x_e to q >= 0 at x_e; the ray meets the curve where q = 0.
+    auto q = [&](int j) { return c * (x_[size_t(j)] - x0) + s * (y_[size_t(j)] - top_); };
+    const int start = segmentAt(x0);
+    const double guess = x0 + (top_ - curveY(x0, start)) * s / c;
+    const int i0 = segmentAt(guess);
+    int lo, hi;
+    if (q(i0) <= 0) {
+        lo = i0;
+        hi = i0 + 1;
+        for (int step = 1; hi < segments_ && q(hi) <= 0; step *= 2) {
+            lo = hi;
+            hi = std::min(segments_, lo + step);
+        }
+    } else {
+        hi = i0;
+        lo = i0 - 1;
+        for (int step = 1; lo > 0 && q(lo) > 0; step *= 2) {
+            hi = lo;
+            lo = std::max(0, hi - step);
+        }
+        lo = std::max(lo, 0);
+    }
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (q(mid) <= 0)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    const double qa = q(lo), qb = q(lo + 1);
+    const double lambda = qb > qa ? std::clamp(-qa / (qb - qa), 0.0, 1.0) : 0.0;
+    return hitOn(lo, lambda);
+}
+
+double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const
+{
+    const double cx = h.x + tStar * ux;
+    const double cy = h.y + tStar * uy;
+    if (std::abs(cx) <= xe_ && cy >= curveY(cx, segmentAt(cx)))
+        return kInfinity;
+    if (ux == 0)
+        return kInfinity;
+    // Ahead of the ray, the points of a convex curve lie first below it, then
+    // (if it meets the sheet again) above it: one change, found by halving.
+    const double sign = ux > 0 ? 1.0 : -1.0;
+    auto above = [&](int j) {
+        return sign * (ux * (h.y - y_[size_t(j)]) + uy * (x_[size_t(j)] - h.x)) < 0;
+    };
+    int segment;
+    if (ux > 0) {
+        int lo = h.segment + 1, hi = segments_;
+        if (!above(hi))
+            return kInfinity;
+        if (above(lo))
+            hi = lo;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (above(mid) ? hi : lo) = mid;
+        }
+        segment = hi - 1;
+    } else {
+        int lo = 0, hi = h.segment;
+        if (!above(lo))
+            return kInfinity;
+        if (above(hi))
+            lo = hi;
+        while (hi - lo > 1) {
+            const int mid = lo + (hi - lo) / 2;
+            (above(mid) ? lo : hi) = mid;
+        }
+        segment = lo;
+    }
+    const double ex = x_[size_t(segment) + 1] - x_[size_t(segment)];
+    const double ey = y_[size_t(segment) + 1] - y_[size_t(segment)];
+    const double wx = x_[size_t(segment)] - h.x;
+    const double wy = y_[size_t(segment)] - h.y;
+    const double den = ux * ey - uy * ex;
+    const double t = den != 0 ? (wx * ey - wy * ex) / den : wx * ux + wy * uy;
+    return std::max(t, 0.0);
+}
+
+Hit ProfileSurface::incomingGeneral(double x0, double s, double c) const
+{
+    int segment = 0;
+    const double t = firstCrossing(x0, top_, s, -c, -tolerance_, kInfinity, &segment);
+    if (!(t < kInfinity))
+        return Hit{};
+    const double px = x0 + t * s;
+    const double ex = x_[size_t(segment) + 1] - x_[size_t(segment)];
+    const double lambda = std::clamp((px - x_[size_t(segment)]) / ex, 0.0, 1.0);
+    return hitOn(segment, lambda);
+}
+
+// The first t in (tmin, tmax) where p + t u crosses the polyline, or
+// infinity: a walk down the tree of segment ranges, nearer ranges first,
+// skipping any range whose height span the ray does not reach.
+double ProfileSurface::firstCrossing(double px, double py, double ux, double uy, double tmin,
+                                     double tmax, int* segment) const
+{
+    double best = tmax;
+    bool found = false;
+    std::array<int, 128> stack{};
+    int top = 0;
+    stack[size_t(top++)] = 0;
+    while (top > 0) {
+        const Node& node = nodes_[size_t(stack[size_t(--top)])];
+        double ta = tmin, tb = best;
+        const double xlo = x_[size_t(node.lo)], xhi = x_[size_t(node.hi)];
+        if (ux != 0) {
+            double t1 = (xlo - px) / ux, t2 = (xhi - px) / ux;
+            if (t1 > t2)
+                std::swap(t1, t2);
+            ta = std::max(ta, t1);
+            tb = std::min(tb, t2);
+        } else if (px < xlo || px > xhi) {
+            continue;
+        }
+        if (ta > tb)
+            continue;
+        const double ya = uy == 0 ? py : py + ta * uy;
+        const double yb = uy == 0 ? py : py + tb * uy;
+        if (std::max(ya, yb) < node.ymin || std::min(ya, yb) > node.ymax)
+            continue;
+        if (node.left < 0) {
+            for (int j = node.lo; j < node.hi; ++j) {
+                const double ex = x_[size_t(j) + 1] - x_[size_t(j)];
+                const double ey = y_[size_t(j) + 1] - y_[size_t(j)];
+                const double den = ux * ey - uy * ex;
+                if (den == 0)
+                    continue;
+                const double wx = x_[size_t(j)] - px;
+                const double wy = y_[size_t(j)] - py;
+                const double t = (wx * ey - wy * ex) / den;
+                const double lambda = (wx * uy - wy * ux) / den;
+                if (lambda >= 0 && lambda <= 1 && t > tmin && t < best) {
+                    best = t;
+                    *segment = j;
+                    found = true;
+                }
+            }
+            continue;
+        }
+        // The nearer child is popped first.
+        const bool rightward = ux >= 0;
+        stack[size_t(top++)] = rightward ? node.right : node.left;
+        stack[size_t(top++)] = rightward ? node.left : node.right;
+    }
+    return found ? best : kInfinity;
+}
+
+struct TraceSetup {
+    double focalHeight = 0;
+    double sigma = 0; // radians
+    float tubeRadius = 0;
+    std::uint64_t key = 0;
+    const SunAngleSampler* sun = nullptr;
+};
+
+struct BlockCounts {
+    long long shaded = 0;
+    long long caught = 0;
+};
+
+// Traces rays first .. first + count - 1: for each, the distance from the
+// focal line to its way down (in) and to its reflected path (out).
+template <class Surface>
+BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long long first, int count,
+                       float* in, float* out)
+{
+    BlockCounts counts;
+    const double f = setup.focalHeight;
+    const double xe = surface.halfWidth();
+    for (int k = 0; k < count; ++k) {
+        const std::uint64_t ray = static_cast<std::uint64_t>(first + k);
+        const std::uint64_t bits = draw(setup.key, 2 * ray);
+        const double u1 = (static_cast<double>(bits >> 32) + 0.5) * 0x1p-32;
+        const double u2 = (static_cast<double>(bits & 0xffffffffu) + 0.5) * 0x1p-32;
+        const double x0 = xe * (2.0 * u1 - 1.0);
+        // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
+        const double th = setup.sun->angle(u2);
+        const double th2 = th * th;
+        const double s = th * (1.0 - th2 / 6.0 * (1.0 - th2 / 20.0));
+        const double c = 1.0 - th2 / 2.0 * (1.0 - th2 / 12.0 * (1.0 - th2 / 30.0));
+
+        const Hit h = surface.incoming(x0, s, c);
+        if (!h.found) {
+            in[k] = std::numeric_limits<float>::infinity();
+            out[k] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
+        const double r = std::sqrt(wx * wx + wy * wy);
+        // Back up the way down, towards the sun: direction (-s, c).
+        const double back = -s * wx + c * wy;
+        const double dIn = back > 0 ? std::abs(-s * wy - c * wx) : r;
+
+        const double dn = s * h.nx - c * h.ny;
+        double ux = s - 2.0 * dn * h.nx;
+        double uy = -c - 2.0 * dn * h.ny;
+        if (setup.sigma > 0) {
+            const std::uint64_t more = draw(setup.key, 2 * ray + 1);
+            const double p = (static_cast<double>(more >> 11) + 0.5) * 0x1p-53;
+            const double delta = setup.sigma * NormalQuantile(p);
+            double sd, cd;
+            if (std::abs(delta) < 0.05) {
+                const double d2 = delta * delta;
+                sd = delta * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+                cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0 * (1.0 - d2 / 56.0)));
+            } else {
+                sd = std::sin(delta);
+                cd = std::cos(delta);
+            }
+            const double rx = ux * cd - uy * sd;
+            uy = ux * sd + uy * cd;
+            ux = rx;
+        }
+
+        double dOut = r;
+        if (ux * h.sx + uy * h.sy > 0) {
+            const double tStar = wx * ux + wy * uy;
+            if (tStar > 0) {
+                const double tAgain = surface.sheetAgain(h, ux, uy, tStar);
+                if (tAgain < tStar)
+                    dOut = std::hypot(h.x + tAgain * ux, h.y + tAgain * uy - f);
+                else
+                    dOut = std::abs(ux * wy - uy * wx);
+            }
+        }
+        in[k] = static_cast<float>(dIn);
+        out[k] = static_cast<float>(dOut);
+        if (in[k] <= setup.tubeRadius)
+            ++counts.shaded;
+        else if (out[k] <= setup.tubeRadius)
+            ++counts.caught;
+    }
+    return counts;
+}
+
+// One sampler per sun shape, kept: repeated traces (the spacing advisor's)
+// need not tabulate the sun again.
+std::shared_ptr<const SunAngleSampler> samplerFor(const SunShape& sun)
+{
+    static std::mutex mutex;
+    static SunShape lastShape;
+    static std::shared_ptr<const SunAngleSampler> last;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!last || lastShape.kind != sun.kind || lastShape.circumsolarRatio != sun.circumsolarRatio) {
+        last = std::make_shared<const SunAngleSampler>(sun);
+        lastShape = sun;
+    }
+    return last;
+}
+
+void radixSort(std::vector<std::uint32_t>& keys)
+{
+    std::vector<std::uint32_t> spare(keys.size());
+    for (int shift : {0, 11, 22}) {
+        std::array<size_t, 2048> offset{};
+        for (std::uint32_t k : keys)
+            ++offset[(k >> shift) & 2047u];
+        size_t sum = 0;
+        for (size_t& o : offset) {
+            const size_t c = o;
+            o = sum;
+            sum += c;
+        }
+        for (std::uint32_t k : keys)
+            spare[offset[(k >> shift) & 2047u]++] = k;
+        keys.swap(spare);
+    }
+}
+
+std::vector<std::uint32_t> sortedKeys(const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> keys(values.size());
+    // Distances are never negative, and the bits of such floats sort as they do.
+    for (size_t i = 0; i < values.size(); ++i)
+        keys[i] = std::bit_cast<std::uint32_t>(values[i]);
+    radixSort(keys);
+    return keys;
+}
+
+long long countUpTo(const std::vector<std::uint32_t>& sorted, float value)
+{
+    return std::upper_bound(sorted.begin(), sorted.end(), std::bit_cast<std::uint32_t>(value)) -
+           sorted.begin();
+}
+
+// The intercept of each tube radius with its own shadow, from the sorted
+// distances of every ray: reflected-path distances, way-down distances and
+// the larger of the two.
+struct Distances {
+    std::vector<std::uint32_t> out, in, both;
+
+    double interceptAt(float radius) const
+    {
+        const long long rays = static_cast<long long>(out.size());
+        const long long unshaded = rays - countUpTo(in, radius);
+        const long long caught = countUpTo(out, radius) - countUpTo(both, radius);
+        return unshaded > 0 ? static_cast<double>(caught) / static_cast<double>(unshaded) : 0.0;
+    }
+};
+
+void fillDiameters(const Distances& d, RayTraceResult* result)
+{
+    // Adding rays to the tube raises the intercept only where a reflected
+    // path's distance is passed, so the smallest radius reaching a share is
+    // one of those distances.
+    const double shares[3] = {0.90, 0.95, 0.99};
+    double* diameters[3] = {&result->diameter90, &result->diameter95, &result->diameter99};
+    for (double* dm : diameters)
+        *dm = kInfinity;
+    const long long rays = static_cast<long long>(d.out.size());
+    long long shadedUpTo = 0, bothUpTo = 0;
+    int next = 0;
+    for (long long k = 0; k < rays && next < 3; ++k) {
+        const std::uint32_t key = d.out[size_t(k)];
+        if (k + 1 < rays && d.out[size_t(k) + 1] == key)
+            continue;
+        if (key == std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()))
+            break;
+        while (shadedUpTo < rays && d.in[size_t(shadedUpTo)] <= key)
+            ++shadedUpTo;
+        while (bothUpTo < rays && d.both[size_t(bothUpTo)] <= key)
+            ++bothUpTo;
+        const long long unshaded = rays - shadedUpTo;
+        if (unshaded <= 0)
+            break;
+        const double share = static_cast<double>(k + 1 - bothUpTo) / static_cast<double>(unshaded);
+        while (next < 3 && share >= shares[next]) {
+            *diameters[next] = 2.0 * static_cast<double>(std::bit_cast<float>(key));
+            ++next;
+        }
+    }
+}
+
+QString checkOptions(const RayTraceOptions& o)
+{
+    if (!std::isfinite(o.tubeDiameter) || !(o.tubeDiameter > 0))
+        return QStringLiteral("The tube diameter must be above zero.");
+    if (!std::isfinite(o.opticalErrorMrad) || o.opticalErrorMrad < 0)
+        return QStringLiteral("The optical error must be a number of at least zero.");
+    const QString sun = CheckSunShape(o.sun);
+    if (!sun.isEmpty())
+        return sun;
+    if (!std::isfinite(o.confidenceHalfWidth) || !(o.confidenceHalfWidth > 0))
+        return QStringLiteral("The confidence half-width must be above zero.");
+    if (o.maxRays < 1 || o.fixedRays < 0)
+        return QStringLiteral("The number of rays must be above zero.");
+    if (o.threads < 0)
+        return QStringLiteral("The number of threads cannot be negative.");
+    if (o.curvePoints < 2 || o.curvePoints > 100000)
+        return QStringLiteral("The intercept curve needs 2 to 100000 points.");
+    return QString();
+}
+
+RayTraceResult refused(const QString& message)
+{
+    RayTraceResult r;
+    r.status = RayTraceResult::Status::Refused;
+    r.message = message;
+    return r;
+}
+
+constexpr double kZ95 = 1.959963984540054;
+
+// Agresti-Coull: the half-width of the 95 % interval of caught / reflected.
+double halfWidthOf(long long caught, long long reflected)
+{
+    const double n = static_cast<double>(reflected) + kZ95 * kZ95;
+    const double p = (static_cast<double>(caught) + 0.5 * kZ95 * kZ95) / n;
+    return kZ95 * std::sqrt(p * (1.0 - p) / n);
+}
+
+template <class Surface>
+RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTraceOptions& options,
+                        const RayTraceControl* control)
+{
+    const std::shared_ptr<const SunAngleSampler> sun = samplerFor(options.sun);
+    TraceSetup setup;
+    setup.focalHeight = focalHeight;
+    setup.sigma = options.opticalErrorMrad * 1e-3;
+    setup.tubeRadius = static_cast<float>(0.5 * options.tubeDiameter);
+    setup.key = mix64(options.seed ^ 0x6a09e667f3bcc908ULL);
+    setup.sun = sun.get();
+
+    const int threads =
+        options.threads > 0 ? options.threads
+                            : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const bool fixed = options.fixedRays > 0;
+    const long long blockRays = kRayTraceBlock;
+    const long long maxBlocks =
+        fixed ? (options.fixedRays + blockRays - 1) / blockRays
+              : std::max(1LL, std::min(options.maxRays, 1LL << 34) / blockRays);
+    std::atomic<bool>* cancel = control ? control->cancel : nullptr;
+    const std::function<void(double)>* progress =
+        control && control->progress ? &control->progress : nullptr;
+
+    std::vector<float> in, out;
+    long long blocks = 0, shaded = 0, caught = 0;
+    double reported = 0.0;
+    double expectedRays = static_cast<double>(
+        fixed ? maxBlocks * blockRays : kRayTraceRoundBlocks * blockRays);
+    auto report = [&](long long raysDone) {
+        const double value = std::min(1.0, static_cast<double>(raysDone) / expectedRays);
+        if (progress && value > reported) {
+            reported = value;
+            (*progress)(value);
+        }
+    };
+
+    while (blocks < maxBlocks) {
+        const long long roundBlocks = std::min<long long>(kRayTraceRoundBlocks, maxBlocks - blocks);
+        const long long firstBlock = blocks;
+        in.resize(size_t((firstBlock + roundBlocks) * blockRays));
+        out.resize(in.size());
+        std::vector<BlockCounts> counts(size_t(roundBlocks));
+        std::atomic<long long> nextBlock{0};
+        std::atomic<long long> doneBlocks{0};
+        auto work = [&](bool reporter) {
+            for (;;) {
+                if (cancel && cancel->load(std::memory_order_relaxed))
+                    return;
+                const long long b = nextBlock.fetch_add(1);
+                if (b >= roundBlocks)
+                    return;
+                const long long firstRay = (firstBlock + b) * blockRays;
+                counts[size_t(b)] = traceBlock(surface, setup, firstRay, kRayTraceBlock,
+                                               &in[size_t(firstRay)], &out[size_t(firstRay)]);
+                const long long done = doneBlocks.fetch_add(1) + 1;
+                if (reporter)
+                    report((firstBlock + done) * blockRays);
+            }
+        };
+        std::vector<std::thread> helpers;
+        const long long helperCount = std::min<long long>(threads, roundBlocks) - 1;
+        for (long long t = 0; t < helperCount; ++t)
+            helpers.emplace_back(work, false);
+        work(true);
+        for (std::thread& t : helpers)
+            t.join();
+        if (cancel && cancel->load())
+            break;
+        for (const BlockCounts& c : counts) {
+            shaded += c.shaded;
+            caught += c.caught;
+        }
+        blocks += roundBlocks;
+        if (fixed)
+            continue;
+        const long long rays = blocks * blockRays;
+        const long long reflected = rays - shaded;
+        if (halfWidthOf(caught, reflected) <= options.confidenceHalfWidth)
+            break;
+        // The rays the precision asked for will take, at the present share.
+        const double n = static_cast<double>(reflected) + kZ95 * kZ95;
+        const double p = (static_cast<double>(caught) + 0.5 * kZ95 * kZ95) / n;
+        const double needReflected = kZ95 * kZ95 * p * (1.0 - p) /
+                                     (options.confidenceHalfWidth * options.confidenceHalfWidth);
+        const double unshadedShare = std::max(0.01, static_cast<double>(reflected) / rays);
+        expectedRays = std::clamp(needReflected / unshadedShare,
+                                  static_cast<double>(rays + kRayTraceRoundBlocks * blockRays),
+                                  static_cast<double>(maxBlocks * blockRays));
+    }
+    if (cancel && cancel->load()) {
+        RayTraceResult r;
+        r.status = RayTraceResult::Status::Cancelled;
+        r.message = QStringLiteral("The ray trace was cancelled.");
+        return r;
+    }
+
+    RayTraceResult r;
+    r.status = RayTraceResult::Status::Done;
+    r.rays = blocks * blockRays;
+    r.shadedRays = shaded;
+    r.reflectedRays = r.rays - shaded;
+    r.caughtRays = caught;
+    r.intercept = r.reflectedRays > 0
+                      ? static_cast<double>(caught) / static_cast<double>(r.reflectedRays)
+                      : 0.0;
+    r.interceptHalfWidth = halfWidthOf(caught, r.reflectedRays);
+    r.precisionReached = r.interceptHalfWidth <= options.confidenceHalfWidth;
+    r.shadowShare = static_cast<double>(shaded) / static_cast<double>(r.rays);
+    r.aperture = 2.0 * surface.halfWidth();
+    r.tubeDiameter = options.tubeDiameter;
+    r.concentration = r.aperture / (kPi * options.tubeDiameter);
+
+    Distances d;
+    std::vector<float> both(in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        both[i] = std::max(in[i], out[i]);
+    d.out = sortedKeys(out);
+    d.in = sortedKeys(in);
+    d.both = sortedKeys(both);
+    fillDiameters(d, &r);
+    double largest = 2.0 * options.tubeDiameter;
+    if (std::isfinite(r.diameter99))
+        largest = std::max(largest, 1.25 * r.diameter99);
+    largest = std::min(largest, r.aperture);
+    r.curve.reserve(size_t(options.curvePoints));
+    for (int j = 0; j < options.curvePoints; ++j) {
+        const double diameter = largest * j / (options.curvePoints - 1);
+        r.curve.push_back({diameter, d.interceptAt(static_cast<float>(0.5 * diameter))});
+    }
+    if (progress && reported < 1.0)
+        (*progress)(1.0);
+    return r;
+}
+
+} // namespace
+
+double NormalQuantile(double p)
+{
+    static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
+                                   -2.759285104469687e+02, 1.383577518672690e+02,
+                                   -3.066479806614716e+01, 2.506628277459239e+00};
+    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
+                                   -1.556989798598866e+02, 6.680131188771972e+01,
+                                   -1.328068155288572e+01};
+    static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
+                                   -2.400758277161838e+00, -2.549732539343734e+00,
+                                   4.374664141464968e+00,  2.938163982698783e+00};
+    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
+                                   2.445134137142996e+00, 3.754408661907416e+00};
+    constexpr double kLow = 0.02425;
+    auto tail = [&](double q) {
+        return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+               ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
+    };
+    if (p < kLow)
+        return tail(std::sqrt(-2.0 * std::log(p)));
+    if (p > 1.0 - kLow)
+        return -tail(std::sqrt(-2.0 * std::log1p(-p)));
+    const double q = p - 0.5;
+    const double r = q * q;
+    return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+           (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
+}
+
+double DefaultTubeDiameter(double smallestDiameter)
+{
+    // A diameter that is a whole millimetre up to rounding stays as it is.
+    const double millimetres = smallestDiameter * 1000.0;
+    return std::ceil(millimetres - 1e-9 * std::max(1.0, millimetres)) / 1000.0;
+}
+
+double DefaultTubeDiameter(const WorkshopData& data)
+{
+    return DefaultTubeDiameter(data.receiverDiameter);
+}
+
+RayTraceResult TraceIdealTrough(double focalHeight, double halfWidth,
+                                const RayTraceOptions& options, const RayTraceControl* control)
+{
+    if (!std::isfinite(focalHeight) || !(focalHeight > 0))
+        return refused(QStringLiteral("The focal height must be above zero."));
+    if (!std::isfinite(halfWidth) || !(halfWidth > 0))
+        return refused(QStringLiteral("The half width must be above zero."));
+    const QString problem = checkOptions(options);
+    if (!problem.isEmpty())
+        return refused(problem);
+    // The parabola comes nearest the focal line at its vertex, f away.
+    if (!(0.5 * options.tubeDiameter < focalHeight))
+        return refused(QStringLiteral("The tube is too large: it would touch the sheet."));
+    return runTrace(IdealSurface(focalHeight, halfWidth), focalHeight, options, control);
+}
+
+RayTraceResult TraceSheetProfile(double focalHeight, const SheetProfile& profile,
+                                 const RayTraceOptions& options, const RayTraceControl* control)
+{
+    if (!std::isfinite(focalHeight) || !(focalHeight > 0))
+        return refused(QStringLiteral("The focal height must be above zero."));
+    const QString problem = checkOptions(options);
+    if (!problem.isEmpty())
+        return refused(problem);
+    ProfileSurface surface;
+    const QString shape = surface.build(profile, focalHeight, 0.5 * options.tubeDiameter);
+    if (!shape.isEmpty())
+        return refused(shape);
+    return runTrace(surface, focalHeight, options, control);
+}
+
+SheetProfile ParabolaProfile(double focalHeight, double halfWidth, int points)
+{
+    SheetProfile profile;
+    const int count = std::max(points, 2);
+    profile.half.reserve(size_t(count));
+    const long double f = focalHeight;
+    for (int i = 0; i < count; ++i) {
+        const long double x = static_cast<long double>(halfWidth) * i / (count - 1);
+        ProfilePoint p;
+        p.x = x;
+        p.y = x * x / (4.0L * f);
+        p.s = ParabolaArcLength(f, x);
+        p.angle = std::atan(x / (2.0L * f));
+        profile.half.push_back(p);
+    }
+    return profile;
+}
