@@ -209,7 +209,8 @@ QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, d
     tolerance_ = 1e-9 * std::max(xe_, std::abs(focalHeight));
     slope_.resize(size_t(segments_));
     for (int i = 0; i < segments_; ++i)
-        slope_[size_t(i)] = (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
+        slope_[size_t(i)] =
+            (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
 
     // Curving one way with no near-vertical part: then every ray coming down
     // crosses the curve once, in order of x, and the fast searches hold.
@@ -687,8 +688,8 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     setup.key = mix64(options.seed ^ 0x6a09e667f3bcc908ULL);
     setup.sun = sun.get();
 
-    const int threads =
-        options.threads > 0 ? options.threads
+    const int threads = options.threads > 0
+                            ? options.threads
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     const bool fixed = options.fixedRays > 0;
     const long long blockRays = kRayTraceBlock;
@@ -702,8 +703,13 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     std::vector<float> in, out;
     long long blocks = 0, shaded = 0, caught = 0;
     double reported = 0.0;
-    double expectedRays = static_cast<double>(
-        fixed ? maxBlocks * blockRays : kRayTraceRoundBlocks * blockRays);
+    // Until the first round tells the share, expect what a share of one half needs.
+    const double worstCase =
+        0.25 * kZ95 * kZ95 / (options.confidenceHalfWidth * options.confidenceHalfWidth);
+    double expectedRays =
+        fixed ? static_cast<double>(maxBlocks * blockRays)
+              : std::min(std::max(worstCase, static_cast<double>(kRayTraceRoundBlocks * blockRays)),
+                         static_cast<double>(maxBlocks * blockRays));
     auto report = [&](long long raysDone) {
         const double value = std::min(1.0, static_cast<double>(raysDone) / expectedRays);
         if (progress && value > reported) {
@@ -717,7 +723,7 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
         const long long firstBlock = blocks;
         in.resize(size_t((firstBlock + roundBlocks) * blockRays));
         out.resize(in.size());
-        std::vector<BlockCounts> counts(size_t(roundBlocks));
+        std::vector<BlockCounts> counts(static_cast<size_t>(roundBlocks));
         std::atomic<long long> nextBlock{0};
         std::atomic<long long> doneBlocks{0};
         auto work = [&](bool reporter) {
@@ -761,9 +767,10 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
         const double needReflected = kZ95 * kZ95 * p * (1.0 - p) /
                                      (options.confidenceHalfWidth * options.confidenceHalfWidth);
         const double unshadedShare = std::max(0.01, static_cast<double>(reflected) / rays);
-        expectedRays = std::clamp(needReflected / unshadedShare,
-                                  static_cast<double>(rays + kRayTraceRoundBlocks * blockRays),
-                                  static_cast<double>(maxBlocks * blockRays));
+        expectedRays =
+            std::min(std::max(needReflected / unshadedShare,
+                              static_cast<double>(rays + kRayTraceRoundBlocks * blockRays)),
+                     static_cast<double>(maxBlocks * blockRays));
     }
     if (cancel && cancel->load()) {
         RayTraceResult r;

@@ -36,8 +36,8 @@
 struct WorkshopData;
 
 inline constexpr std::uint64_t kRayTraceSeed = 0x9e3d'51a7'2c84'6b1fULL;
-inline constexpr int kRayTraceBlock = 4096;      // rays per block
-inline constexpr int kRayTraceRoundBlocks = 16;  // blocks per round of the adaptive trace
+inline constexpr int kRayTraceBlock = 4096;     // rays per block
+inline constexpr int kRayTraceRoundBlocks = 16; // blocks per round of the adaptive trace
 
 struct RayTraceOptions {
     double tubeDiameter = 0.0; // metres

@@ -294,15 +294,14 @@ SpacingAdvice AdviseBeamSpacing(const SpacingAdvisorInput& input, const BentShee
             const int count = int(c.beamX.size()) + 1;
             const bool fewer = count < advice.beamCount;
             const bool brighter =
-                count == advice.beamCount &&
-                full.intercept > advice.trace.intercept + advice.trace.interceptHalfWidth +
-                                     full.interceptHalfWidth;
+                count == advice.beamCount && full.intercept > advice.trace.intercept +
+                                                                  advice.trace.interceptHalfWidth +
+                                                                  full.interceptHalfWidth;
             if (!fewer && !brighter)
                 continue;
             EdgeBeamAdvice& e = advice.edgeBeam;
-            const bool better =
-                !e.helps || count < e.beamCount ||
-                (count == e.beamCount && full.intercept > e.trace.intercept);
+            const bool better = !e.helps || count < e.beamCount ||
+                                (count == e.beamCount && full.intercept > e.trace.intercept);
             if (better) {
                 e.helps = true;
                 e.spacing = c.spacing;

@@ -21,7 +21,8 @@
 // Solves the bent sheet held on beams at beamX (one half, from the centre
 // beam at 0 to the edge beam, metres, as the design's beam rows give them)
 // into *profile; false when it cannot.
-using BentSheetSolver = std::function<bool(const std::vector<double>& beamX, SheetProfile* profile)>;
+using BentSheetSolver =
+    std::function<bool(const std::vector<double>& beamX, SheetProfile* profile)>;
 
 struct SpacingAdvisorInput {
     DesignInput design;    // the design; its own spacing text is replaced by each spacing tried
@@ -33,7 +34,7 @@ struct SpacingAdvisorInput {
     double smallestSpacing = 0.001;
     double largestSpacing = 0.0;
     long long screeningRays = 32768; // per quick trace
-    bool tryEdgeBeam = true; // also look for one extra beam in the outer span
+    bool tryEdgeBeam = true;         // also look for one extra beam in the outer span
 };
 
 // One layout traced.
@@ -63,8 +64,8 @@ struct EdgeBeamAdvice {
 struct SpacingAdvice {
     enum class Status {
         Found,
-        NotFound,  // no spacing of the grid meets the target
-        Refused,   // message says why
+        NotFound, // no spacing of the grid meets the target
+        Refused,  // message says why
         Cancelled,
     };
     Status status = Status::Refused;

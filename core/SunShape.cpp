@@ -208,37 +208,45 @@ SunAngleSampler::SunAngleSampler(const SunShape& sun)
 {
     if (sun.kind == SunShapeKind::Point)
         return;
-    // The CDF on a grid of angles, finer in the disc where most light is,
-    // then inverted at evenly spaced probabilities.
+    // Angles from the centre out: in the disc closing in on its edge as
+    // sin(pi/2 t), where the light of its rim fades as a square root, then
+    // in the aureole opening out from the edge as t^2.
     const double outer = outerAngle(sun);
     constexpr int kDiscSteps = 1024;
-    const int outerSteps = hasAureole(sun) ? 1024 : 0;
-    std::vector<double> angles;
-    std::vector<double> cdf;
-    angles.reserve(size_t(kDiscSteps + outerSteps) + 1);
+    const int aureoleSteps = hasAureole(sun) ? 1024 : 0;
+    std::vector<double> half;
+    half.reserve(size_t(kDiscSteps + aureoleSteps) + 1);
     for (int j = 0; j <= kDiscSteps; ++j)
-        angles.push_back(kSunHalfAngleMrad * j / kDiscSteps);
-    for (int j = 1; j <= outerSteps; ++j)
-        angles.push_back(kSunHalfAngleMrad + (outer - kSunHalfAngleMrad) * j / outerSteps);
-    cdf.reserve(angles.size());
-    for (double a : angles)
-        cdf.push_back(std::max(SunTransverseCdf(sun, a), cdf.empty() ? 0.5 : cdf.back()));
-    cdf.front() = 0.5;
-    cdf.back() = 1.0;
-
-    table_.assign(size_t(kCells) + 1, 0.0);
-    size_t j = 0;
-    for (int k = kCells / 2; k <= kCells; ++k) {
-        const double u = static_cast<double>(k) / kCells;
-        while (j + 2 < cdf.size() && cdf[j + 1] < u)
-            ++j;
-        const double span = cdf[j + 1] - cdf[j];
-        const double frac = span > 0 ? std::clamp((u - cdf[j]) / span, 0.0, 1.0) : 0.0;
-        const double a = (angles[j] + frac * (angles[j + 1] - angles[j])) * 1e-3;
-        table_[size_t(k)] = a;
-        table_[size_t(kCells - k)] = -a;
+        half.push_back(kSunHalfAngleMrad * std::sin(0.5 * kPi * j / kDiscSteps));
+    for (int j = 1; j <= aureoleSteps; ++j) {
+        const double t = static_cast<double>(j) / aureoleSteps;
+        half.push_back(kSunHalfAngleMrad + (outer - kSunHalfAngleMrad) * t * t);
     }
-    table_[size_t(kCells / 2)] = 0.0;
-    table_.back() = outer * 1e-3;
-    table_.front() = -outer * 1e-3;
+    half.front() = 0.0;
+    half.back() = outer;
+    std::vector<double> halfCdf;
+    halfCdf.reserve(half.size());
+    for (double a : half)
+        halfCdf.push_back(
+            std::max(SunTransverseCdf(sun, a), halfCdf.empty() ? 0.5 : halfCdf.back()));
+    halfCdf.front() = 0.5;
+    halfCdf.back() = 1.0;
+
+    const size_t n = half.size();
+    angles_.resize(2 * n - 1);
+    cdf_.resize(2 * n - 1);
+    for (size_t i = 0; i < n; ++i) {
+        angles_[n - 1 + i] = half[i] * 1e-3;
+        angles_[n - 1 - i] = -half[i] * 1e-3;
+        cdf_[n - 1 + i] = halfCdf[i];
+        cdf_[n - 1 - i] = 1.0 - halfCdf[i];
+    }
+    guide_.resize(size_t(kGuideCells));
+    size_t j = 0;
+    for (int k = 0; k < kGuideCells; ++k) {
+        const double u = static_cast<double>(k) / kGuideCells;
+        while (j + 2 < cdf_.size() && cdf_[j + 1] <= u)
+            ++j;
+        guide_[size_t(k)] = static_cast<unsigned>(j);
+    }
 }

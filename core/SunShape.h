@@ -43,8 +43,12 @@ double SunCircumsolarShare(const SunShape& sun);
 // a = angle / half-angle). For a valid shape.
 double SunTransverseCdf(const SunShape& sun, double angleMrad);
 
-// Draws transverse angles by the inverse of SunTransverseCdf, tabulated once
-// and interpolated linearly: the same u always gives the same angle.
+// Draws transverse angles by the inverse of SunTransverseCdf: the
+// distribution is tabulated once on a grid of angles (closest at the disc's
+// edge, where the light changes fastest) and taken as linear between them,
+// which is inverted exactly; a guide table finds the grid cell of u in a
+// step or two. The same u always gives the same angle, and a larger u a
+// larger angle.
 class SunAngleSampler {
 public:
     explicit SunAngleSampler(const SunShape& sun); // sun must be valid
@@ -52,20 +56,27 @@ public:
     // The transverse angle in radians for u in [0, 1].
     double angle(double u) const
     {
-        if (table_.empty())
+        if (cdf_.empty())
             return 0.0;
-        const double p = u * kCells;
-        int i = static_cast<int>(p);
-        i = i < 0 ? 0 : (i >= kCells ? kCells - 1 : i);
-        const double frac = p - i;
-        return table_[size_t(i)] + frac * (table_[size_t(i) + 1] - table_[size_t(i)]);
+        int k = static_cast<int>(u * kGuideCells);
+        k = k < 0 ? 0 : (k >= kGuideCells ? kGuideCells - 1 : k);
+        size_t j = guide_[size_t(k)];
+        const size_t last = cdf_.size() - 2;
+        while (j < last && cdf_[j + 1] < u)
+            ++j;
+        const double span = cdf_[j + 1] - cdf_[j];
+        double frac = span > 0 ? (u - cdf_[j]) / span : 0.0;
+        frac = frac < 0 ? 0.0 : (frac > 1 ? 1.0 : frac);
+        return angles_[j] + frac * (angles_[j + 1] - angles_[j]);
     }
 
     // The largest transverse angle that can be drawn, radians.
-    double largestAngle() const { return table_.empty() ? 0.0 : table_.back(); }
+    double largestAngle() const { return angles_.empty() ? 0.0 : angles_.back(); }
 
-    static constexpr int kCells = 8192;
+    static constexpr int kGuideCells = 4096;
 
 private:
-    std::vector<double> table_; // kCells + 1 angles at u = k / kCells; empty for a point sun
+    std::vector<double> angles_;  // radians, rising, symmetric about 0; empty for a point sun
+    std::vector<double> cdf_;     // SunTransverseCdf at each angle
+    std::vector<unsigned> guide_; // the last grid index whose cdf is at most k / kGuideCells
 };
