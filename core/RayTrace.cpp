@@ -40,7 +40,7 @@ inline std::uint64_t draw(std::uint64_t key, std::uint64_t counter)
 // Where a ray coming down meets the sheet.
 struct Hit {
     double x = 0, y = 0;   // the point
-    double nx = 0, ny = 0; // unit normal used for the reflection, towards the focal side
+    double nx = 0, ny = 0; // normal used for the reflection (any length), towards the focal side
     double sx = 0, sy = 0; // normal of the sheet itself there (any length): a reflected
                            // ray must leave on its side, or it runs into the sheet
     int segment = 0;       // profile only: the segment holding the point
@@ -59,25 +59,32 @@ public:
     double top() const { return top_; }
 
     // The ray from (x0, top) along (s, -c).
-    Hit incoming(double x0, double s, double c) const
+    void incoming(double x0, double s, double c, Hit& h) const
     {
-        // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0.
+        // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0, so
+        // t = t0 * 2 / (1 + sqrt(1 + e)) with t0 = -k / b and e = 4 a t0 / b.
+        // The sun's angles keep e small, where a short series does without
+        // the square root.
         const double a = s * s;
         const double b = 2.0 * x0 * s + 4.0 * f_ * c;
         const double k = std::min(0.0, x0 * x0 - 4.0 * f_ * top_);
-        const double root = std::sqrt(b * b - 4.0 * a * k);
-        const double t = b > 0 ? -2.0 * k / (b + root) : (a > 0 ? (root - b) / (2.0 * a) : 0.0);
-        Hit h;
+        double t;
+        if (b > 0) {
+            const double q = 1.0 / b;
+            const double t0 = -k * q;
+            const double e = 4.0 * a * t0 * q;
+            t = e < 1e-3 ? t0 * (1.0 - e * (0.25 - e * (0.125 - e * (5.0 / 64 - e * (7.0 / 128)))))
+                         : t0 * 2.0 / (1.0 + std::sqrt(1.0 + e));
+        } else {
+            t = a > 0 ? (std::sqrt(b * b - 4.0 * a * k) - b) / (2.0 * a) : 0.0;
+        }
         h.x = std::clamp(x0 + t * s, -xe_, xe_);
         h.y = h.x * h.x * inv4f_;
-        const double slope = 2.0 * h.x * inv4f_;
-        const double norm = 1.0 / std::sqrt(1.0 + slope * slope);
-        h.nx = -slope * norm;
-        h.ny = norm;
+        h.nx = -2.0 * h.x * inv4f_; // (-y', 1)
+        h.ny = 1.0;
         h.sx = h.nx;
-        h.sy = h.ny;
+        h.sy = 1.0;
         h.found = true;
-        return h;
     }
 
     // Where the reflected ray from h along (ux, uy) meets the sheet again,
@@ -113,9 +120,12 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    Hit incoming(double x0, double s, double c) const
+    void incoming(double x0, double s, double c, Hit& h) const
     {
-        return convex_ ? incomingConvex(x0, s, c) : incomingGeneral(x0, s, c);
+        if (convex_)
+            incomingConvex(x0, s, c, h);
+        else
+            incomingGeneral(x0, s, c, h);
     }
 
     double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
@@ -152,9 +162,9 @@ private:
         return y_[size_t(i)] + (x - x_[size_t(i)]) * slope_[size_t(i)];
     }
 
-    Hit hitOn(int i, double lambda) const;
-    Hit incomingConvex(double x0, double s, double c) const;
-    Hit incomingGeneral(double x0, double s, double c) const;
+    void hitOn(int i, double lambda, Hit& h) const;
+    void incomingConvex(double x0, double s, double c, Hit& h) const;
+    void incomingGeneral(double x0, double s, double c, Hit& h) const;
     double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
     double firstCrossing(double px, double py, double ux, double uy, double tmin, double tmax,
                          int* segment) const;
@@ -276,37 +286,31 @@ int ProfileSurface::buildNode(int lo, int hi)
     return index;
 }
 
-Hit ProfileSurface::hitOn(int i, double lambda) const
+void ProfileSurface::hitOn(int i, double lambda, Hit& h) const
 {
     const size_t a = size_t(i), b = size_t(i) + 1;
-    Hit h;
     h.segment = i;
     h.x = x_[a] + lambda * (x_[b] - x_[a]);
     h.y = y_[a] + lambda * (y_[b] - y_[a]);
-    const double tx = tx_[a] + lambda * (tx_[b] - tx_[a]);
-    const double ty = ty_[a] + lambda * (ty_[b] - ty_[a]);
-    const double norm = 1.0 / std::sqrt(tx * tx + ty * ty);
-    h.nx = -ty * norm;
-    h.ny = tx * norm;
+    h.nx = -(ty_[a] + lambda * (ty_[b] - ty_[a]));
+    h.ny = tx_[a] + lambda * (tx_[b] - tx_[a]);
     h.sx = -(y_[b] - y_[a]);
     h.sy = x_[b] - x_[a];
     h.found = true;
-    return h;
 }
 
-Hit ProfileSurface::incomingConvex(double x0, double s, double c) const
+void ProfileSurface::incomingConvex(double x0, double s, double c, Hit& h) const
 {
     if (s == 0) {
         const int i = segmentAt(x0);
         const double lambda = (x0 - x_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
-        return hitOn(i, std::clamp(lambda, 0.0, 1.0));
+        hitOn(i, std::clamp(lambda, 0.0, 1.0), h);
+        return;
     }
     // q rises along the curve (no segment is steeper than the ray) from
     // q <= 0 at -x_e to q >= 0 at x_e; the ray meets the curve where q = 0.
     auto q = [&](int j) { return c * (x_[size_t(j)] - x0) + s * (y_[size_t(j)] - top_); };
-    const int start = segmentAt(x0);
-    const double guess = x0 + (top_ - curveY(x0, start)) * s / c;
-    const int i0 = segmentAt(guess);
+    const int i0 = segmentAt(x0); // the sun's small angles keep the hit near
     int lo, hi;
     if (q(i0) <= 0) {
         lo = i0;
@@ -333,7 +337,7 @@ Hit ProfileSurface::incomingConvex(double x0, double s, double c) const
     }
     const double qa = q(lo), qb = q(lo + 1);
     const double lambda = qb > qa ? std::clamp(-qa / (qb - qa), 0.0, 1.0) : 0.0;
-    return hitOn(lo, lambda);
+    hitOn(lo, lambda, h);
 }
 
 double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const
@@ -383,16 +387,18 @@ double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, doub
     return std::max(t, 0.0);
 }
 
-Hit ProfileSurface::incomingGeneral(double x0, double s, double c) const
+void ProfileSurface::incomingGeneral(double x0, double s, double c, Hit& h) const
 {
     int segment = 0;
     const double t = firstCrossing(x0, top_, s, -c, -tolerance_, kInfinity, &segment);
-    if (!(t < kInfinity))
-        return Hit{};
+    if (!(t < kInfinity)) {
+        h.found = false;
+        return;
+    }
     const double px = x0 + t * s;
     const double ex = x_[size_t(segment) + 1] - x_[size_t(segment)];
     const double lambda = std::clamp((px - x_[size_t(segment)]) / ex, 0.0, 1.0);
-    return hitOn(segment, lambda);
+    hitOn(segment, lambda, h);
 }
 
 // The first t in (tmin, tmax) where p + t u crosses the polyline, or
@@ -452,6 +458,130 @@ double ProfileSurface::firstCrossing(double px, double py, double ux, double uy,
     return found ? best : kInfinity;
 }
 
+// Distances binned by their float bits: 2^Bits buckets to each power of two
+// from 2^-30 m to 2^12 m, one bucket below and one above (infinity too).
+// Counts are whole numbers, so histograms filled by any threads in any order
+// add up to the same numbers.
+template <int Bits> struct Histogram {
+    static constexpr int kLowestExponent = 127 - 30; // the float exponent field of 2^-30
+    static constexpr int kPowers = 42;
+    static constexpr int kRegular = kPowers << Bits;
+    static constexpr int kBuckets = kRegular + 2;
+
+    std::vector<std::uint32_t> count = std::vector<std::uint32_t>(size_t(kBuckets), 0u);
+
+    static int bucketOf(float value)
+    {
+        // For a float of at least zero, the exponent and the top mantissa
+        // bits in a row are the bucket, counted from 2^-30.
+        const int top = static_cast<int>(std::bit_cast<std::uint32_t>(value) >> (23 - Bits));
+        return std::clamp(top - (kLowestExponent << Bits) + 1, 0, kBuckets - 1);
+    }
+
+    // The lower edge of bucket b, metres.
+    static double edge(int b)
+    {
+        if (b <= 0)
+            return 0.0;
+        if (b >= kBuckets)
+            return kInfinity;
+        const int i = b - 1;
+        const std::uint32_t bits =
+            (static_cast<std::uint32_t>(kLowestExponent + (i >> Bits)) << 23) |
+            (static_cast<std::uint32_t>(i & ((1 << Bits) - 1)) << (23 - Bits));
+        return static_cast<double>(std::bit_cast<float>(bits));
+    }
+
+    void add(float value) { ++count[size_t(bucketOf(value))]; }
+
+    void addAll(const Histogram& other)
+    {
+        for (size_t i = 0; i < count.size(); ++i)
+            count[i] += other.count[i];
+    }
+};
+
+// A histogram summed up: how many distances are at most r, taken as spread
+// evenly within each bucket.
+template <int Bits> class Cumulative {
+public:
+    explicit Cumulative(const Histogram<Bits>& h) : count_(h.count), below_(h.count.size() + 1, 0)
+    {
+        for (size_t i = 0; i < count_.size(); ++i)
+            below_[i + 1] = below_[i] + count_[i];
+    }
+
+    double upTo(double r) const
+    {
+        const int b = Histogram<Bits>::bucketOf(static_cast<float>(r));
+        const double lo = Histogram<Bits>::edge(b), hi = Histogram<Bits>::edge(b + 1);
+        const double frac = std::isfinite(hi) ? std::clamp((r - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+        return static_cast<double>(below_[size_t(b)]) + frac * count_[size_t(b)];
+    }
+
+private:
+    std::vector<std::uint32_t> count_;
+    std::vector<long long> below_;
+};
+
+constexpr int kOutBits = 10; // buckets 0.07 % wide: the diameters' resolution
+constexpr int kInBits = 8;   // the tube's own shadow, a small correction, to 0.3 %
+
+// Per thread: the reflected paths' distances, the ways down's, and the
+// larger of the two (a ray the tube both shades and would catch).
+struct Distances {
+    Histogram<kOutBits> out;
+    Histogram<kInBits> in;
+    Histogram<kInBits> both;
+
+    void addAll(const Distances& d)
+    {
+        out.addAll(d.out);
+        in.addAll(d.in);
+        both.addAll(d.both);
+    }
+};
+
+// The intercept of each tube radius with its own shadow.
+class InterceptCurve {
+public:
+    InterceptCurve(const Distances& d, long long rays)
+        : out_(d.out), in_(d.in), both_(d.both), rays_(rays)
+    {
+    }
+
+    double at(double radius) const
+    {
+        const double unshaded = static_cast<double>(rays_) - in_.upTo(radius);
+        const double caught = out_.upTo(radius) - both_.upTo(radius);
+        return unshaded > 0 ? std::clamp(caught / unshaded, 0.0, 1.0) : 0.0;
+    }
+
+    // The smallest radius whose intercept reaches share: the first bucket of
+    // reflected distances whose end reaches it, then halving within it.
+    double radiusFor(double share) const
+    {
+        using H = Histogram<kOutBits>;
+        for (int b = 0; b + 1 < H::kBuckets; ++b) {
+            double lo = H::edge(b), hi = H::edge(b + 1);
+            if (at(hi) < share)
+                continue;
+            for (int i = 0; i < 60 && hi - lo > 1e-7 * hi; ++i) {
+                const double mid = 0.5 * (lo + hi);
+                (at(mid) >= share ? hi : lo) = mid;
+            }
+            return hi;
+        }
+        return kInfinity;
+    }
+
+private:
+    Cumulative<kOutBits> out_;
+    Cumulative<kInBits> in_;
+    Cumulative<kInBits> both_;
+    long long rays_;
+};
+
 struct TraceSetup {
     double focalHeight = 0;
     double sigma = 0; // radians
@@ -465,77 +595,96 @@ struct BlockCounts {
     long long caught = 0;
 };
 
-// Traces rays first .. first + count - 1: for each, the distance from the
-// focal line to its way down (in) and to its reflected path (out).
+// Traces rays first .. first + count - 1 and bins, for each, the distance
+// from the focal line to its way down (in) and to its reflected path (out).
+// Rays go in batches, stage by stage: the rays of a stage do not wait on one
+// another, so the processor works on several at once.
 template <class Surface>
 BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long long first, int count,
-                       float* in, float* out)
+                       Distances* distances)
 {
+    constexpr int kBatch = 64;
+    double x0[kBatch], s[kBatch], c[kBatch], sd[kBatch], cd[kBatch];
+    Hit hits[kBatch];
+    float in[kBatch], out[kBatch];
     BlockCounts counts;
     const double f = setup.focalHeight;
     const double xe = surface.halfWidth();
-    for (int k = 0; k < count; ++k) {
-        const std::uint64_t ray = static_cast<std::uint64_t>(first + k);
-        const std::uint64_t bits = draw(setup.key, 2 * ray);
-        const double u1 = (static_cast<double>(bits >> 32) + 0.5) * 0x1p-32;
-        const double u2 = (static_cast<double>(bits & 0xffffffffu) + 0.5) * 0x1p-32;
-        const double x0 = xe * (2.0 * u1 - 1.0);
-        // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
-        const double th = setup.sun->angle(u2);
-        const double th2 = th * th;
-        const double s = th * (1.0 - th2 / 6.0 * (1.0 - th2 / 20.0));
-        const double c = 1.0 - th2 / 2.0 * (1.0 - th2 / 12.0 * (1.0 - th2 / 30.0));
-
-        const Hit h = surface.incoming(x0, s, c);
-        if (!h.found) {
-            in[k] = std::numeric_limits<float>::infinity();
-            out[k] = std::numeric_limits<float>::infinity();
-            continue;
+    const SunAngleSampler& sun = *setup.sun;
+    for (int i = 0; i < kBatch; ++i) {
+        sd[i] = 0.0;
+        cd[i] = 1.0;
+    }
+    for (int base = 0; base < count; base += kBatch) {
+        const int n = std::min(kBatch, count - base);
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t bits =
+                draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i));
+            x0[i] = xe * (2.0 * ((static_cast<double>(bits >> 32) + 0.5) * 0x1p-32) - 1.0);
+            // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
+            const double th = sun.angle((static_cast<double>(bits & 0xffffffffu) + 0.5) * 0x1p-32);
+            const double th2 = th * th;
+            s[i] = th * (1.0 - th2 * (1.0 / 6) * (1.0 - th2 * (1.0 / 20)));
+            c[i] = 1.0 - th2 * 0.5 * (1.0 - th2 * (1.0 / 12) * (1.0 - th2 * (1.0 / 30)));
         }
-        const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
-        const double r = std::sqrt(wx * wx + wy * wy);
-        // Back up the way down, towards the sun: direction (-s, c).
-        const double back = -s * wx + c * wy;
-        const double dIn = back > 0 ? std::abs(-s * wy - c * wx) : r;
-
-        const double dn = s * h.nx - c * h.ny;
-        double ux = s - 2.0 * dn * h.nx;
-        double uy = -c - 2.0 * dn * h.ny;
         if (setup.sigma > 0) {
-            const std::uint64_t more = draw(setup.key, 2 * ray + 1);
-            const double p = (static_cast<double>(more >> 11) + 0.5) * 0x1p-53;
-            const double delta = setup.sigma * NormalQuantile(p);
-            double sd, cd;
-            if (std::abs(delta) < 0.05) {
-                const double d2 = delta * delta;
-                sd = delta * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
-                cd = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0 * (1.0 - d2 / 56.0)));
-            } else {
-                sd = std::sin(delta);
-                cd = std::cos(delta);
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t bits =
+                    draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i) + 1);
+                const double p = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
+                const double delta = setup.sigma * NormalQuantile(p);
+                if (std::abs(delta) < 0.05) {
+                    const double d2 = delta * delta;
+                    sd[i] = delta * (1.0 - d2 * (1.0 / 6) *
+                                               (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+                    cd[i] = 1.0 - d2 * 0.5 *
+                                      (1.0 - d2 * (1.0 / 12) *
+                                                 (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56))));
+                } else {
+                    sd[i] = std::sin(delta);
+                    cd[i] = std::cos(delta);
+                }
             }
-            const double rx = ux * cd - uy * sd;
-            uy = ux * sd + uy * cd;
-            ux = rx;
         }
-
-        double dOut = r;
-        if (ux * h.sx + uy * h.sy > 0) {
+        for (int i = 0; i < n; ++i)
+            surface.incoming(x0[i], s[i], c[i], hits[i]);
+        for (int i = 0; i < n; ++i) {
+            const Hit& h = hits[i];
+            if (!h.found) {
+                in[i] = out[i] = std::numeric_limits<float>::infinity();
+                continue;
+            }
+            const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
+            // Back up the way down, towards the sun: direction (-s, c).
+            const double back = -s[i] * wx + c[i] * wy;
+            const double dIn = back > 0 ? std::abs(-s[i] * wy - c[i] * wx) : std::hypot(wx, wy);
+            // The mirror image of (s, -c) in the normal's line, turned by the optical error.
+            const double dn = 2.0 * (s[i] * h.nx - c[i] * h.ny) / (h.nx * h.nx + h.ny * h.ny);
+            const double rx = s[i] - dn * h.nx;
+            const double ry = -c[i] - dn * h.ny;
+            const double ux = rx * cd[i] - ry * sd[i];
+            const double uy = rx * sd[i] + ry * cd[i];
             const double tStar = wx * ux + wy * uy;
-            if (tStar > 0) {
+            double dOut;
+            if (ux * h.sx + uy * h.sy > 0 && tStar > 0) {
                 const double tAgain = surface.sheetAgain(h, ux, uy, tStar);
-                if (tAgain < tStar)
-                    dOut = std::hypot(h.x + tAgain * ux, h.y + tAgain * uy - f);
-                else
-                    dOut = std::abs(ux * wy - uy * wx);
+                dOut = tAgain < tStar ? std::hypot(h.x + tAgain * ux, h.y + tAgain * uy - f)
+                                      : std::abs(ux * wy - uy * wx);
+            } else {
+                // Into the sheet at once, or away from the focal line.
+                dOut = std::hypot(wx, wy);
             }
+            in[i] = static_cast<float>(dIn);
+            out[i] = static_cast<float>(dOut);
         }
-        in[k] = static_cast<float>(dIn);
-        out[k] = static_cast<float>(dOut);
-        if (in[k] <= setup.tubeRadius)
-            ++counts.shaded;
-        else if (out[k] <= setup.tubeRadius)
-            ++counts.caught;
+        for (int i = 0; i < n; ++i) {
+            distances->out.add(out[i]);
+            distances->in.add(in[i]);
+            distances->both.add(std::max(in[i], out[i]));
+            const bool shaded = in[i] <= setup.tubeRadius;
+            counts.shaded += shaded;
+            counts.caught += !shaded && out[i] <= setup.tubeRadius;
+        }
     }
     return counts;
 }
@@ -553,89 +702,6 @@ std::shared_ptr<const SunAngleSampler> samplerFor(const SunShape& sun)
         lastShape = sun;
     }
     return last;
-}
-
-void radixSort(std::vector<std::uint32_t>& keys)
-{
-    std::vector<std::uint32_t> spare(keys.size());
-    for (int shift : {0, 11, 22}) {
-        std::array<size_t, 2048> offset{};
-        for (std::uint32_t k : keys)
-            ++offset[(k >> shift) & 2047u];
-        size_t sum = 0;
-        for (size_t& o : offset) {
-            const size_t c = o;
-            o = sum;
-            sum += c;
-        }
-        for (std::uint32_t k : keys)
-            spare[offset[(k >> shift) & 2047u]++] = k;
-        keys.swap(spare);
-    }
-}
-
-std::vector<std::uint32_t> sortedKeys(const std::vector<float>& values)
-{
-    std::vector<std::uint32_t> keys(values.size());
-    // Distances are never negative, and the bits of such floats sort as they do.
-    for (size_t i = 0; i < values.size(); ++i)
-        keys[i] = std::bit_cast<std::uint32_t>(values[i]);
-    radixSort(keys);
-    return keys;
-}
-
-long long countUpTo(const std::vector<std::uint32_t>& sorted, float value)
-{
-    return std::upper_bound(sorted.begin(), sorted.end(), std::bit_cast<std::uint32_t>(value)) -
-           sorted.begin();
-}
-
-// The intercept of each tube radius with its own shadow, from the sorted
-// distances of every ray: reflected-path distances, way-down distances and
-// the larger of the two.
-struct Distances {
-    std::vector<std::uint32_t> out, in, both;
-
-    double interceptAt(float radius) const
-    {
-        const long long rays = static_cast<long long>(out.size());
-        const long long unshaded = rays - countUpTo(in, radius);
-        const long long caught = countUpTo(out, radius) - countUpTo(both, radius);
-        return unshaded > 0 ? static_cast<double>(caught) / static_cast<double>(unshaded) : 0.0;
-    }
-};
-
-void fillDiameters(const Distances& d, RayTraceResult* result)
-{
-    // Adding rays to the tube raises the intercept only where a reflected
-    // path's distance is passed, so the smallest radius reaching a share is
-    // one of those distances.
-    const double shares[3] = {0.90, 0.95, 0.99};
-    double* diameters[3] = {&result->diameter90, &result->diameter95, &result->diameter99};
-    for (double* dm : diameters)
-        *dm = kInfinity;
-    const long long rays = static_cast<long long>(d.out.size());
-    long long shadedUpTo = 0, bothUpTo = 0;
-    int next = 0;
-    for (long long k = 0; k < rays && next < 3; ++k) {
-        const std::uint32_t key = d.out[size_t(k)];
-        if (k + 1 < rays && d.out[size_t(k) + 1] == key)
-            continue;
-        if (key == std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()))
-            break;
-        while (shadedUpTo < rays && d.in[size_t(shadedUpTo)] <= key)
-            ++shadedUpTo;
-        while (bothUpTo < rays && d.both[size_t(bothUpTo)] <= key)
-            ++bothUpTo;
-        const long long unshaded = rays - shadedUpTo;
-        if (unshaded <= 0)
-            break;
-        const double share = static_cast<double>(k + 1 - bothUpTo) / static_cast<double>(unshaded);
-        while (next < 3 && share >= shares[next]) {
-            *diameters[next] = 2.0 * static_cast<double>(std::bit_cast<float>(key));
-            ++next;
-        }
-    }
 }
 
 QString checkOptions(const RayTraceOptions& o)
@@ -700,7 +766,8 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     const std::function<void(double)>* progress =
         control && control->progress ? &control->progress : nullptr;
 
-    std::vector<float> in, out;
+    const int workers = static_cast<int>(std::min<long long>(threads, maxBlocks));
+    std::vector<Distances> perWorker(static_cast<size_t>(workers));
     long long blocks = 0, shaded = 0, caught = 0;
     double reported = 0.0;
     // Until the first round tells the share, expect what a share of one half needs.
@@ -721,12 +788,11 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     while (blocks < maxBlocks) {
         const long long roundBlocks = std::min<long long>(kRayTraceRoundBlocks, maxBlocks - blocks);
         const long long firstBlock = blocks;
-        in.resize(size_t((firstBlock + roundBlocks) * blockRays));
-        out.resize(in.size());
         std::vector<BlockCounts> counts(static_cast<size_t>(roundBlocks));
         std::atomic<long long> nextBlock{0};
         std::atomic<long long> doneBlocks{0};
-        auto work = [&](bool reporter) {
+        auto work = [&](int worker) {
+            const bool reporter = worker == 0;
             for (;;) {
                 if (cancel && cancel->load(std::memory_order_relaxed))
                     return;
@@ -735,17 +801,17 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
                     return;
                 const long long firstRay = (firstBlock + b) * blockRays;
                 counts[size_t(b)] = traceBlock(surface, setup, firstRay, kRayTraceBlock,
-                                               &in[size_t(firstRay)], &out[size_t(firstRay)]);
+                                               &perWorker[size_t(worker)]);
                 const long long done = doneBlocks.fetch_add(1) + 1;
                 if (reporter)
                     report((firstBlock + done) * blockRays);
             }
         };
         std::vector<std::thread> helpers;
-        const long long helperCount = std::min<long long>(threads, roundBlocks) - 1;
-        for (long long t = 0; t < helperCount; ++t)
-            helpers.emplace_back(work, false);
-        work(true);
+        const int helperCount = static_cast<int>(std::min<long long>(workers, roundBlocks)) - 1;
+        for (int t = 1; t <= helperCount; ++t)
+            helpers.emplace_back(work, t);
+        work(0);
         for (std::thread& t : helpers)
             t.join();
         if (cancel && cancel->load())
@@ -795,14 +861,12 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     r.tubeDiameter = options.tubeDiameter;
     r.concentration = r.aperture / (kPi * options.tubeDiameter);
 
-    Distances d;
-    std::vector<float> both(in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        both[i] = std::max(in[i], out[i]);
-    d.out = sortedKeys(out);
-    d.in = sortedKeys(in);
-    d.both = sortedKeys(both);
-    fillDiameters(d, &r);
+    for (size_t w = 1; w < perWorker.size(); ++w)
+        perWorker[0].addAll(perWorker[w]);
+    const InterceptCurve curve(perWorker[0], r.rays);
+    r.diameter90 = 2.0 * curve.radiusFor(0.90);
+    r.diameter95 = 2.0 * curve.radiusFor(0.95);
+    r.diameter99 = 2.0 * curve.radiusFor(0.99);
     double largest = 2.0 * options.tubeDiameter;
     if (std::isfinite(r.diameter99))
         largest = std::max(largest, 1.25 * r.diameter99);
@@ -810,7 +874,7 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     r.curve.reserve(size_t(options.curvePoints));
     for (int j = 0; j < options.curvePoints; ++j) {
         const double diameter = largest * j / (options.curvePoints - 1);
-        r.curve.push_back({diameter, d.interceptAt(static_cast<float>(0.5 * diameter))});
+        r.curve.push_back({diameter, curve.at(0.5 * diameter)});
     }
     if (progress && reported < 1.0)
         (*progress)(1.0);

@@ -96,7 +96,8 @@ struct RayTraceResult {
     double concentration = 0.0; // aperture / (pi tubeDiameter)
 
     // The smallest tube diameters that catch 90, 95 and 99 % of the light they
-    // do not shade themselves; infinity when no tube does. Metres.
+    // do not shade themselves, to 0,1 % (distances are counted in bins 0,07 %
+    // wide); infinity when no tube does. Metres.
     double diameter90 = 0.0;
     double diameter95 = 0.0;
     double diameter99 = 0.0;

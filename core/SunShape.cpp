@@ -241,6 +241,11 @@ SunAngleSampler::SunAngleSampler(const SunShape& sun)
         cdf_[n - 1 + i] = halfCdf[i];
         cdf_[n - 1 - i] = 1.0 - halfCdf[i];
     }
+    slope_.assign(angles_.size(), 0.0);
+    for (size_t i = 0; i + 1 < angles_.size(); ++i) {
+        const double span = cdf_[i + 1] - cdf_[i];
+        slope_[i] = span > 0 ? (angles_[i + 1] - angles_[i]) / span : 0.0;
+    }
     guide_.resize(size_t(kGuideCells));
     size_t j = 0;
     for (int k = 0; k < kGuideCells; ++k) {

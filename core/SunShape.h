@@ -62,12 +62,12 @@ public:
         k = k < 0 ? 0 : (k >= kGuideCells ? kGuideCells - 1 : k);
         size_t j = guide_[size_t(k)];
         const size_t last = cdf_.size() - 2;
+        // Mostly the guide's cell or the next: two steps without a branch.
+        j += j < last && cdf_[j + 1] < u;
+        j += j < last && cdf_[j + 1] < u;
         while (j < last && cdf_[j + 1] < u)
             ++j;
-        const double span = cdf_[j + 1] - cdf_[j];
-        double frac = span > 0 ? (u - cdf_[j]) / span : 0.0;
-        frac = frac < 0 ? 0.0 : (frac > 1 ? 1.0 : frac);
-        return angles_[j] + frac * (angles_[j + 1] - angles_[j]);
+        return angles_[j] + (u - cdf_[j]) * slope_[j];
     }
 
     // The largest transverse angle that can be drawn, radians.
@@ -78,5 +78,6 @@ public:
 private:
     std::vector<double> angles_;  // radians, rising, symmetric about 0; empty for a point sun
     std::vector<double> cdf_;     // SunTransverseCdf at each angle
+    std::vector<double> slope_;   // angle per probability in each cell
     std::vector<unsigned> guide_; // the last grid index whose cdf is at most k / kGuideCells
 };

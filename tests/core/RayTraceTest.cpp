@@ -257,7 +257,8 @@ TEST(RayTraceIdeal, CurveDiametersAndConcentrationAgree)
     const RayTraceResult wide = TraceIdealTrough(t.f, t.edge(), twice);
     EXPECT_NEAR(r.curve.back().intercept, wide.intercept, 2.0 * wide.interceptHalfWidth);
 
-    // Each diameter that catches a share does, and a hair less does not.
+    // Each diameter that catches a share does, and one 0,1 % smaller does not
+    // (the distances are binned 0,07 % wide).
     ASSERT_TRUE(r.diameter90 < r.diameter95 && r.diameter95 < r.diameter99);
     for (auto [diameter, share] : {std::pair{r.diameter90, 0.90}, std::pair{r.diameter95, 0.95},
                                    std::pair{r.diameter99, 0.99}}) {
@@ -265,8 +266,9 @@ TEST(RayTraceIdeal, CurveDiametersAndConcentrationAgree)
         at.tubeDiameter = diameter;
         at.maxRays = r.rays;
         at.fixedRays = r.rays;
+        at.tubeDiameter = diameter * (1.0 + 1e-3);
         EXPECT_GE(TraceIdealTrough(t.f, t.edge(), at).intercept, share);
-        at.tubeDiameter = diameter * (1.0 - 1e-6);
+        at.tubeDiameter = diameter * (1.0 - 1e-3);
         EXPECT_LT(TraceIdealTrough(t.f, t.edge(), at).intercept, share);
     }
     // The tube shades a strip about as wide as itself.
