@@ -136,8 +136,6 @@ public:
         return firstCrossing(h.x, h.y, ux, uy, tolerance_, tStar, &segment);
     }
 
-    bool convex() const { return convex_; }
-
 private:
     struct Node {
         int lo = 0, hi = 0; // segments lo .. hi - 1
@@ -145,24 +143,32 @@ private:
         int left = -1, right = -1;
     };
 
-    int segmentAt(double x) const
+    // The fast path's copy of the half: the profile's polyline sampled at
+    // evenly spaced x, so that the cell of any x is one multiplication away.
+    struct Cell {
+        double y;      // at the cell's start, k dx
+        double slope;  // dy/dx across the cell
+        double tx, ty; // the profile's tangent at the cell's start, interpolated
+    };
+
+    int cellOf(double ax) const
     {
-        int b = static_cast<int>((x + xe_) * bucketScale_);
-        b = std::clamp(b, 0, int(bucket_.size()) - 1);
-        int i = bucket_[size_t(b)];
-        while (i + 1 < segments_ && x_[size_t(i) + 1] < x)
-            ++i;
-        while (i > 0 && x_[size_t(i)] > x)
-            --i;
-        return i;
+        const int k = static_cast<int>(ax * invDx_);
+        return k < 0 ? 0 : (k >= cells_ ? cells_ - 1 : k);
+    }
+    double halfY(double ax, int k) const
+    {
+        const Cell& c = cell_[size_t(k)];
+        return c.y + (ax - k * dx_) * c.slope;
+    }
+    // Vertex j of the whole resampled curve, j = 0 .. 2 cells at -x_e .. x_e.
+    double vertexX(int j) const { return (j - cells_) * dx_; }
+    double vertexY(int j) const
+    {
+        const int k = std::abs(j - cells_);
+        return k < cells_ ? cell_[size_t(k)].y : edgeY_;
     }
 
-    double curveY(double x, int i) const
-    {
-        return y_[size_t(i)] + (x - x_[size_t(i)]) * slope_[size_t(i)];
-    }
-
-    void hitOn(int i, double lambda, Hit& h) const;
     void incomingConvex(double x0, double s, double c, Hit& h) const;
     void incomingGeneral(double x0, double s, double c, Hit& h) const;
     double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
@@ -170,13 +176,17 @@ private:
                          int* segment) const;
     int buildNode(int lo, int hi);
 
-    std::vector<double> x_, y_, tx_, ty_, slope_;
+    // The whole curve as given, mirror image included: the general path.
+    std::vector<double> x_, y_, tx_, ty_;
     int segments_ = 0;
+    std::vector<Node> nodes_;
+    // The resampled half: the fast path, for a sheet curving one way.
+    std::vector<Cell> cell_;
+    int cells_ = 0;
+    double dx_ = 0, invDx_ = 0, edgeY_ = 0, edgeTx_ = 1, edgeTy_ = 0;
+
     double xe_ = 0, top_ = 0, tolerance_ = 0;
     bool convex_ = false;
-    std::vector<int> bucket_;
-    double bucketScale_ = 0;
-    std::vector<Node> nodes_;
 };
 
 QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, double tubeRadius)
@@ -217,34 +227,54 @@ QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, d
     xe_ = x_.back();
     top_ = *std::max_element(y_.begin(), y_.end());
     tolerance_ = 1e-9 * std::max(xe_, std::abs(focalHeight));
-    slope_.resize(size_t(segments_));
-    for (int i = 0; i < segments_; ++i)
-        slope_[size_t(i)] =
-            (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
 
     // Curving one way with no near-vertical part: then every ray coming down
     // crosses the curve once, in order of x, and the fast searches hold.
     const double steepest = 1.0 / std::tan(0.05); // 0.05 rad beyond the largest sun angle
     convex_ = true;
+    double previousSlope = -kInfinity;
     for (int i = 0; i < segments_; ++i) {
-        const double s = slope_[size_t(i)];
-        if (!(std::abs(s) < steepest))
+        const double slope =
+            (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
+        if (!(std::abs(slope) < steepest))
             convex_ = false;
-        if (i > 0 && s < slope_[size_t(i) - 1] - 1e-9 * (1.0 + std::abs(s)))
+        if (slope < previousSlope - 1e-9 * (1.0 + std::abs(slope)))
             convex_ = false;
+        previousSlope = slope;
     }
 
-    bucket_.assign(size_t(segments_), 0);
-    bucketScale_ = segments_ / (2.0 * xe_);
-    int i = 0;
-    for (int b = 0; b < segments_; ++b) {
-        const double xb = -xe_ + b / bucketScale_;
-        while (i + 1 < segments_ && x_[size_t(i) + 1] <= xb)
-            ++i;
-        bucket_[size_t(b)] = i;
-    }
     nodes_.clear();
-    if (!convex_) {
+    cell_.clear();
+    if (convex_) {
+        // Two cells to each given point, at least 4096 and at most 16384 (half a
+        // megabyte): the polyline moves by less than a cell's width times the
+        // turn of the profile at a point, the cells' chords off a curve of
+        // curvature k by k dx^2 / 8 (3 nm for the start design).
+        cells_ = static_cast<int>(std::clamp<size_t>(2 * (n - 1), 4096, 16384));
+        dx_ = xe_ / cells_;
+        invDx_ = cells_ / xe_;
+        cell_.resize(size_t(cells_));
+        size_t i = n - 1; // the half's points are x_[n - 1 ..]
+        auto at = [&](double x, double* y, double* tx, double* ty) {
+            while (i + 2 < x_.size() && x_[i + 1] <= x)
+                ++i;
+            const double t = std::clamp((x - x_[i]) / (x_[i + 1] - x_[i]), 0.0, 1.0);
+            *y = y_[i] + t * (y_[i + 1] - y_[i]);
+            *tx = tx_[i] + t * (tx_[i + 1] - tx_[i]);
+            *ty = ty_[i] + t * (ty_[i + 1] - ty_[i]);
+        };
+        for (int k = 0; k < cells_; ++k) {
+            Cell& c = cell_[size_t(k)];
+            at(k * dx_, &c.y, &c.tx, &c.ty);
+        }
+        edgeY_ = y_.back();
+        edgeTx_ = tx_.back();
+        edgeTy_ = ty_.back();
+        for (int k = 0; k < cells_; ++k) {
+            const double next = k + 1 < cells_ ? cell_[size_t(k) + 1].y : edgeY_;
+            cell_[size_t(k)].slope = (next - cell_[size_t(k)].y) * invDx_;
+        }
+    } else {
         nodes_.reserve(size_t(segments_ / 4 + 2));
         buildNode(0, segments_);
     }
@@ -286,65 +316,61 @@ int ProfileSurface::buildNode(int lo, int hi)
     return index;
 }
 
-void ProfileSurface::hitOn(int i, double lambda, Hit& h) const
-{
-    const size_t a = size_t(i), b = size_t(i) + 1;
-    h.segment = i;
-    h.x = x_[a] + lambda * (x_[b] - x_[a]);
-    h.y = y_[a] + lambda * (y_[b] - y_[a]);
-    h.nx = -(ty_[a] + lambda * (ty_[b] - ty_[a]));
-    h.ny = tx_[a] + lambda * (tx_[b] - tx_[a]);
-    h.sx = -(y_[b] - y_[a]);
-    h.sy = x_[b] - x_[a];
-    h.found = true;
-}
-
 void ProfileSurface::incomingConvex(double x0, double s, double c, Hit& h) const
 {
-    if (s == 0) {
-        const int i = segmentAt(x0);
-        const double lambda = (x0 - x_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
-        hitOn(i, std::clamp(lambda, 0.0, 1.0), h);
-        return;
-    }
-    // q rises along the curve (no segment is steeper than the ray) from
-    // q <= 0 at -x_e to q >= 0 at x_e; the ray meets the curve where q = 0.
-    auto q = [&](int j) { return c * (x_[size_t(j)] - x0) + s * (y_[size_t(j)] - top_); };
-    const int i0 = segmentAt(x0); // the sun's small angles keep the hit near
-    int lo, hi;
-    if (q(i0) <= 0) {
-        lo = i0;
-        hi = i0 + 1;
-        for (int step = 1; hi < segments_ && q(hi) <= 0; step *= 2) {
-            lo = hi;
-            hi = std::min(segments_, lo + step);
+    // On the side `side` of the centre line, the cell k's chord is
+    // y = y_k + slope_k (X - X_k) at x = side X, and the ray is
+    // x = x0 + (top - y) tan th: they meet at the X below. The ray's first
+    // guess of the cell is nearly always right; otherwise it moves over.
+    const double tau = s / c;
+    const double ax0 = std::abs(x0);
+    const double guess = x0 + (top_ - halfY(ax0, cellOf(ax0))) * tau;
+    double side = guess < 0 ? -1.0 : 1.0;
+    int k = cellOf(std::abs(guess));
+    double X = 0;
+    for (int moves = 0;; ++moves) {
+        const Cell& cell = cell_[size_t(k)];
+        const double xk = k * dx_;
+        X = (x0 + (top_ - cell.y + cell.slope * xk) * tau) / (side + cell.slope * tau);
+        if (moves >= 64)
+            break;
+        if (X < xk) {
+            if (k > 0)
+                --k;
+            else if (X < 0 && moves < 63)
+                side = -side; // over the centre line
+            else
+                break;
+        } else if (X > xk + dx_ && k + 1 < cells_) {
+            ++k;
+        } else {
+            break;
         }
-    } else {
-        hi = i0;
-        lo = i0 - 1;
-        for (int step = 1; lo > 0 && q(lo) > 0; step *= 2) {
-            hi = lo;
-            lo = std::max(0, hi - step);
-        }
-        lo = std::max(lo, 0);
     }
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (q(mid) <= 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const double qa = q(lo), qb = q(lo + 1);
-    const double lambda = qb > qa ? std::clamp(-qa / (qb - qa), 0.0, 1.0) : 0.0;
-    hitOn(lo, lambda, h);
+    const Cell& cell = cell_[size_t(k)];
+    const double xk = k * dx_;
+    X = std::clamp(X, xk, k + 1 < cells_ ? xk + dx_ : xe_);
+    const double t = (X - xk) * invDx_;
+    const double nextTx = k + 1 < cells_ ? cell_[size_t(k) + 1].tx : edgeTx_;
+    const double nextTy = k + 1 < cells_ ? cell_[size_t(k) + 1].ty : edgeTy_;
+    const double tx = cell.tx + t * (nextTx - cell.tx);
+    const double ty = cell.ty + t * (nextTy - cell.ty);
+    h.x = side * X;
+    h.y = cell.y + (X - xk) * cell.slope;
+    h.nx = -side * ty; // the tangent is (tx, side ty) on that side
+    h.ny = tx;
+    h.sx = -side * cell.slope;
+    h.sy = 1.0;
+    h.segment = side > 0 ? cells_ + k : cells_ - 1 - k;
+    h.found = true;
 }
 
 double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const
 {
     const double cx = h.x + tStar * ux;
     const double cy = h.y + tStar * uy;
-    if (std::abs(cx) <= xe_ && cy >= curveY(cx, segmentAt(cx)))
+    const double acx = std::abs(cx);
+    if (acx <= xe_ && cy >= halfY(acx, cellOf(acx)))
         return kInfinity;
     if (ux == 0)
         return kInfinity;
@@ -352,11 +378,12 @@ double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, doub
     // (if it meets the sheet again) above it: one change, found by halving.
     const double sign = ux > 0 ? 1.0 : -1.0;
     auto above = [&](int j) {
-        return sign * (ux * (h.y - y_[size_t(j)]) + uy * (x_[size_t(j)] - h.x)) < 0;
+        return sign * (ux * (h.y - vertexY(j)) + uy * (vertexX(j) - h.x)) < 0;
     };
+    const int last = 2 * cells_;
     int segment;
     if (ux > 0) {
-        int lo = h.segment + 1, hi = segments_;
+        int lo = h.segment + 1, hi = last;
         if (!above(hi))
             return kInfinity;
         if (above(lo))
@@ -378,10 +405,10 @@ double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, doub
         }
         segment = lo;
     }
-    const double ex = x_[size_t(segment) + 1] - x_[size_t(segment)];
-    const double ey = y_[size_t(segment) + 1] - y_[size_t(segment)];
-    const double wx = x_[size_t(segment)] - h.x;
-    const double wy = y_[size_t(segment)] - h.y;
+    const double ax = vertexX(segment), ay = vertexY(segment);
+    const double ex = vertexX(segment + 1) - ax;
+    const double ey = vertexY(segment + 1) - ay;
+    const double wx = ax - h.x, wy = ay - h.y;
     const double den = ux * ey - uy * ex;
     const double t = den != 0 ? (wx * ey - wy * ex) / den : wx * ux + wy * uy;
     return std::max(t, 0.0);
@@ -389,16 +416,22 @@ double ProfileSurface::sheetAgainConvex(const Hit& h, double ux, double uy, doub
 
 void ProfileSurface::incomingGeneral(double x0, double s, double c, Hit& h) const
 {
-    int segment = 0;
-    const double t = firstCrossing(x0, top_, s, -c, -tolerance_, kInfinity, &segment);
+    int j = 0;
+    const double t = firstCrossing(x0, top_, s, -c, -tolerance_, kInfinity, &j);
     if (!(t < kInfinity)) {
         h.found = false;
         return;
     }
-    const double px = x0 + t * s;
-    const double ex = x_[size_t(segment) + 1] - x_[size_t(segment)];
-    const double lambda = std::clamp((px - x_[size_t(segment)]) / ex, 0.0, 1.0);
-    hitOn(segment, lambda, h);
+    const size_t a = size_t(j), b = size_t(j) + 1;
+    const double lambda = std::clamp((x0 + t * s - x_[a]) / (x_[b] - x_[a]), 0.0, 1.0);
+    h.x = x_[a] + lambda * (x_[b] - x_[a]);
+    h.y = y_[a] + lambda * (y_[b] - y_[a]);
+    h.nx = -(ty_[a] + lambda * (ty_[b] - ty_[a]));
+    h.ny = tx_[a] + lambda * (tx_[b] - tx_[a]);
+    h.sx = -(y_[b] - y_[a]);
+    h.sy = x_[b] - x_[a];
+    h.segment = j;
+    h.found = true;
 }
 
 // The first t in (tmin, tmax) where p + t u crosses the polyline, or
