@@ -544,6 +544,8 @@ public:
             below_[i + 1] = below_[i] + count_[i];
     }
 
+    std::uint32_t in(int bucket) const { return count_[size_t(bucket)]; }
+
     double upTo(double r) const
     {
         const int b = Histogram<Bits>::bucketOf(static_cast<float>(r));
@@ -591,11 +593,15 @@ public:
     }
 
     // The smallest radius whose intercept reaches share: the first bucket of
-    // reflected distances whose end reaches it, then halving within it.
+    // reflected distances whose end reaches it, then halving within it. The
+    // intercept rises only where reflected distances lie, so empty buckets
+    // are passed over.
     double radiusFor(double share) const
     {
         using H = Histogram<kOutBits>;
         for (int b = 0; b + 1 < H::kBuckets; ++b) {
+            if (out_.in(b) == 0)
+                continue;
             double lo = H::edge(b), hi = H::edge(b + 1);
             if (at(hi) < share)
                 continue;
@@ -639,7 +645,6 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
     constexpr int kBatch = 64;
     double x0[kBatch], s[kBatch], c[kBatch], sd[kBatch], cd[kBatch];
     Hit hits[kBatch];
-    float in[kBatch], out[kBatch];
     BlockCounts counts;
     const double f = setup.focalHeight;
     const double xe = surface.halfWidth();
@@ -648,17 +653,20 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
         sd[i] = 0.0;
         cd[i] = 1.0;
     }
+    // x0 = xe (2 u - 1) and the sun's u, each the middle of one of 2^32 even steps.
+    const double xScale = xe * 0x1p-31, xOffset = xe * (0x1p-32 - 1.0);
     for (int base = 0; base < count; base += kBatch) {
         const int n = std::min(kBatch, count - base);
         for (int i = 0; i < n; ++i) {
             const std::uint64_t bits =
                 draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i));
-            x0[i] = xe * (2.0 * ((static_cast<double>(bits >> 32) + 0.5) * 0x1p-32) - 1.0);
+            x0[i] = static_cast<double>(bits >> 32) * xScale + xOffset;
             // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
-            const double th = sun.angle((static_cast<double>(bits & 0xffffffffu) + 0.5) * 0x1p-32);
+            const double th =
+                sun.angle(static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33);
             const double th2 = th * th;
-            s[i] = th * (1.0 - th2 * (1.0 / 6) * (1.0 - th2 * (1.0 / 20)));
-            c[i] = 1.0 - th2 * 0.5 * (1.0 - th2 * (1.0 / 12) * (1.0 - th2 * (1.0 / 30)));
+            s[i] = th + th * th2 * (-1.0 / 6 + th2 * (1.0 / 120));
+            c[i] = 1.0 + th2 * (-0.5 + th2 * (1.0 / 24 - th2 * (1.0 / 720)));
         }
         if (setup.sigma > 0) {
             for (int i = 0; i < n; ++i) {
@@ -684,7 +692,10 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
         for (int i = 0; i < n; ++i) {
             const Hit& h = hits[i];
             if (!h.found) {
-                in[i] = out[i] = std::numeric_limits<float>::infinity();
+                const float never = std::numeric_limits<float>::infinity();
+                distances->out.add(never);
+                distances->in.add(never);
+                distances->both.add(never);
                 continue;
             }
             const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
@@ -707,16 +718,14 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
                 // Into the sheet at once, or away from the focal line.
                 dOut = std::hypot(wx, wy);
             }
-            in[i] = static_cast<float>(dIn);
-            out[i] = static_cast<float>(dOut);
-        }
-        for (int i = 0; i < n; ++i) {
-            distances->out.add(out[i]);
-            distances->in.add(in[i]);
-            distances->both.add(std::max(in[i], out[i]));
-            const bool shaded = in[i] <= setup.tubeRadius;
+            const float in = static_cast<float>(dIn);
+            const float out = static_cast<float>(dOut);
+            distances->out.add(out);
+            distances->in.add(in);
+            distances->both.add(std::max(in, out));
+            const bool shaded = in <= setup.tubeRadius;
             counts.shaded += shaded;
-            counts.caught += !shaded && out[i] <= setup.tubeRadius;
+            counts.caught += !shaded && out <= setup.tubeRadius;
         }
     }
     return counts;

@@ -233,24 +233,24 @@ SunAngleSampler::SunAngleSampler(const SunShape& sun)
     halfCdf.back() = 1.0;
 
     const size_t n = half.size();
-    angles_.resize(2 * n - 1);
-    cdf_.resize(2 * n - 1);
+    const size_t count = 2 * n - 1;
+    node_.assign(count + 1, Node{2.0, 0.0, 0.0});
     for (size_t i = 0; i < n; ++i) {
-        angles_[n - 1 + i] = half[i] * 1e-3;
-        angles_[n - 1 - i] = -half[i] * 1e-3;
-        cdf_[n - 1 + i] = halfCdf[i];
-        cdf_[n - 1 - i] = 1.0 - halfCdf[i];
+        node_[n - 1 + i].angle = half[i] * 1e-3;
+        node_[n - 1 - i].angle = -half[i] * 1e-3;
+        node_[n - 1 + i].cdf = halfCdf[i];
+        node_[n - 1 - i].cdf = 1.0 - halfCdf[i];
     }
-    slope_.assign(angles_.size(), 0.0);
-    for (size_t i = 0; i + 1 < angles_.size(); ++i) {
-        const double span = cdf_[i + 1] - cdf_[i];
-        slope_[i] = span > 0 ? (angles_[i + 1] - angles_[i]) / span : 0.0;
+    node_[count].angle = node_[count - 1].angle;
+    for (size_t i = 0; i + 1 < count; ++i) {
+        const double span = node_[i + 1].cdf - node_[i].cdf;
+        node_[i].slope = span > 0 ? (node_[i + 1].angle - node_[i].angle) / span : 0.0;
     }
     guide_.resize(size_t(kGuideCells));
     size_t j = 0;
     for (int k = 0; k < kGuideCells; ++k) {
         const double u = static_cast<double>(k) / kGuideCells;
-        while (j + 2 < cdf_.size() && cdf_[j + 1] <= u)
+        while (j + 2 < count && node_[j + 1].cdf <= u)
             ++j;
         guide_[size_t(k)] = static_cast<unsigned>(j);
     }

@@ -56,28 +56,31 @@ public:
     // The transverse angle in radians for u in [0, 1].
     double angle(double u) const
     {
-        if (cdf_.empty())
+        if (node_.empty())
             return 0.0;
         int k = static_cast<int>(u * kGuideCells);
         k = k < 0 ? 0 : (k >= kGuideCells ? kGuideCells - 1 : k);
         size_t j = guide_[size_t(k)];
-        const size_t last = cdf_.size() - 2;
         // Mostly the guide's cell or the next: two steps without a branch.
-        j += j < last && cdf_[j + 1] < u;
-        j += j < last && cdf_[j + 1] < u;
-        while (j < last && cdf_[j + 1] < u)
+        // The last node's successor has a cdf above 1 and stops every walk.
+        j += node_[j + 1].cdf < u;
+        j += node_[j + 1].cdf < u;
+        while (node_[j + 1].cdf < u)
             ++j;
-        return angles_[j] + (u - cdf_[j]) * slope_[j];
+        return node_[j].angle + (u - node_[j].cdf) * node_[j].slope;
     }
 
     // The largest transverse angle that can be drawn, radians.
-    double largestAngle() const { return angles_.empty() ? 0.0 : angles_.back(); }
+    double largestAngle() const { return node_.empty() ? 0.0 : node_[node_.size() - 2].angle; }
 
     static constexpr int kGuideCells = 4096;
 
 private:
-    std::vector<double> angles_;  // radians, rising, symmetric about 0; empty for a point sun
-    std::vector<double> cdf_;     // SunTransverseCdf at each angle
-    std::vector<double> slope_;   // angle per probability in each cell
-    std::vector<unsigned> guide_; // the last grid index whose cdf is at most k / kGuideCells
+    struct Node {
+        double cdf;   // SunTransverseCdf at the angle
+        double angle; // radians, rising, symmetric about 0
+        double slope; // angle per probability up to the next node
+    };
+    std::vector<Node> node_;      // empty for a point sun; one more node with cdf 2 at the end
+    std::vector<unsigned> guide_; // the last node whose cdf is at most k / kGuideCells
 };
