@@ -502,6 +502,7 @@ template <int Bits> struct Histogram {
     static constexpr int kBuckets = kRegular + 2;
 
     std::vector<std::uint32_t> count = std::vector<std::uint32_t>(size_t(kBuckets), 0u);
+    std::vector<std::uint32_t> below; // below[b]: the distances in buckets before b
 
     static int bucketOf(float value)
     {
@@ -527,36 +528,30 @@ template <int Bits> struct Histogram {
 
     void add(float value) { ++count[size_t(bucketOf(value))]; }
 
+    // Sums the buckets up for upTo.
+    void finish()
+    {
+        below.resize(count.size() + 1);
+        below[0] = 0;
+        for (size_t i = 0; i < count.size(); ++i)
+            below[i + 1] = below[i] + count[i];
+    }
+
+    // How many distances are at most r, taken as spread evenly within each
+    // bucket. After finish.
+    double upTo(double r) const
+    {
+        const int b = bucketOf(static_cast<float>(r));
+        const double lo = edge(b), hi = edge(b + 1);
+        const double frac = std::isfinite(hi) ? std::clamp((r - lo) / (hi - lo), 0.0, 1.0) : 0.0;
+        return static_cast<double>(below[size_t(b)]) + frac * count[size_t(b)];
+    }
+
     void addAll(const Histogram& other)
     {
         for (size_t i = 0; i < count.size(); ++i)
             count[i] += other.count[i];
     }
-};
-
-// A histogram summed up: how many distances are at most r, taken as spread
-// evenly within each bucket.
-template <int Bits> class Cumulative {
-public:
-    explicit Cumulative(const Histogram<Bits>& h) : count_(h.count), below_(h.count.size() + 1, 0)
-    {
-        for (size_t i = 0; i < count_.size(); ++i)
-            below_[i + 1] = below_[i] + count_[i];
-    }
-
-    std::uint32_t in(int bucket) const { return count_[size_t(bucket)]; }
-
-    double upTo(double r) const
-    {
-        const int b = Histogram<Bits>::bucketOf(static_cast<float>(r));
-        const double lo = Histogram<Bits>::edge(b), hi = Histogram<Bits>::edge(b + 1);
-        const double frac = std::isfinite(hi) ? std::clamp((r - lo) / (hi - lo), 0.0, 1.0) : 0.0;
-        return static_cast<double>(below_[size_t(b)]) + frac * count_[size_t(b)];
-    }
-
-private:
-    std::vector<std::uint32_t> count_;
-    std::vector<long long> below_;
 };
 
 constexpr int kOutBits = 10; // buckets 0.07 % wide: the diameters' resolution
@@ -575,20 +570,74 @@ struct Distances {
         in.addAll(d.in);
         both.addAll(d.both);
     }
+
+    void finish()
+    {
+        out.finish();
+        in.finish();
+        both.finish();
+    }
+
+    void clear()
+    {
+        std::fill(out.count.begin(), out.count.end(), 0u);
+        std::fill(in.count.begin(), in.count.end(), 0u);
+        std::fill(both.count.begin(), both.count.end(), 0u);
+    }
 };
+
+// Histograms kept between traces: fresh ones would be zeroed pages from the
+// system for every trace, which costs the spacing advisor's quick traces
+// more than their rays.
+class DistancesPool {
+public:
+    std::vector<std::unique_ptr<Distances>> take(int count)
+    {
+        std::vector<std::unique_ptr<Distances>> taken;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (int(taken.size()) < count && !free_.empty()) {
+                taken.push_back(std::move(free_.back()));
+                free_.pop_back();
+            }
+        }
+        for (auto& d : taken)
+            d->clear();
+        while (int(taken.size()) < count)
+            taken.push_back(std::make_unique<Distances>());
+        return taken;
+    }
+
+    void give(std::vector<std::unique_ptr<Distances>>& used)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& d : used)
+            if (free_.size() < 64)
+                free_.push_back(std::move(d));
+        used.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Distances>> free_;
+};
+
+DistancesPool& distancesPool()
+{
+    static DistancesPool pool;
+    return pool;
+}
 
 // The intercept of each tube radius with its own shadow.
 class InterceptCurve {
 public:
-    InterceptCurve(const Distances& d, long long rays)
-        : out_(d.out), in_(d.in), both_(d.both), rays_(rays)
-    {
-    }
+    // d must be finished.
+    InterceptCurve(const Distances& d, long long rays) : d_(d), rays_(rays) {}
 
     double at(double radius) const
     {
-        const double unshaded = static_cast<double>(rays_) - in_.upTo(radius);
-        const double caught = out_.upTo(radius) - both_.upTo(radius);
+        const double unshaded = static_cast<double>(rays_) - d_.in.upTo(radius);
+        const double caught = d_.out.upTo(radius) - d_.both.upTo(radius);
         return unshaded > 0 ? std::clamp(caught / unshaded, 0.0, 1.0) : 0.0;
     }
 
@@ -600,7 +649,7 @@ public:
     {
         using H = Histogram<kOutBits>;
         for (int b = 0; b + 1 < H::kBuckets; ++b) {
-            if (out_.in(b) == 0)
+            if (d_.out.count[size_t(b)] == 0)
                 continue;
             double lo = H::edge(b), hi = H::edge(b + 1);
             if (at(hi) < share)
@@ -615,9 +664,7 @@ public:
     }
 
 private:
-    Cumulative<kOutBits> out_;
-    Cumulative<kInBits> in_;
-    Cumulative<kInBits> both_;
+    const Distances& d_;
     long long rays_;
 };
 
@@ -803,13 +850,17 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     const long long blockRays = kRayTraceBlock;
     const long long maxBlocks =
         fixed ? (options.fixedRays + blockRays - 1) / blockRays
-              : std::max(1LL, std::min(options.maxRays, 1LL << 34) / blockRays);
+              : std::max(1LL, std::min(options.maxRays, 1LL << 31) / blockRays);
     std::atomic<bool>* cancel = control ? control->cancel : nullptr;
     const std::function<void(double)>* progress =
         control && control->progress ? &control->progress : nullptr;
 
     const int workers = static_cast<int>(std::min<long long>(threads, maxBlocks));
-    std::vector<Distances> perWorker(static_cast<size_t>(workers));
+    std::vector<std::unique_ptr<Distances>> perWorker = distancesPool().take(workers);
+    struct GiveBack {
+        std::vector<std::unique_ptr<Distances>>& d;
+        ~GiveBack() { distancesPool().give(d); }
+    } giveBack{perWorker};
     long long blocks = 0, shaded = 0, caught = 0;
     double reported = 0.0;
     // Until the first round tells the share, expect what a share of one half needs.
@@ -843,7 +894,7 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
                     return;
                 const long long firstRay = (firstBlock + b) * blockRays;
                 counts[size_t(b)] = traceBlock(surface, setup, firstRay, kRayTraceBlock,
-                                               &perWorker[size_t(worker)]);
+                                               perWorker[size_t(worker)].get());
                 const long long done = doneBlocks.fetch_add(1) + 1;
                 if (reporter)
                     report((firstBlock + done) * blockRays);
@@ -904,8 +955,9 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     r.concentration = r.aperture / (kPi * options.tubeDiameter);
 
     for (size_t w = 1; w < perWorker.size(); ++w)
-        perWorker[0].addAll(perWorker[w]);
-    const InterceptCurve curve(perWorker[0], r.rays);
+        perWorker[0]->addAll(*perWorker[w]);
+    perWorker[0]->finish();
+    const InterceptCurve curve(*perWorker[0], r.rays);
     r.diameter90 = 2.0 * curve.radiusFor(0.90);
     r.diameter95 = 2.0 * curve.radiusFor(0.95);
     r.diameter99 = 2.0 * curve.radiusFor(0.99);

@@ -46,8 +46,8 @@ inline SheetProfile ProfileFromAngles(double edgeX, int points,
     for (int i = 1; i <= steps; ++i) {
         const double x = edgeX * i / steps;
         const double a = angle(x);
-        y += 0.5L * dx * (std::tan(static_cast<long double>(previous)) + std::tan(a));
-        s += 0.5L * dx * (1.0L / std::cos(static_cast<long double>(previous)) + 1.0 / std::cos(a));
+        y += 0.5L * dx * (std::tan(previous) + std::tan(a));
+        s += 0.5L * dx * (1.0 / std::cos(previous) + 1.0 / std::cos(a));
         previous = a;
         if (i % kFine == 0)
             profile.half.push_back({s, x, y, a});

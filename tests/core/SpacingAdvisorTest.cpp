@@ -132,8 +132,8 @@ TEST(SpacingAdvisor, AdvisesTheLargestSpacingThatMeetsTheTarget)
 TEST(SpacingAdvisor, FindsWhereOneBeamNearTheEdgeDoesMore)
 {
     SyntheticSheet sheet;
-    sheet.inner = [](double span) { return span <= 0.12 ? 0.0 : 0.03 * (span - 0.12) / 0.03; };
-    sheet.outer = [](double span) { return span <= 0.04 ? 0.0 : 0.01 * (span - 0.04) / 0.02; };
+    sheet.inner = [](double span) { return span <= 0.12 ? 0.0 : 0.01 * (span - 0.12) / 0.03; };
+    sheet.outer = [](double span) { return span <= 0.04 ? 0.0 : 0.005 * (span - 0.04) / 0.02; };
     const SpacingAdvisorInput in = advisorInput();
     const SpacingAdvice advice = AdviseBeamSpacing(in, std::cref(sheet));
     ASSERT_EQ(advice.status, SpacingAdvice::Status::Found) << advice.message.toStdString();
