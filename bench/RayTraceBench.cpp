@@ -7,9 +7,10 @@
 //
 // The start design is W 1000 mm, f 300 mm, beams every 91,8 mm, the tube the
 // default diameter. Its bent sheet is solved elsewhere; here a stand-in takes
-// its place: the parabola held at those beams, whose outer span (91 mm to the
-// free edge) falls flatter towards the edge by 3,6 mrad, which puts it up to
-// 0,11 mm off the parabola there, and whose inner spans ripple by 0,3 mrad.
+// its place with about the bent sheet's intercept (about 90 %) and diameters:
+// the parabola through the beams and the edge, whose outer span bows off it by
+// up to 0,14 mm and meets it again at the edge 10 mrad steeper, and whose
+// inner spans ripple by 2 mrad, all with a continuous tangent.
 #include "RayTrace.h"
 #include "WorkshopData.h"
 
@@ -64,9 +65,11 @@ const SheetProfile& standIn()
             const double a = pins[span - 1], b = pins[span], t = (x - a) / (b - a);
             double angle = std::atan(x / (2 * kF));
             if (span + 1 == pins.size())
-                angle -= 3.6e-3 * t * t;
+                // No net turn, so the span ends on the parabola; none at the
+                // beam, where the sheet's tangent runs on.
+                angle += 20e-3 * t * (t * t - 0.5);
             else
-                angle += 0.3e-3 * std::sin(2 * std::numbers::pi * t);
+                angle += 2e-3 * std::sin(2 * std::numbers::pi * t);
             if (i > 0) {
                 const double dx = x - previousX;
                 y += 0.5L * dx * (std::tan(previousAngle) + std::tan(angle));

@@ -1,6 +1,5 @@
 #include "RayTrace.h"
 
-#include "NumText.h"
 #include "WorkshopData.h"
 
 #include <algorithm>
@@ -58,8 +57,8 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    // The ray from (x0, top) along (s, -c).
-    void incoming(double x0, double s, double c, Hit& h) const
+    // The ray from (x0, top) along (s, -c), tau = s / c.
+    void incoming(double x0, double s, double c, double /*tau*/, Hit& h) const
     {
         // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0, so
         // t = t0 * 2 / (1 + sqrt(1 + e)) with t0 = -k / b and e = 4 a t0 / b.
@@ -120,10 +119,11 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    void incoming(double x0, double s, double c, Hit& h) const
+    // The ray from (x0, top) along (s, -c), tau = s / c.
+    void incoming(double x0, double s, double c, double tau, Hit& h) const
     {
         if (convex_)
-            incomingConvex(x0, s, c, h);
+            incomingConvex(x0, tau, h);
         else
             incomingGeneral(x0, s, c, h);
     }
@@ -169,7 +169,7 @@ private:
         return k < cells_ ? cell_[size_t(k)].y : edgeY_;
     }
 
-    void incomingConvex(double x0, double s, double c, Hit& h) const;
+    void incomingConvex(double x0, double tau, Hit& h) const;
     void incomingGeneral(double x0, double s, double c, Hit& h) const;
     double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
     double firstCrossing(double px, double py, double ux, double uy, double tmin, double tmax,
@@ -316,13 +316,12 @@ int ProfileSurface::buildNode(int lo, int hi)
     return index;
 }
 
-void ProfileSurface::incomingConvex(double x0, double s, double c, Hit& h) const
+void ProfileSurface::incomingConvex(double x0, double tau, Hit& h) const
 {
     // On the side `side` of the centre line, the cell k's chord is
     // y = y_k + slope_k (X - X_k) at x = side X, and the ray is
     // x = x0 + (top - y) tan th: they meet at the X below. The ray's first
     // guess of the cell is nearly always right; otherwise it moves over.
-    const double tau = s / c;
     const double ax0 = std::abs(x0);
     const double guess = x0 + (top_ - halfY(ax0, cellOf(ax0))) * tau;
     double side = guess < 0 ? -1.0 : 1.0;
@@ -442,6 +441,7 @@ double ProfileSurface::firstCrossing(double px, double py, double ux, double uy,
 {
     double best = tmax;
     bool found = false;
+    const double invUx = ux != 0 ? 1.0 / ux : 0.0;
     std::array<int, 128> stack{};
     int top = 0;
     stack[size_t(top++)] = 0;
@@ -450,7 +450,7 @@ double ProfileSurface::firstCrossing(double px, double py, double ux, double uy,
         double ta = tmin, tb = best;
         const double xlo = x_[size_t(node.lo)], xhi = x_[size_t(node.hi)];
         if (ux != 0) {
-            double t1 = (xlo - px) / ux, t2 = (xhi - px) / ux;
+            double t1 = (xlo - px) * invUx, t2 = (xhi - px) * invUx;
             if (t1 > t2)
                 std::swap(t1, t2);
             ta = std::max(ta, t1);
@@ -690,7 +690,7 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
                        Distances* distances)
 {
     constexpr int kBatch = 64;
-    double x0[kBatch], s[kBatch], c[kBatch], sd[kBatch], cd[kBatch];
+    double x0[kBatch], s[kBatch], c[kBatch], tau[kBatch], sd[kBatch], cd[kBatch];
     Hit hits[kBatch];
     BlockCounts counts;
     const double f = setup.focalHeight;
@@ -714,6 +714,7 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
             const double th2 = th * th;
             s[i] = th + th * th2 * (-1.0 / 6 + th2 * (1.0 / 120));
             c[i] = 1.0 + th2 * (-0.5 + th2 * (1.0 / 24 - th2 * (1.0 / 720)));
+            tau[i] = th + th * th2 * (1.0 / 3 + th2 * (2.0 / 15 + th2 * (17.0 / 315)));
         }
         if (setup.sigma > 0) {
             for (int i = 0; i < n; ++i) {
@@ -735,7 +736,7 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
             }
         }
         for (int i = 0; i < n; ++i)
-            surface.incoming(x0[i], s[i], c[i], hits[i]);
+            surface.incoming(x0[i], s[i], c[i], tau[i], hits[i]);
         for (int i = 0; i < n; ++i) {
             const Hit& h = hits[i];
             if (!h.found) {
@@ -822,6 +823,8 @@ RayTraceResult refused(const QString& message)
 }
 
 constexpr double kZ95 = 1.959963984540054;
+// The histograms count in 32 bits.
+constexpr long long kMostRays = 1LL << 31;
 
 // Agresti-Coull: the half-width of the 95 % interval of caught / reflected.
 double halfWidthOf(long long caught, long long reflected)
@@ -849,8 +852,8 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     const bool fixed = options.fixedRays > 0;
     const long long blockRays = kRayTraceBlock;
     const long long maxBlocks =
-        fixed ? (options.fixedRays + blockRays - 1) / blockRays
-              : std::max(1LL, std::min(options.maxRays, 1LL << 31) / blockRays);
+        fixed ? (std::min(options.fixedRays, kMostRays) + blockRays - 1) / blockRays
+              : std::max(1LL, std::min(options.maxRays, kMostRays) / blockRays);
     std::atomic<bool>* cancel = control ? control->cancel : nullptr;
     const std::function<void(double)>* progress =
         control && control->progress ? &control->progress : nullptr;

@@ -19,8 +19,9 @@
 // Numbers come from a counter-based generator: ray i always draws the same
 // random numbers for a given seed, whatever the thread count, and whatever
 // the surface, so that two surfaces or two spacings are compared on the same
-// rays. Rays run in blocks of kRayTraceBlock; counts are summed per block in
-// block order.
+// rays. Rays run in blocks of kRayTraceBlock spread over the threads; each
+// block's counts are summed in block order, and the distances are binned in
+// whole counts, which add up alike whichever thread bins them.
 #pragma once
 
 #include "SheetProfile.h"
@@ -50,9 +51,10 @@ struct RayTraceOptions {
     // Rounds of kRayTraceRoundBlocks blocks run until the 95 % confidence
     // half-width of the intercept is at most this, or maxRays are reached.
     double confidenceHalfWidth = 0.001;
-    long long maxRays = 2097152;
-    // Above zero: exactly this many rays, rounded up to whole blocks, and no
-    // adaptive rounds (quick looks, such as the spacing advisor's screening).
+    long long maxRays = 2097152; // at most 2^31
+    // Above zero: exactly this many rays (at most 2^31), rounded up to whole
+    // blocks, and no adaptive rounds (quick looks, such as the spacing
+    // advisor's screening).
     long long fixedRays = 0;
     int threads = 0;       // 0: one per core
     int curvePoints = 101; // of the intercept-versus-diameter curve, at least 2
