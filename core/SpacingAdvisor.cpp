@@ -125,6 +125,14 @@ SpacingAdvice AdviseBeamSpacing(const SpacingAdvisorInput& input, const BentShee
                                             ? QStringLiteral("The design does not compute.")
                                             : base.message);
     const double halfWidth = base.halfWidth;
+    // The trace's own refusals (tube, sun, optical error) hold for every
+    // layout: a look at the parabola with one block of rays finds them first.
+    RayTraceOptions probe = input.trace;
+    probe.fixedRays = 1;
+    probe.threads = 1;
+    const RayTraceResult look = TraceIdealTrough(base.focalHeight, halfWidth, probe);
+    if (look.status == RayTraceResult::Status::Refused)
+        return stopped(Status::Refused, look.message);
     const double largest =
         input.largestSpacing > 0 ? std::min(input.largestSpacing, halfWidth) : halfWidth;
     const long long kMax = static_cast<long long>(std::floor(largest / input.step + 1e-9));

@@ -189,6 +189,11 @@ TEST(SpacingAdvisor, RefusesAndCancels)
     SpacingAdvisorInput noDesign = in;
     noDesign.design.focalPointHeightText = QStringLiteral("abc");
     EXPECT_EQ(AdviseBeamSpacing(noDesign, std::cref(sheet)).status, SpacingAdvice::Status::Refused);
+    SpacingAdvisorInput noTube = in;
+    noTube.trace.tubeDiameter = 0;
+    const SpacingAdvice refused = AdviseBeamSpacing(noTube, std::cref(sheet));
+    EXPECT_EQ(refused.status, SpacingAdvice::Status::Refused);
+    EXPECT_FALSE(refused.message.isEmpty());
     SpacingAdvisorInput noStep = in;
     noStep.step = 0;
     EXPECT_EQ(AdviseBeamSpacing(noStep, std::cref(sheet)).status, SpacingAdvice::Status::Refused);
