@@ -11,6 +11,7 @@
 // the parabola through the beams and the edge, whose outer span bows off it by
 // up to 0,14 mm and meets it again at the edge 10 mrad steeper, and whose
 // inner spans ripple by 2 mrad, all with a continuous tangent.
+#include "Parabola.h"
 #include "RayTrace.h"
 #include "WorkshopData.h"
 
@@ -32,12 +33,7 @@ constexpr long long kRays = 1 << 20;
 double edgeX()
 {
     // Where the parabola's arc length is half the sheet width of 1 m.
-    long double x = 0.5;
-    for (int i = 0; i < 60; ++i) {
-        const long double u = x / (2.0L * kF);
-        x -= (ParabolaArcLength(kF, x) - 0.5L) / std::sqrt(1.0L + u * u);
-    }
-    return static_cast<double>(x);
+    return static_cast<double>(Parabola(kF).xAtArcLength(0.5L));
 }
 
 double tubeDiameter()

@@ -1,5 +1,6 @@
 #include "RayTrace.h"
 
+#include "Parabola.h"
 #include "WorkshopData.h"
 
 #include <algorithm>
@@ -1056,14 +1057,14 @@ SheetProfile ParabolaProfile(double focalHeight, double halfWidth, int points)
     SheetProfile profile;
     const int count = std::max(points, 2);
     profile.half.reserve(size_t(count));
-    const long double f = focalHeight;
+    const Parabola parabola(focalHeight);
     for (int i = 0; i < count; ++i) {
         const long double x = static_cast<long double>(halfWidth) * i / (count - 1);
         ProfilePoint p;
         p.x = x;
-        p.y = x * x / (4.0L * f);
-        p.s = ParabolaArcLength(f, x);
-        p.angle = std::atan(x / (2.0L * f));
+        p.y = parabola.height(x);
+        p.s = parabola.arcLength(x);
+        p.angle = parabola.slopeAngle(x);
         profile.half.push_back(p);
     }
     return profile;

@@ -1,6 +1,7 @@
 // Troughs and sheet shapes the ray-trace tests share.
 #pragma once
 
+#include "Parabola.h"
 #include "RayTrace.h"
 #include "WorkshopData.h"
 
@@ -8,19 +9,10 @@
 #include <functional>
 
 // The sheet's edge: where the parabola's arc length from the vertex is half
-// the sheet width (Newton's method on ParabolaArcLength).
+// the sheet width.
 inline double SheetEdgeX(double focalHeight, double sheetWidth)
 {
-    long double x = sheetWidth / 2.0;
-    for (int i = 0; i < 60; ++i) {
-        const long double u = x / (2.0L * focalHeight);
-        const long double step =
-            (ParabolaArcLength(focalHeight, x) - sheetWidth / 2.0L) / std::sqrt(1.0L + u * u);
-        x -= step;
-        if (std::abs(step) < 1e-18L)
-            break;
-    }
-    return static_cast<double>(x);
+    return static_cast<double>(Parabola(focalHeight).xAtArcLength(sheetWidth / 2.0L));
 }
 
 // The smallest receiver diameter of the disc sun without optical error,
