@@ -12,12 +12,14 @@
 #include "RibDxf.h"
 #include "RibOutline.h"
 #include "RibSvg.h"
+#include "ShownText.h"
 #include "TableCsv.h"
 #include "TemplatePdf.h"
 #include "WorkshopData.h"
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -104,7 +108,8 @@ QString helpText()
 
 int usageError(QTextStream& err, const QString& message)
 {
-    err << "vardelo: " << message << '\n' << kUsage << "Run 'vardelo --help' for more.\n";
+    err << "vardelo: " << EscapeControls(message) << '\n'
+        << kUsage << "Run 'vardelo --help' for more.\n";
     err.flush();
     return kWrongUsage;
 }
@@ -118,7 +123,7 @@ int failure(QTextStream& err, const QString& path, const QString& reason)
         reason.startsWith(path + QLatin1Char(' ')) || reason.startsWith(path + QLatin1Char(':'));
     QString line = named ? reason : path + QStringLiteral(": ") + reason;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    err << "vardelo: " << line << '\n';
+    err << "vardelo: " << EscapeControls(line) << '\n';
     err.flush();
     return kFailed;
 }
@@ -395,7 +400,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         request.correction = options.correction;
         if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
             // The reason starts "Cannot write FILE: ".
-            err << "vardelo: " << QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))
+            err << "vardelo: "
+                << EscapeControls(QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')))
                 << '\n';
             err.flush();
             status = kFailed;
@@ -421,6 +427,12 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
     targets.ribDxf = parser.value(options.ribDxf);
     targets.ribSvg = parser.value(options.ribSvg);
     targets.buildSheetPdf = parser.value(options.buildSheetPdf);
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
+        if (parser.values(*file).size() > 1)
+            return QStringLiteral("export: --%1 is given more than once")
+                .arg(file->names().front());
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
           &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
@@ -507,6 +519,47 @@ std::optional<QString> readPlotSize(const QCommandLineParser& parser, const Comm
     return std::nullopt;
 }
 
+// What a file is on this system: the file itself where it exists, else the
+// place it would be created, so that two spellings of one file compare equal.
+QString fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino);
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("path ") + (folder.isEmpty()
+                                          ? QDir::cleanPath(info.absoluteFilePath())
+                                          : folder + QLatin1Char('/') + info.fileName());
+}
+
+// An output that would replace the design it is made from, or another
+// output of the same command, is refused before anything is written.
+std::optional<QString> overlappingOutputs(const QString& design, const CommandOptions& options,
+                                          const QCommandLineParser& parser)
+{
+    const QString designIdentity = fileIdentity(design);
+    QStringList seen;   // identities of the outputs so far
+    QStringList seenBy; // their options
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf}) {
+        if (!parser.isSet(*file))
+            continue;
+        const QString name = file->names().front();
+        const QString identity = fileIdentity(parser.value(*file));
+        if (identity == designIdentity)
+            return QStringLiteral("export: --%1 %2 would replace the design file")
+                .arg(name, parser.value(*file));
+        if (const qsizetype other = seen.indexOf(identity); other >= 0)
+            return QStringLiteral("export: --%1 and --%2 name the same file %3")
+                .arg(seenBy.at(other), name, parser.value(*file));
+        seen << identity;
+        seenBy << name;
+    }
+    return std::nullopt;
+}
+
 int runCommand(const QString& command, const QStringList& args, QTextStream& out, QTextStream& err)
 {
     CommandOptions options;
@@ -533,6 +586,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     for (ExportOptionsReader read : {readFileTargets, readTemplateOptions, readPlotSize})
         if (const std::optional<QString> problem = read(parser, options, targets))
             return usageError(err, *problem);
+    if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))
+        return usageError(err, *problem);
     return runExport(design, targets, err);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -130,6 +131,28 @@ TEST(RibDxf, AFailedWriteNamesTheFileAndLeavesItAlone)
     EXPECT_FALSE(WriteRibDxf(rib, path, &error));
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_EQ(ReadBytes(path), QByteArray("old drawing"));
+}
+
+// No scratch copy anywhere: a killed export once left one in the temporary
+// folder every time. Also when the write fails part of the way.
+TEST(RibDxf, WritesNoScratchFileAndNothingBesideTheTarget)
+{
+    RibOutline rib;
+    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    QTemporaryDir scratch;
+    QTemporaryDir dir;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    const QString path = dir.filePath(QStringLiteral("rib.dxf"));
+    EXPECT_TRUE(WriteRibDxf(rib, path));
+    QString error;
+    EXPECT_FALSE(WriteRibDxf(rib, dir.path(), &error)) << "a folder is no target";
+    EXPECT_TRUE(error.contains(dir.path())) << error.toStdString();
+    qputenv("TMPDIR", oldTmp);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(scratch.path()).entryList(all).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(all), QStringList{"rib.dxf"});
+    EXPECT_TRUE(ReadBytes(path).endsWith("EOF\n"));
 }
 
 TEST(RibDxf, RefusesAnEmptyRib)
