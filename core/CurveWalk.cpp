@@ -27,8 +27,8 @@ bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidt
             static_cast<float>(static_cast<long double>(points[index + 1].y) - points[index].y);
         const double squares = static_cast<double>(static_cast<long double>(dx) * dx +
                                                    static_cast<long double>(dy) * dy);
-        arcLength = static_cast<float>(arcLength + static_cast<long double>(std::sqrt(squares)));
-        halfWidth = static_cast<float>(static_cast<long double>(halfWidth) + dx);
+        arcLength += static_cast<long double>(std::sqrt(squares));
+        halfWidth += dx;
         ++index;
     }
     return index != count - 1;
@@ -38,7 +38,7 @@ bool FindHalfWidth(const CurvePoint* points, int count, float reflectorWidth, fl
 {
     HalfWidthWalk walk;
     const bool reached = walk.Run(points, count, reflectorWidth);
-    halfWidth = walk.halfWidth;
+    halfWidth = static_cast<float>(walk.halfWidth);
     return reached;
 }
 

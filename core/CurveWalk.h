@@ -22,9 +22,11 @@ void EvaluateCurve(float a, CurvePoint* points, int count);
 // first points are the same: it then takes exactly the steps a fresh walk
 // over the longer array would take.
 struct HalfWidthWalk {
-    int index = 0;       // the point the walk stands on
-    float arcLength = 0; // walked polyline length, metres
-    float halfWidth = 0; // walked x distance, metres
+    int index = 0; // the point the walk stands on
+    // Summed in extended precision: a float sum drifts by millimetres over
+    // the hundred thousand steps of a large design and by metres beyond.
+    long double arcLength = 0; // walked polyline length, metres
+    long double halfWidth = 0; // walked x distance, metres
 
     // Walks on until the arc length reaches half the sheet width or the last
     // of the count points is reached. Returns false when it stands on the

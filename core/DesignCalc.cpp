@@ -168,7 +168,7 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
         SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
         if (walk.Run(search.points.data(), count, reflectorWidth)) {
             search.found = true;
-            search.halfWidth = walk.halfWidth;
+            search.halfWidth = static_cast<float>(walk.halfWidth);
             search.chunkCount = k;
             return search;
         }
@@ -279,7 +279,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     // chunk, so at most a chunk's rows stay unused, while an estimate from h
     // that falls short doubles the array and holds old and new at once.
     r.curveRows.reserve(size_t(count));
-    float walked = 0;
+    long double walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
         const Slope slope = slopeAt(curve.coefficient, p.x);
@@ -287,7 +287,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         if (!isFinite(row))
             return refused(kFocalTooSmall);
         r.curveRows.push_back(row);
-        walked = static_cast<float>(walked + static_cast<long double>(slope.dx));
+        walked += static_cast<long double>(slope.dx);
     }
 
     r.beamRows.reserve(beams.size());

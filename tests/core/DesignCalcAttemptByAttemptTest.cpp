@@ -55,14 +55,19 @@ void expectIdentical(const DesignResult& got, const DesignResult& want, const st
     EXPECT_TRUE(sameBytes(got.curve, want.curve)) << name;
 }
 
-// Arc length walked over all `count` samples of the curve for f.
+// Arc length walked over all `count` samples of the curve for f, as the
+// largest float not above it: half a sheet of twice that is reached exactly
+// on the last sample and not before.
 float arcLengthOf(float focalHeight, int count)
 {
     std::vector<CurvePoint> points(static_cast<size_t>(count));
     SampleRange(SampledCoefficient(focalHeight), points.data(), 0, count, kSampleStep);
     HalfWidthWalk walk;
     walk.Run(points.data(), count, std::numeric_limits<float>::infinity());
-    return walk.arcLength;
+    float arc = static_cast<float>(walk.arcLength);
+    if (arc > walk.arcLength)
+        arc = std::nextafter(arc, 0.0f);
+    return arc;
 }
 
 struct Design {
