@@ -105,18 +105,18 @@ private:
 
 BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("tsBuild"));
+    setObjectName(QStringLiteral("buildTab"));
     auto* column = new QVBoxLayout(this);
 
     // The three inputs side by side, so that the tables keep the height.
-    auto* gbInputs = new QGroupBox(QStringLiteral("Workshop"), this);
-    auto* row = new QHBoxLayout(gbInputs);
+    auto* inputsGroup = new QGroupBox(QStringLiteral("Workshop"), this);
+    auto* row = new QHBoxLayout(inputsGroup);
     const auto inputRow = [&](const QString& label, const QString& name, QLabel** unit) {
-        auto* edit = new QLineEdit(gbInputs);
+        auto* edit = new QLineEdit(inputsGroup);
         edit->setObjectName(name);
         edit->setMaximumWidth(60);
-        auto* unitLabel = new QLabel(gbInputs);
-        row->addWidget(new QLabel(label, gbInputs));
+        auto* unitLabel = new QLabel(inputsGroup);
+        row->addWidget(new QLabel(label, inputsGroup));
         row->addWidget(edit);
         row->addWidget(unitLabel);
         row->addSpacing(8);
@@ -124,43 +124,44 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
             *unit = unitLabel;
         return std::pair{edit, unitLabel};
     };
-    edSheetThickness = inputRow(QStringLiteral("Sheet Thickness"),
-                                QStringLiteral("edSheetThickness"), &lblThicknessUnit)
-                           .first;
-    edRibDepth =
-        inputRow(QStringLiteral("Rib Depth"), QStringLiteral("edRibDepth"), &lblRibDepthUnit).first;
+    sheetThicknessEdit = inputRow(QStringLiteral("Sheet Thickness"),
+                                  QStringLiteral("sheetThicknessEdit"), &thicknessUnitLabel)
+                             .first;
+    ribDepthEdit =
+        inputRow(QStringLiteral("Rib Depth"), QStringLiteral("ribDepthEdit"), &ribDepthUnitLabel)
+            .first;
     const auto optical =
-        inputRow(QStringLiteral("Optical Error"), QStringLiteral("edOpticalError"), nullptr);
-    edOpticalError = optical.first;
+        inputRow(QStringLiteral("Optical Error"), QStringLiteral("opticalErrorEdit"), nullptr);
+    opticalErrorEdit = optical.first;
     optical.second->setText(QStringLiteral("mrad"));
     row->addStretch(1);
-    column->addWidget(gbInputs);
+    column->addWidget(inputsGroup);
 
-    lblMessage = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
-    lblMessage->setObjectName(QStringLiteral("lblBuildMessage"));
-    lblMessage->setWordWrap(true);
-    column->addWidget(lblMessage);
+    messageLabel = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
+    messageLabel->setObjectName(QStringLiteral("lblBuildMessage"));
+    messageLabel->setWordWrap(true);
+    column->addWidget(messageLabel);
 
     auto* tables = new QHBoxLayout;
-    numbers = makeTable(this);
-    numbers->setObjectName(QStringLiteral("tblBuildNumbers"));
-    numbers->setColumnCount(3);
-    numbers->setHorizontalHeaderLabels(
+    numbersTable = makeTable(this);
+    numbersTable->setObjectName(QStringLiteral("tblBuildNumbers"));
+    numbersTable->setColumnCount(3);
+    numbersTable->setHorizontalHeaderLabels(
         {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
-    numbers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    beams = new QTableView(this);
-    beams->setObjectName(QStringLiteral("tblBuildBeams"));
-    beams->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    beams->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    beams->verticalHeader()->setDefaultSectionSize(beams->fontMetrics().height() + 4);
-    beams->horizontalHeader()->setStretchLastSection(true);
-    beams->setSelectionBehavior(QAbstractItemView::SelectRows);
-    beams->verticalHeader()->hide();
-    beams->setWordWrap(false);
+    numbersTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    beamsView = new QTableView(this);
+    beamsView->setObjectName(QStringLiteral("tblBuildBeams"));
+    beamsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    beamsView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    beamsView->verticalHeader()->setDefaultSectionSize(beamsView->fontMetrics().height() + 4);
+    beamsView->horizontalHeader()->setStretchLastSection(true);
+    beamsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    beamsView->verticalHeader()->hide();
+    beamsView->setWordWrap(false);
     beamModel = new BuildBeamModel(this);
-    beams->setModel(beamModel);
-    tables->addWidget(numbers, 1);
-    tables->addWidget(beams, 1);
+    beamsView->setModel(beamModel);
+    tables->addWidget(numbersTable, 1);
+    tables->addWidget(beamsView, 1);
     column->addLayout(tables, 1);
 
     setInputs(DefaultSheetThicknessText(0), DefaultRibDepthText(0), DefaultOpticalErrorText(), 0);
@@ -170,11 +171,11 @@ void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,
                          const QString& opticalError, int unitIndex)
 {
     unitIndex_ = unitIndex;
-    edSheetThickness->setText(thickness);
-    edRibDepth->setText(ribDepth);
-    edOpticalError->setText(opticalError);
-    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
-    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    sheetThicknessEdit->setText(thickness);
+    ribDepthEdit->setText(ribDepth);
+    opticalErrorEdit->setText(opticalError);
+    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
+    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
     showNumbers();
 }
 
@@ -183,14 +184,14 @@ void BuildTab::switchUnit(int unitIndex)
     if (unitIndex == unitIndex_)
         return;
     const long double factor = unitIndex == 1 ? 0.001L : 1000.0L;
-    for (QLineEdit* edit : {edSheetThickness, edRibDepth}) {
+    for (QLineEdit* edit : {sheetThicknessEdit, ribDepthEdit}) {
         // A text that is not a number stays as typed; OK will say so.
         if (const auto value = ParseNumber(edit->text()))
             edit->setText(LengthText(static_cast<double>(*value * factor), unitIndex));
     }
     unitIndex_ = unitIndex;
-    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
-    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
+    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
     showNumbers();
 }
 
@@ -204,9 +205,9 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
         double* value;
         bool length;
     } fields[] = {
-        {"sheet thickness", edSheetThickness, &values[0], true},
-        {"rib depth", edRibDepth, &values[1], true},
-        {"optical error", edOpticalError, &values[2], false},
+        {"sheet thickness", sheetThicknessEdit, &values[0], true},
+        {"rib depth", ribDepthEdit, &values[1], true},
+        {"optical error", opticalErrorEdit, &values[2], false},
     };
     for (const auto& field : fields) {
         const auto value = ParseNumber(field.edit->text());
@@ -278,33 +279,33 @@ void BuildTab::clear()
 
 void BuildTab::showNumbers()
 {
-    numbers->setRowCount(0);
+    numbersTable->setRowCount(0);
     if (!data_) {
         beamModel->setBeams({}, unitIndex_);
-        lblMessage->setText(refusal_.isEmpty()
-                                ? QStringLiteral("Press OK to compute the build numbers.")
-                                : refusal_);
+        messageLabel->setText(refusal_.isEmpty()
+                                  ? QStringLiteral("Press OK to compute the build numbers.")
+                                  : refusal_);
         return;
     }
-    lblMessage->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
-                                       "centre line and from its edge, before bending."));
+    messageLabel->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
+                                         "centre line and from its edge, before bending."));
     const auto rows = WorkshopNumberTexts(*data_, unitIndex_);
-    numbers->setRowCount(int(rows.size()));
+    numbersTable->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const WorkshopTextRow& row = rows[size_t(i)];
-        numbers->setItem(i, 0, cellItem(row.label, Qt::AlignLeft));
-        numbers->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
-        numbers->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
+        numbersTable->setItem(i, 0, cellItem(row.label, Qt::AlignLeft));
+        numbersTable->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
+        numbersTable->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
     }
-    numbers->resizeColumnsToContents();
+    numbersTable->resizeColumnsToContents();
     // A table widget of a million rows would take the window down; the build
     // sheet and the report hold every beam.
     if (totalBeams_ > data_->beams.size()) {
-        lblMessage->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
-                                           "lists them all.")
-                                .arg(data_->beams.size())
-                                .arg(totalBeams_));
+        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
+                                             "lists them all.")
+                                  .arg(data_->beams.size())
+                                  .arg(totalBeams_));
     }
     beamModel->setBeams(data_->beams, unitIndex_);
-    beams->resizeColumnsToContents();
+    beamsView->resizeColumnsToContents();
 }

@@ -23,9 +23,9 @@ public:
 
     // Inputs as shown: sheet thickness and rib depth in the display unit, the
     // optical error in milliradians.
-    QLineEdit* edSheetThickness;
-    QLineEdit* edRibDepth;
-    QLineEdit* edOpticalError;
+    QLineEdit* sheetThicknessEdit;
+    QLineEdit* ribDepthEdit;
+    QLineEdit* opticalErrorEdit;
 
     // Sets the input texts, e.g. from a design file, and the unit they are in.
     void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
@@ -61,11 +61,11 @@ private:
     void showNumbers();
 
     int unitIndex_ = 0;
-    QLabel* lblThicknessUnit;
-    QLabel* lblRibDepthUnit;
-    QLabel* lblMessage;
-    QTableWidget* numbers;
-    QTableView* beams;
+    QLabel* thicknessUnitLabel;
+    QLabel* ribDepthUnitLabel;
+    QLabel* messageLabel;
+    QTableWidget* numbersTable;
+    QTableView* beamsView;
     BuildBeamModel* beamModel;
     std::optional<WorkshopInput> input_; // of the shown design, every beam
     std::optional<WorkshopData> data_;   // the beams shown

@@ -4,7 +4,7 @@
 #include "CurvePrint.h"
 #include "Prompts.h"
 #include "QtPrintSurface.h"
-#include "dlgPrintOne.h"
+#include "TemplatePrintDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,10 +58,10 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)
     PrintCurve(surface, plot, printer.copyCount());
 }
 
-QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        TemplateRequest request)
+QString PrintTemplateCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                             TemplateRequest request)
 {
-    TPrintOneForm dialog(owner, std::move(request), prompts, printer);
+    TemplatePrintDialog dialog(owner, std::move(request), prompts, printer);
     dialog.exec();
     return dialog.printedSummary();
 }

@@ -34,5 +34,5 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);
 // of request (no curve: the dialog says so); returns when it closes, with what
 // the last Print printed and where ("5 sheets printed to ..."), empty when
 // nothing.
-QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        TemplateRequest request);
+QString PrintTemplateCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                             TemplateRequest request);

@@ -29,12 +29,12 @@ public:
 
     TemplateOptions options() const;
 
-    QComboBox* cbPaper = nullptr;
-    QCheckBox* chkLandscape = nullptr;
-    QDoubleSpinBox* edMargin = nullptr;
-    QDoubleSpinBox* edOverlap = nullptr;
-    QCheckBox* chkOnePiece = nullptr;
-    QLabel* lblSummary = nullptr;
+    QComboBox* paperCombo = nullptr;
+    QCheckBox* landscapeCheck = nullptr;
+    QDoubleSpinBox* marginSpin = nullptr;
+    QDoubleSpinBox* overlapSpin = nullptr;
+    QCheckBox* onePieceCheck = nullptr;
+    QLabel* summaryLabel = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
 private:

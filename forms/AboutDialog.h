@@ -3,9 +3,9 @@
 
 #include "FixedTextDialog.h"
 
-class TInfoForm : public FixedTextDialog {
+class AboutDialog : public FixedTextDialog {
     Q_OBJECT
 public:
-    explicit TInfoForm(QWidget* owner);
+    explicit AboutDialog(QWidget* owner);
     static QStringList infoLines();
 };

@@ -1,9 +1,9 @@
-#include "dlgInfo.h"
+#include "AboutDialog.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QStringList TInfoForm::infoLines()
+QStringList AboutDialog::infoLines()
 {
     return {
         QStringLiteral("Vardelo"),
@@ -20,9 +20,10 @@ QStringList TInfoForm::infoLines()
     };
 }
 
-TInfoForm::TInfoForm(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
+AboutDialog::AboutDialog(QWidget* owner)
+    : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
 {
-    setObjectName(QStringLiteral("InfoForm"));
+    setObjectName(QStringLiteral("aboutDialog"));
     text_->setObjectName(QStringLiteral("memInfo"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "Cdraw.h"
-#include "Cparabola.h"
 #include "DesignCalc.h"
 #include "DesignValues.h"
 #include "Prompts.h"
@@ -27,27 +26,26 @@ class PlotImageWidget;
 class ResultTableModel;
 class BuildTab;
 
-class TMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The full-scale template of the shown design (no curve before OK).
     TemplateRequest shownTemplateRequest() const;
     // The same for Print 1:1, with the margin and overlap last chosen.
-    TemplateRequest printOneRequest() const;
+    TemplateRequest templatePrintRequest() const;
     // What the window's handlers share: the design values, the owned plot
-    // canvas and parabola, and the first-paint flag.
-    struct ModuleState {
+    // canvas and the first-show flag.
+    struct State {
         DesignValues values;
         CDraw* plotDraw = nullptr;
-        CParabola* parabola = nullptr;
-        bool firstPaint = true;
+        bool firstShow = true;
     };
 
     // prompts: where modal questions go; null selects the real dialogs.
-    explicit TMainForm(std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(std::unique_ptr<Prompts> prompts = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    const ModuleState& state() const { return state_; }
+    const State& state() const { return state_; }
 
     // Opens the design file at path as Open does after its dialog, with the
     // same messages for a file that cannot be used, then calculates it as
@@ -60,76 +58,75 @@ public:
     // tab does it when first shown, so that starting the window skips them.
     void buildTablesTab();
 
-    // Event handlers.
-    void FormPaint();
-    void FormResize();
-    void FormClose();
-    void btnOkClick();
-    void btnClearViewClick();
-    void mmExitClick();
-    void mmUseHelpClick();
-    void mmInfoClick();
-    void cbUnitChange();
-    void cbTypeChange();
-    void edReflectorWidhExit();
-    void edSamplingExit();
-    void edFocalPointHeightExit();
-    void mmOpenClick();
-    void mmSaveClick();
-    void mmSaveAsClick();
-    void mmeExportSBClick();
-    void mmePlotTableClick();
-    void mmeCurveClick();
-    void mmeRibDxfClick();
-    void mmeRibSvgClick();
-    void mmeBuildSheetClick();
-    void mmeTemplatePdfClick();
-    void mmPrintSamplesClick();
-    void mmPrintPlotClick();
-    void mmPrintOneClick();
-    void mmPrinterCalibrationClick();
+    // Fills the fields and unit labels before the window is first painted;
+    // later shows leave them alone.
+    void onFirstShow();
+    // Keeps the outer size at least 520 x 300 and draws the plot at its new size.
+    void onResize();
+    // Lets go of the plot canvas when the window closes.
+    void releasePlot();
 
-    // Controls, named as the handlers refer to them.
-    QComboBox* cbType;
-    QComboBox* cbUnit;
-    QLineEdit* edReflectorWidh;
-    QLineEdit* edSampling;
-    QLineEdit* edFocalPointHeight;
-    QLineEdit* edParabolarWidth;
-    QLabel* lblReflectorWithUnit;
-    QLabel* lblSamlingUnit;
-    QLabel* lblFocalPointHeigtUnit;
-    QLabel* lblParabolaWidthUnit;
-    QPushButton* btnOk;
-    QPushButton* btnClearView;
-    QTabWidget* pcView;
-    PlotImageWidget* imgPlot;
-    QWidget* tsTables;
+    // The commands of the buttons, the unit box and the menu.
+    void calculate(); // OK
+    void clearView();
+    void switchUnit();
+    void showHelp();
+    void showAbout();
+    void openDesign();
+    void saveDesign();
+    void saveDesignAs();
+    void exportBeamTable();
+    void exportCurveTable();
+    void exportCurvePicture();
+    void exportRibDxf();
+    void exportRibSvg();
+    void exportBuildSheet();
+    void exportTemplatePdf();
+    void printBeamTable();
+    void printCurve();
+    void printTemplate();
+    void calibratePrinter();
+
+    // Controls.
+    QComboBox* unitCombo;
+    QLineEdit* sheetWidthEdit;
+    QLineEdit* beamSpacingEdit;
+    QLineEdit* focalHeightEdit;
+    QLineEdit* apertureEdit;
+    QLabel* sheetWidthUnitLabel;
+    QLabel* beamSpacingUnitLabel;
+    QLabel* focalHeightUnitLabel;
+    QLabel* apertureUnitLabel;
+    QPushButton* okButton;
+    QPushButton* clearViewButton;
+    QTabWidget* viewTabs;
+    PlotImageWidget* plotWidget;
+    QWidget* tablesTab;
     // Null until the Tables tab is first shown (buildTablesTab).
-    QTableView* vstPlotTable = nullptr;
-    QTableView* vstSBTable = nullptr;
-    ResultTableModel* plotTableModel;
-    ResultTableModel* sbTableModel;
-    BuildTab* tsBuild;
+    QTableView* curveTableView = nullptr;
+    QTableView* beamTableView = nullptr;
+    ResultTableModel* curveTableModel;
+    ResultTableModel* beamTableModel;
+    BuildTab* buildTab;
 
-    QAction* mmOpen;
-    QAction* mmSave;
-    QAction* mmSaveAs;
-    QMenu* mmRecent;
-    QAction* mmPrintSamples;
-    QAction* mmPrintPlot;
-    QAction* mmPrintOne;
-    QAction* mmPrinterCalibration;
-    QAction* mmeExportSB;
-    QAction* mmePlotTable;
-    QAction* mmeRibDxf;
-    QAction* mmeRibSvg;
-    QAction* mmeBuildSheet;
-    QAction* mmeTemplatePdf;
-    QAction* mmeCurve;
-    QAction* mmExit;
-    QAction* mmUseHelp;
-    QAction* mmInfo;
+    QAction* openAction;
+    QAction* saveAction;
+    QAction* saveAsAction;
+    QMenu* recentMenu;
+    QAction* printBeamTableAction;
+    QAction* printCurveAction;
+    QAction* printTemplateAction;
+    QAction* printerCalibrationAction;
+    QAction* exportBeamTableAction;
+    QAction* exportCurveTableAction;
+    QAction* exportRibDxfAction;
+    QAction* exportRibSvgAction;
+    QAction* exportBuildSheetAction;
+    QAction* exportTemplatePdfAction;
+    QAction* exportCurvePictureAction;
+    QAction* exitAction;
+    QAction* helpAction;
+    QAction* aboutAction;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -139,13 +136,18 @@ protected:
 
 private:
     void buildLayout();
+    QWidget* buildInputPanel(QWidget* parent);
+    void buildScalingGroup(QWidget* panel);
+    void buildMaterialGroup(QWidget* panel);
+    void buildParabolaGroup(QWidget* panel);
+    QTabWidget* buildViewTabs(QWidget* parent);
     void buildMenu();
+    void connectMenu();
     QTableView* buildTable(QGroupBox* box, ResultTableModel* model);
-    bool isLengthField(const QLineEdit* edit) const;
-    // Runs the exit handler of a length field.
-    void leaveLengthField(QLineEdit* edit);
+    // The design value a length field edits; null for any other field.
+    double* lengthValueOf(const QLineEdit* edit);
     // Leaving a length field: parse, keep the old value on failure, rewrite.
-    void exitLengthField(QLineEdit* edit, double& value);
+    void leaveLengthField(QLineEdit* edit);
     // The standard error display of a command.
     void showCommandError(const QString& message);
 
@@ -171,7 +173,7 @@ private:
     // Open after its dialog: true when the design was loaded into the fields.
     bool loadDesignFile(const QString& path);
 
-    ModuleState state_;
+    State state_;
     // The last calculated design, kept so that a resize or a unit switch can
     // draw it again; its table rows live in the models. Clear View drops it.
     std::optional<DesignResult> shownDesign_;

@@ -1,5 +1,5 @@
 // The main window's file commands: design files and exports.
-#include "AppMain.h"
+#include "MainWindow.h"
 
 #include "AtomicFile.h"
 #include "BuildSheetPdf.h"
@@ -37,13 +37,13 @@ const QString kFileError = QStringLiteral("File Error");
 
 } // namespace
 
-void TMainForm::showFileError(const QString& message)
+void MainWindow::showFileError(const QString& message)
 {
     prompts_->showMessage(message, kFileError);
 }
 
-std::optional<QString> TMainForm::chooseTargetFile(const FileDialogRequest& request,
-                                                   const QString& extension)
+std::optional<QString> MainWindow::chooseTargetFile(const FileDialogRequest& request,
+                                                    const QString& extension)
 {
     // "No" to the overwrite question starts over with a fresh dialog.
     for (;;) {
@@ -58,7 +58,7 @@ std::optional<QString> TMainForm::chooseTargetFile(const FileDialogRequest& requ
     }
 }
 
-void TMainForm::mmOpenClick()
+void MainWindow::openDesign()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
@@ -72,7 +72,7 @@ void TMainForm::mmOpenClick()
     openDesignFile(*chosen);
 }
 
-bool TMainForm::openDesignFile(const QString& path)
+bool MainWindow::openDesignFile(const QString& path)
 {
     if (!loadDesignFile(path)) {
         if (!QFileInfo::exists(path))
@@ -82,11 +82,11 @@ bool TMainForm::openDesignFile(const QString& path)
     }
     RememberDesign(path);
     updateRecentMenu();
-    btnOkClick();
+    calculate();
     return true;
 }
 
-QString TMainForm::proposedDesignName() const
+QString MainWindow::proposedDesignName() const
 {
     // The design's own file, else a name in the folder used last.
     if (!state_.values.DesignFileName.isEmpty())
@@ -96,18 +96,18 @@ QString TMainForm::proposedDesignName() const
         folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::currentPath() : folder);
 }
 
-void TMainForm::updateRecentMenu()
+void MainWindow::updateRecentMenu()
 {
-    mmRecent->clear();
+    recentMenu->clear();
     const QStringList recent = RecentDesigns();
     for (const QString& path : recent) {
-        QAction* action = mmRecent->addAction(QDir::toNativeSeparators(path));
+        QAction* action = recentMenu->addAction(QDir::toNativeSeparators(path));
         connect(action, &QAction::triggered, this, [this, path] { openDesignFile(path); });
     }
-    mmRecent->setEnabled(!recent.isEmpty());
+    recentMenu->setEnabled(!recent.isEmpty());
 }
 
-bool TMainForm::loadDesignFile(const QString& path)
+bool MainWindow::loadDesignFile(const QString& path)
 {
     // The file is read and checked whole first: one that cannot be used
     // leaves the window exactly as it was.
@@ -129,37 +129,36 @@ bool TMainForm::loadDesignFile(const QString& path)
     }
 
     state_.values.DesignFileName = path;
-    cbType->setCurrentIndex(read.data.typeIndex);
-    cbUnit->setCurrentIndex(read.data.unitIndex);
-    cbUnitChange();
-    edReflectorWidh->setText(read.data.reflectorWidthText);
-    edSampling->setText(read.data.samplingText);
-    edFocalPointHeight->setText(read.data.focalPointHeightText);
-    edParabolarWidth->setText(QStringLiteral("0,0"));
+    unitCombo->setCurrentIndex(read.data.unitIndex);
+    switchUnit();
+    sheetWidthEdit->setText(read.data.reflectorWidthText);
+    beamSpacingEdit->setText(read.data.samplingText);
+    focalHeightEdit->setText(read.data.focalPointHeightText);
+    apertureEdit->setText(QStringLiteral("0,0"));
     state_.values.ReflectorWidth = read.reflectorWidth;
     state_.values.Sampling = read.sampling;
     state_.values.FocalPointHeight = read.focalPointHeight;
     state_.values.ParabolaWidth = 0.0;
-    tsBuild->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
-                       read.data.opticalErrorText, read.data.unitIndex);
+    buildTab->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
+                        read.data.opticalErrorText, read.data.unitIndex);
     return true;
 }
 
-void TMainForm::mmSaveClick()
+void MainWindow::saveDesign()
 {
     if (state_.values.DesignFileName.isEmpty()) {
-        mmSaveAsClick();
+        saveDesignAs();
         return;
     }
     DesignFileData data;
-    data.typeIndex = cbType->currentIndex();
-    data.unitIndex = cbUnit->currentIndex();
-    data.reflectorWidthText = edReflectorWidh->text();
-    data.samplingText = edSampling->text();
-    data.focalPointHeightText = edFocalPointHeight->text();
-    data.sheetThicknessText = tsBuild->edSheetThickness->text();
-    data.ribDepthText = tsBuild->edRibDepth->text();
-    data.opticalErrorText = tsBuild->edOpticalError->text();
+    // The data's Type stays 0: "Metric", the only system.
+    data.unitIndex = unitCombo->currentIndex();
+    data.reflectorWidthText = sheetWidthEdit->text();
+    data.samplingText = beamSpacingEdit->text();
+    data.focalPointHeightText = focalHeightEdit->text();
+    data.sheetThicknessText = buildTab->sheetThicknessEdit->text();
+    data.ribDepthText = buildTab->ribDepthEdit->text();
+    data.opticalErrorText = buildTab->opticalErrorEdit->text();
     QString error;
     if (!WriteDesignFile(state_.values.DesignFileName, data, &error)) {
         showFileError(error);
@@ -169,7 +168,7 @@ void TMainForm::mmSaveClick()
     updateRecentMenu();
 }
 
-void TMainForm::mmSaveAsClick()
+void MainWindow::saveDesignAs()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
@@ -179,11 +178,11 @@ void TMainForm::mmSaveAsClick()
     if (!target)
         return;
     state_.values.DesignFileName = *target;
-    mmSaveClick();
+    saveDesign();
 }
 
-void TMainForm::exportTable(const ResultTableModel& model, const QString& proposedName,
-                            const QString& title)
+void MainWindow::exportTable(const ResultTableModel& model, const QString& proposedName,
+                             const QString& title)
 {
     FileDialogRequest request;
     request.title = title;
@@ -197,21 +196,22 @@ void TMainForm::exportTable(const ResultTableModel& model, const QString& propos
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
-void TMainForm::mmeExportSBClick()
+void MainWindow::exportBeamTable()
 {
-    exportTable(*sbTableModel, QStringLiteral("SupportingBeams.csv"),
+    exportTable(*beamTableModel, QStringLiteral("SupportingBeams.csv"),
                 QStringLiteral("Export Beam Table"));
 }
 
-void TMainForm::mmePlotTableClick()
+void MainWindow::exportCurveTable()
 {
-    exportTable(*plotTableModel, QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"));
+    exportTable(*curveTableModel, QStringLiteral("Curve.csv"),
+                QStringLiteral("Export Curve Table"));
 }
 
-void TMainForm::mmeCurveClick()
+void MainWindow::exportCurvePicture()
 {
     // The picture as it is now, before a dialog can cover or change the plot.
-    const QImage picture = imgPlot->image()->raster().copy();
+    const QImage picture = plotWidget->image()->raster().copy();
     FileDialogRequest request;
     request.title = QStringLiteral("Export Curve Picture");
     request.filter = kJpgFilter;
@@ -224,14 +224,14 @@ void TMainForm::mmeCurveClick()
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
-void TMainForm::exportWorkshopFile(const QString& title, const QString& filter,
-                                   const QString& proposedName, const QString& extension,
-                                   const std::function<bool(const QString&, QString*)>& write)
+void MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
+                                    const QString& proposedName, const QString& extension,
+                                    const std::function<bool(const QString&, QString*)>& write)
 {
-    if (!tsBuild->data()) {
-        showCommandError(tsBuild->refusal().isEmpty()
+    if (!buildTab->data()) {
+        showCommandError(buildTab->refusal().isEmpty()
                              ? QStringLiteral("There are no build numbers yet: press OK first.")
-                             : tsBuild->refusal());
+                             : buildTab->refusal());
         return;
     }
     FileDialogRequest request;
@@ -246,36 +246,36 @@ void TMainForm::exportWorkshopFile(const QString& title, const QString& filter,
         showFileError(reason);
 }
 
-void TMainForm::mmeRibDxfClick()
+void MainWindow::exportRibDxf()
 {
     exportWorkshopFile(
         QStringLiteral("Export Rib (DXF)"),
         QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"), QStringLiteral("Rib.dxf"),
         QStringLiteral(".dxf"), [this](const QString& path, QString* error) {
             RibOutline rib;
-            return tsBuild->fullData(nullptr, &rib, error) && WriteRibDxf(rib, path, error);
+            return buildTab->fullData(nullptr, &rib, error) && WriteRibDxf(rib, path, error);
         });
 }
 
-void TMainForm::mmeRibSvgClick()
+void MainWindow::exportRibSvg()
 {
     exportWorkshopFile(
         QStringLiteral("Export Rib (SVG)"),
         QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"), QStringLiteral("Rib.svg"),
         QStringLiteral(".svg"), [this](const QString& path, QString* error) {
             RibOutline rib;
-            return tsBuild->fullData(nullptr, &rib, error) && WriteRibSvg(rib, path, error);
+            return buildTab->fullData(nullptr, &rib, error) && WriteRibSvg(rib, path, error);
         });
 }
 
-void TMainForm::mmeBuildSheetClick()
+void MainWindow::exportBuildSheet()
 {
     exportWorkshopFile(QStringLiteral("Export Build Sheet (PDF)"),
                        QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*"),
                        QStringLiteral("BuildSheet.pdf"), QStringLiteral(".pdf"),
                        [this](const QString& path, QString* error) {
                            BuildSheetContent content;
-                           if (!tsBuild->fullData(&content.data, &content.rib, error))
+                           if (!buildTab->fullData(&content.data, &content.rib, error))
                                return false;
                            content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
                            content.unitIndex = state_.values.UnitIndex;
@@ -286,7 +286,7 @@ void TMainForm::mmeBuildSheetClick()
                        });
 }
 
-TemplateRequest TMainForm::shownTemplateRequest() const
+TemplateRequest MainWindow::shownTemplateRequest() const
 {
     if (!shownDesign_)
         return {};
@@ -294,12 +294,12 @@ TemplateRequest TMainForm::shownTemplateRequest() const
     // The beam rows live in the beam table now.
     request.beamX.clear();
     if (shownDesign_->hasBeams)
-        for (const TableRow& row : sbTableModel->rows())
+        for (const TableRow& row : beamTableModel->rows())
             request.beamX.push_back(std::abs(row.x));
     return request;
 }
 
-void TMainForm::mmeTemplatePdfClick()
+void MainWindow::exportTemplatePdf()
 {
     if (!shownDesign_) {
         showCommandError(QStringLiteral("There is no curve to print yet: press OK first."));
