@@ -1,14 +1,13 @@
 #include "CalibrationDialog.h"
 
 #include "CalibrationSheet.h"
-#include "FileNames.h"
+#include "FileTargets.h"
 #include "NumText.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
 #include "TemplateSheets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -238,24 +237,15 @@ void CalibrationDialog::printSheet()
 
 void CalibrationDialog::exportSheet()
 {
-    FileDialogRequest request;
-    request.title = QStringLiteral("Export Printer Calibration Sheet (PDF)");
-    request.filter = QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*");
-    request.fileName =
-        ProposedExportFileName(QDir::currentPath(), QStringLiteral("Calibration.pdf"));
     // As the window's exports: ".pdf" added when missing, and "No" to
     // overwriting starts over with a fresh dialog.
-    std::optional<QString> path;
-    for (;;) {
-        const std::optional<QString> chosen = prompts_.saveFile(request);
-        if (!chosen)
-            return;
-        path = WithDefaultExtension(*chosen, QStringLiteral(".pdf"));
-        if (!RegularFileExists(*path) ||
-            prompts_.askYesNo(QStringLiteral("File already exists. Overwrite?"),
-                              QStringLiteral("Question")))
-            break;
-    }
+    const std::optional<QString> path =
+        ChooseTargetFile(prompts_,
+                         ExportFileRequest(QStringLiteral("Export Printer Calibration Sheet (PDF)"),
+                                           kPdfFilter, QStringLiteral("Calibration.pdf")),
+                         QStringLiteral(".pdf"));
+    if (!path)
+        return;
     paperChanged();
     QString error;
     if (!WriteCalibrationPdf(paperMm_, paperName_, *path, &error))

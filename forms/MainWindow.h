@@ -153,10 +153,6 @@ private:
 
     // A file that could not be read or written: "File Error" box.
     void showFileError(const QString& message);
-    // Asks for a file to write until the user accepts one or cancels; the
-    // extension is added when the chosen path has no "." at all.
-    std::optional<QString> chooseTargetFile(const FileDialogRequest& request,
-                                            const QString& extension);
     void exportTable(const ResultTableModel& model, const QString& proposedName,
                      const QString& title);
     // Asks for a target and writes one workshop file with write(path, error);
@@ -164,8 +160,6 @@ private:
     void exportWorkshopFile(const QString& title, const QString& filter,
                             const QString& proposedName, const QString& extension,
                             const std::function<bool(const QString&, QString*)>& write);
-    // What Open and Save As propose.
-    QString proposedDesignName() const;
     // Refills File > Recent Designs from the user's settings.
     void updateRecentMenu();
     // Draws the last calculated design in the unit shown, or the empty axes.

@@ -5,7 +5,7 @@
 #include "BuildSheetPdf.h"
 #include "BuildTab.h"
 #include "DesignFile.h"
-#include "FileNames.h"
+#include "FileTargets.h"
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotImageWidget.h"
@@ -30,9 +30,6 @@
 
 namespace {
 
-const QString kDesignFilter = QStringLiteral("ini files (*.ini)|*.ini|All files (*.*)|*.*");
-const QString kCsvFilter = QStringLiteral("csv files (*.csv)|*.csv|All files (*.*)|*.*");
-const QString kJpgFilter = QStringLiteral("jpg files (*.jpg)|*.jpg|All files (*.*)|*.*");
 const QString kFileError = QStringLiteral("File Error");
 
 } // namespace
@@ -42,28 +39,12 @@ void MainWindow::showFileError(const QString& message)
     prompts_->showMessage(message, kFileError);
 }
 
-std::optional<QString> MainWindow::chooseTargetFile(const FileDialogRequest& request,
-                                                    const QString& extension)
-{
-    // "No" to the overwrite question starts over with a fresh dialog.
-    for (;;) {
-        const std::optional<QString> chosen = prompts_->saveFile(request);
-        if (!chosen)
-            return std::nullopt;
-        const QString candidate = WithDefaultExtension(*chosen, extension);
-        if (!RegularFileExists(candidate) ||
-            prompts_->askYesNo(QStringLiteral("File already exists. Overwrite?"),
-                               QStringLiteral("Question")))
-            return candidate;
-    }
-}
-
 void MainWindow::openDesign()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filter = kDesignFilter;
-    request.fileName = proposedDesignName();
+    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
@@ -84,16 +65,6 @@ bool MainWindow::openDesignFile(const QString& path)
     updateRecentMenu();
     calculate();
     return true;
-}
-
-QString MainWindow::proposedDesignName() const
-{
-    // The design's own file, else a name in the folder used last.
-    if (!state_.values.DesignFileName.isEmpty())
-        return state_.values.DesignFileName;
-    const QString folder = LastDesignFolder();
-    return ProposedDesignFileName(
-        folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::currentPath() : folder);
 }
 
 void MainWindow::updateRecentMenu()
@@ -173,8 +144,9 @@ void MainWindow::saveDesignAs()
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
     request.filter = kDesignFilter;
-    request.fileName = proposedDesignName();
-    const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".ini"));
+    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_, request, QStringLiteral(".ini"));
     if (!target)
         return;
     state_.values.DesignFileName = *target;
@@ -184,11 +156,8 @@ void MainWindow::saveDesignAs()
 void MainWindow::exportTable(const ResultTableModel& model, const QString& proposedName,
                              const QString& title)
 {
-    FileDialogRequest request;
-    request.title = title;
-    request.filter = kCsvFilter;
-    request.fileName = ProposedExportFileName(QDir::currentPath(), proposedName);
-    const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".csv"));
+    const std::optional<QString> target = ChooseTargetFile(
+        *prompts_, ExportFileRequest(title, kCsvFilter, proposedName), QStringLiteral(".csv"));
     if (!target)
         return;
     QString reason;
@@ -212,11 +181,11 @@ void MainWindow::exportCurvePicture()
 {
     // The picture as it is now, before a dialog can cover or change the plot.
     const QImage picture = plotWidget->image()->raster().copy();
-    FileDialogRequest request;
-    request.title = QStringLiteral("Export Curve Picture");
-    request.filter = kJpgFilter;
-    request.fileName = ProposedExportFileName(QDir::currentPath(), QStringLiteral("Curve.jpg"));
-    const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".jpg"));
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_,
+                         ExportFileRequest(QStringLiteral("Export Curve Picture"), kJpgFilter,
+                                           QStringLiteral("Curve.jpg")),
+                         QStringLiteral(".jpg"));
     if (!target)
         return;
     QString reason;
@@ -234,11 +203,8 @@ void MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
                              : buildTab->refusal());
         return;
     }
-    FileDialogRequest request;
-    request.title = title;
-    request.filter = filter;
-    request.fileName = ProposedExportFileName(QDir::currentPath(), proposedName);
-    const std::optional<QString> target = chooseTargetFile(request, extension);
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_, ExportFileRequest(title, filter, proposedName), extension);
     if (!target)
         return;
     QString reason;
@@ -270,20 +236,18 @@ void MainWindow::exportRibSvg()
 
 void MainWindow::exportBuildSheet()
 {
-    exportWorkshopFile(QStringLiteral("Export Build Sheet (PDF)"),
-                       QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*"),
-                       QStringLiteral("BuildSheet.pdf"), QStringLiteral(".pdf"),
-                       [this](const QString& path, QString* error) {
-                           BuildSheetContent content;
-                           if (!buildTab->fullData(&content.data, &content.rib, error))
-                               return false;
-                           content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
-                           content.unitIndex = state_.values.UnitIndex;
-                           content.date = QDate::currentDate();
-                           content.title =
-                               QFileInfo(state_.values.DesignFileName).completeBaseName();
-                           return WriteBuildSheetPdf(content, path, error);
-                       });
+    exportWorkshopFile(
+        QStringLiteral("Export Build Sheet (PDF)"), kPdfFilter, QStringLiteral("BuildSheet.pdf"),
+        QStringLiteral(".pdf"), [this](const QString& path, QString* error) {
+            BuildSheetContent content;
+            if (!buildTab->fullData(&content.data, &content.rib, error))
+                return false;
+            content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
+            content.unitIndex = state_.values.UnitIndex;
+            content.date = QDate::currentDate();
+            content.title = QFileInfo(state_.values.DesignFileName).completeBaseName();
+            return WriteBuildSheetPdf(content, path, error);
+        });
 }
 
 TemplateRequest MainWindow::shownTemplateRequest() const
@@ -323,11 +287,11 @@ void MainWindow::exportTemplatePdf()
         showCommandError(plan.refusal);
         return;
     }
-    FileDialogRequest request;
-    request.title = QStringLiteral("Export Full-Scale Template (PDF)");
-    request.filter = QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*");
-    request.fileName = ProposedExportFileName(QDir::currentPath(), QStringLiteral("Template.pdf"));
-    const std::optional<QString> target = chooseTargetFile(request, QStringLiteral(".pdf"));
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_,
+                         ExportFileRequest(QStringLiteral("Export Full-Scale Template (PDF)"),
+                                           kPdfFilter, QStringLiteral("Template.pdf")),
+                         QStringLiteral(".pdf"));
     if (!target)
         return;
     QString reason;

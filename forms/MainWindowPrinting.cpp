@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "CalibrationDialog.h"
+#include "FileTargets.h"
 #include "PlotImageWidget.h"
 #include "PrintCommands.h"
 #include "QtPrintSurface.h"

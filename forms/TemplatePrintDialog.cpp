@@ -1,7 +1,7 @@
 #include "TemplatePrintDialog.h"
 
 #include "ClassicFont.h"
-#include "PrintCommands.h"
+#include "FileTargets.h"
 #include "PrinterCorrection.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
