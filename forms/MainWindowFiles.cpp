@@ -15,7 +15,7 @@
 #include "RibDxf.h"
 #include "RibSvg.h"
 #include "TableCsv.h"
-#include "TemplateOptionsDialog.h"
+#include "TemplateOptionsStore.h"
 #include "TemplatePdf.h"
 #include "TemplateSheets.h"
 

@@ -7,7 +7,7 @@
 #include "PrintCommands.h"
 #include "QtPrintSurface.h"
 #include "ResultTableModel.h"
-#include "TemplateOptionsDialog.h"
+#include "TemplateOptionsStore.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

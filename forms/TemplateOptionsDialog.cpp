@@ -1,7 +1,5 @@
 #include "TemplateOptionsDialog.h"
 
-#include "UserSettings.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,16 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-double lengthOr(const QVariant& value, double max, double fallback)
-{
-    bool ok = false;
-    const double mm = value.toDouble(&ok);
-    return ok && std::isfinite(mm) && mm >= 0 && mm <= max ? mm : fallback;
-}
 
 QDoubleSpinBox* lengthBox(QWidget* parent, double max, double value)
 {
@@ -37,33 +26,6 @@ QDoubleSpinBox* lengthBox(QWidget* parent, double max, double value)
 }
 
 } // namespace
-
-TemplateOptions StoredTemplateOptions()
-{
-    QSettings s = UserSettings();
-    TemplateOptions options;
-    s.beginGroup(QStringLiteral("Template"));
-    options.paper =
-        PaperKindNamed(s.value(QStringLiteral("Paper")).toString()).value_or(PaperKind::A4);
-    options.landscape = s.value(QStringLiteral("Landscape"), false).toBool();
-    options.marginMm =
-        lengthOr(s.value(QStringLiteral("Margin")), kMaxTemplateMarginMm, kDefaultTemplateMarginMm);
-    options.overlapMm = lengthOr(s.value(QStringLiteral("Overlap")), kMaxTemplateOverlapMm,
-                                 kDefaultTemplateOverlapMm);
-    options.onePiece = s.value(QStringLiteral("OnePiece"), false).toBool();
-    return options;
-}
-
-void StoreTemplateOptions(const TemplateOptions& options)
-{
-    QSettings s = UserSettings();
-    s.beginGroup(QStringLiteral("Template"));
-    s.setValue(QStringLiteral("Paper"), PaperName(options.paper));
-    s.setValue(QStringLiteral("Landscape"), options.landscape);
-    s.setValue(QStringLiteral("Margin"), options.marginMm);
-    s.setValue(QStringLiteral("Overlap"), options.overlapMm);
-    s.setValue(QStringLiteral("OnePiece"), options.onePiece);
-}
 
 TemplateOptionsDialog::TemplateOptionsDialog(
     QWidget* parent, const TemplateOptions& proposed,

@@ -14,11 +14,6 @@ class QDialogButtonBox;
 class QDoubleSpinBox;
 class QLabel;
 
-// The choices of the last export, or the defaults; values out of range in
-// the settings fall back to the defaults.
-TemplateOptions StoredTemplateOptions();
-void StoreTemplateOptions(const TemplateOptions& options);
-
 class TemplateOptionsDialog : public QDialog {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "ClassicFont.h"
 #include "FileTargets.h"
 #include "PrinterCorrection.h"
+#include "PrinterPaper.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
 #include "TemplatePreviewImage.h"
@@ -27,34 +28,14 @@ constexpr int kPrintX = 315;
 constexpr int kCloseX = 419;
 constexpr int kButtonsY = 8;
 
+// The printer's paper as the template needs it.
+PrinterPaper PaperOf(const QPrinter& printer)
+{
+    return {printer.pageLayout(), printer.printerName(),
+            printer.outputFormat() == QPrinter::PdfFormat};
+}
+
 } // namespace
-
-double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm)
-{
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Millimeter);
-    const QMarginsF least = layout.minimumMargins();
-    return std::max({wantedMm, least.left(), least.top(), least.right(), least.bottom()});
-}
-
-void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
-{
-    const QPageLayout layout = printer.pageLayout();
-    request.customPaperMm.reset();
-    request.customPaperName.clear();
-    if (const std::optional<PaperKind> kind = PaperKindOf(layout.pageSize().id())) {
-        request.paper = *kind;
-        request.landscape = layout.orientation() == QPageLayout::Landscape;
-    } else {
-        request.customPaperMm = layout.fullRect(QPageLayout::Millimeter).size();
-        request.customPaperName = layout.pageSize().name();
-    }
-    request.marginMm = PrinterTemplateMarginMm(printer, request.marginMm);
-    request.onePiece = false;
-    // A file printed to PDF is corrected as the PDF export is.
-    request.correction = StoredPrinterCorrection(
-        printer.outputFormat() == QPrinter::PdfFormat ? kPdfExportTarget : printer.printerName());
-}
 
 TemplatePrintDialog::TemplatePrintDialog(QWidget* owner, TemplateRequest request, Prompts& prompts,
                                          QPrinter& printer)
@@ -133,7 +114,7 @@ void TemplatePrintDialog::setUpPrinter()
 void TemplatePrintDialog::replan(std::optional<QPointF> vertexMm)
 {
     if (state_.printerReady) {
-        ApplyPrinterPaper(state_.request, printer_);
+        ApplyPrinterPaper(state_.request, PaperOf(printer_));
         state_.request.vertexMm = vertexMm;
         state_.plan = PlanTemplate(state_.request);
         state_.printerReady = state_.plan.ready;

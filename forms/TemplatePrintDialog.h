@@ -25,16 +25,6 @@ struct TemplatePrintState {
     QPoint grab; // pointer in curveOverlay when the drag entered it
 };
 
-// The margin to print with: the one wanted, or more where the printer cannot
-// print so close to the paper's edge.
-double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm);
-// The template request for printer's paper: its kind when it is one of the
-// known papers (so that it prints as the export of that paper does), its own
-// size and name otherwise; the request's margin, raised to what the printer
-// needs; the correction stored for the printer ("PDF export" for a PDF
-// file). Overlap and the rest of the request are kept.
-void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer);
-
 class TemplatePrintDialog : public QDialog {
     Q_OBJECT
 public:
