@@ -223,33 +223,30 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
     return WorkshopInputOf(result, values[0], values[1], values[2]);
 }
 
-QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
+QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int unitIndex)
 {
     unitIndex_ = unitIndex;
-    input_.reset();
+    design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();
-    std::optional<WorkshopInput> input = inputFor(result, unitIndex, &refusal_);
+    std::optional<WorkshopInput> input =
+        design ? inputFor(*design, unitIndex, &refusal_) : std::nullopt;
     if (input) {
         // The tab computes the beams it shows, and the rib of those to learn
         // whether it can be cut; the exports compute everything from the
-        // input when asked. A million beams would otherwise cost OK a second
+        // design when asked. A million beams would otherwise cost OK a second
         // and the window a hundred megabytes for numbers nobody looks at.
-        // The beams shown stand in for all of them for a moment, without a
-        // copy of a million positions.
-        std::vector<double> all = std::move(input->beamX);
-        input->beamX.assign(all.begin(),
-                            all.begin() + std::ptrdiff_t(std::min(all.size(), kMostBeamRowsShown)));
+        const size_t total = input->beamX.size();
+        input->beamX.resize(std::min(total, kMostBeamRowsShown));
+        input->beamX.shrink_to_fit();
         WorkshopData data;
         RibOutline rib;
-        const bool computed = ComputeWorkshopData(*input, &data, &refusal_) &&
-                              MakeRibOutline(*input, &rib, &refusal_);
-        input->beamX = std::move(all);
-        if (computed) {
-            totalBeams_ = input->beamX.size();
+        if (ComputeWorkshopData(*input, &data, &refusal_) &&
+            MakeRibOutline(*input, &rib, &refusal_)) {
+            totalBeams_ = total;
             data_ = std::move(data);
-            input_ = std::move(input);
+            design_ = std::move(design);
         }
     }
     showNumbers();
@@ -258,19 +255,23 @@ QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
 
 bool BuildTab::fullData(WorkshopData* data, RibOutline* rib, QString* error) const
 {
-    if (!input_) {
+    if (!design_ || !data_) {
         if (error)
             *error =
                 refusal_.isEmpty() ? QStringLiteral("There are no build numbers yet.") : refusal_;
         return false;
     }
-    return (!data || ComputeWorkshopData(*input_, data, error)) &&
-           (!rib || MakeRibOutline(*input_, rib, error));
+    // Every beam of the design, with the inputs as they were for the beams shown.
+    const WorkshopInput& shown = data_->input;
+    const WorkshopInput input =
+        WorkshopInputOf(*design_, shown.sheetThickness, shown.ribDepth, shown.opticalErrorMrad);
+    return (!data || ComputeWorkshopData(input, data, error)) &&
+           (!rib || MakeRibOutline(input, rib, error));
 }
 
 void BuildTab::clear()
 {
-    input_.reset();
+    design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();

@@ -51,6 +51,13 @@ bool isEditingKey(const QKeyEvent* key)
     }
 }
 
+// One table of a held design, sharing its ownership.
+std::shared_ptr<const std::vector<TableRow>> RowsOf(const std::shared_ptr<DesignResult>& design,
+                                                    std::vector<TableRow> DesignResult::*rows)
+{
+    return {design, &(design.get()->*rows)};
+}
+
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
@@ -152,6 +159,7 @@ void MainWindow::showAbout()
 void MainWindow::clearView()
 {
     shownDesign_.reset();
+    shownBeams_.reset();
     onResize();
     curveTableModel->clear();
     beamTableModel->clear();
@@ -276,14 +284,16 @@ void MainWindow::calculate()
         beamSpacingEdit->setText(result.samplingText);
     }
 
-    buildTab->showDesign(result, state_.values.UnitIndex);
-    // The rows move into the models; the curve stays for redrawing.
-    curveTableModel->setRows(std::move(result.curveRows));
-    if (result.hasBeams)
-        beamTableModel->setRows(std::move(result.beamRows));
-    result.curveRows = {};
-    result.beamRows = {};
-    shownDesign_ = std::move(result);
+    // Held once: the tables and the Build tab view it, the plot draws it, the
+    // exports and printouts read it.
+    shownDesign_ = std::make_shared<DesignResult>(std::move(result));
+    buildTab->showDesign(shownDesign_, state_.values.UnitIndex);
+    curveTableModel->showRows(RowsOf(shownDesign_, &DesignResult::curveRows));
+    // A design without beams leaves the beam table as it was.
+    if (shownDesign_->hasBeams) {
+        shownBeams_ = RowsOf(shownDesign_, &DesignResult::beamRows);
+        beamTableModel->showRows(shownBeams_);
+    }
     drawPlot();
 }
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -29,10 +29,6 @@ class BuildTab;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // The full-scale template of the shown design (no curve before OK).
-    TemplateRequest shownTemplateRequest() const;
-    // The same for Print 1:1, with the margin and overlap last chosen.
-    TemplateRequest templatePrintRequest() const;
     // What the window's handlers share: the design values, the owned plot
     // canvas and the first-show flag.
     struct State {
@@ -46,6 +42,12 @@ public:
     ~MainWindow() override;
 
     const State& state() const { return state_; }
+    // The last calculated design; null before OK and after Clear View.
+    std::shared_ptr<const DesignResult> shownDesign() const { return shownDesign_; }
+    // The full-scale template of the shown design (no curve before OK).
+    TemplateRequest shownTemplateRequest() const;
+    // The same for Print 1:1, with the margin and overlap last chosen.
+    TemplateRequest templatePrintRequest() const;
 
     // Opens the design file at path as Open does after its dialog, with the
     // same messages for a file that cannot be used, then calculates it as
@@ -153,7 +155,10 @@ private:
 
     // A file that could not be read or written: "File Error" box.
     void showFileError(const QString& message);
-    void exportTable(const ResultTableModel& model, const QString& proposedName,
+    // The rows the two tables show; none before OK.
+    const std::vector<TableRow>& curveRows() const;
+    const std::vector<TableRow>& beamRows() const;
+    void exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
                      const QString& title);
     // Asks for a target and writes one workshop file with write(path, error);
     // nothing to write before OK has given build numbers.
@@ -168,9 +173,13 @@ private:
     bool loadDesignFile(const QString& path);
 
     State state_;
-    // The last calculated design, kept so that a resize or a unit switch can
-    // draw it again; its table rows live in the models. Clear View drops it.
-    std::optional<DesignResult> shownDesign_;
+    // The last calculated design, held once for the plot, the tables, the
+    // Build tab, the exports and the printouts; Clear View drops it. Only its
+    // label scale changes after OK, with the unit shown.
+    std::shared_ptr<DesignResult> shownDesign_;
+    // The beam rows shown: the shown design's, or those of the last design
+    // that had beams when the shown one has none.
+    std::shared_ptr<const std::vector<TableRow>> shownBeams_;
     // The printer the print dialogs configure; made on first use.
     QPrinter& printer();
 

@@ -11,7 +11,6 @@
 #include "PlotImageWidget.h"
 #include "PrinterCorrection.h"
 #include "RecentDesigns.h"
-#include "ResultTableModel.h"
 #include "RibDxf.h"
 #include "RibSvg.h"
 #include "TableCsv.h"
@@ -25,8 +24,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-
-#include <cmath>
 
 namespace {
 
@@ -153,7 +150,19 @@ void MainWindow::saveDesignAs()
     saveDesign();
 }
 
-void MainWindow::exportTable(const ResultTableModel& model, const QString& proposedName,
+const std::vector<TableRow>& MainWindow::curveRows() const
+{
+    static const std::vector<TableRow> none;
+    return shownDesign_ ? shownDesign_->curveRows : none;
+}
+
+const std::vector<TableRow>& MainWindow::beamRows() const
+{
+    static const std::vector<TableRow> none;
+    return shownBeams_ ? *shownBeams_ : none;
+}
+
+void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
                              const QString& title)
 {
     const std::optional<QString> target = ChooseTargetFile(
@@ -161,20 +170,19 @@ void MainWindow::exportTable(const ResultTableModel& model, const QString& propo
     if (!target)
         return;
     QString reason;
-    if (!WriteTableCsv(*target, model.rows(), state_.values.UnitIndex, &reason))
+    if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason))
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
 void MainWindow::exportBeamTable()
 {
-    exportTable(*beamTableModel, QStringLiteral("SupportingBeams.csv"),
+    exportTable(beamRows(), QStringLiteral("SupportingBeams.csv"),
                 QStringLiteral("Export Beam Table"));
 }
 
 void MainWindow::exportCurveTable()
 {
-    exportTable(*curveTableModel, QStringLiteral("Curve.csv"),
-                QStringLiteral("Export Curve Table"));
+    exportTable(curveRows(), QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"));
 }
 
 void MainWindow::exportCurvePicture()
@@ -254,13 +262,7 @@ TemplateRequest MainWindow::shownTemplateRequest() const
 {
     if (!shownDesign_)
         return {};
-    TemplateRequest request = TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
-    // The beam rows live in the beam table now.
-    request.beamX.clear();
-    if (shownDesign_->hasBeams)
-        for (const TableRow& row : beamTableModel->rows())
-            request.beamX.push_back(std::abs(row.x));
-    return request;
+    return TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
 }
 
 void MainWindow::exportTemplatePdf()

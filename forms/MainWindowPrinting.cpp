@@ -6,7 +6,6 @@
 #include "PlotImageWidget.h"
 #include "PrintCommands.h"
 #include "QtPrintSurface.h"
-#include "ResultTableModel.h"
 #include "TemplateOptionsStore.h"
 
 #include <QPrinter>
@@ -26,7 +25,7 @@ void MainWindow::printBeamTable()
 {
     ProposeOutputFile(printer(), state_.values.DesignFileName,
                       QStringLiteral("SupportingBeams.pdf"));
-    PrintBeamTableCommand(*prompts_, printer(), beamTableModel->rows(), state_.values.UnitIndex);
+    PrintBeamTableCommand(*prompts_, printer(), beamRows(), state_.values.UnitIndex);
 }
 
 void MainWindow::printCurve()

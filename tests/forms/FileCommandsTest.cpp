@@ -267,6 +267,37 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
     EXPECT_EQ(lines.size() - 2, window->curveTableModel->rowCount()) << "header + rows, CR LF each";
 }
 
+TEST_F(FileCommandsTest, TablesAndExportsReadTheDesignHeldOnce)
+{
+    const QByteArray startBeams("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
+                                "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n");
+    clickOk();
+    const std::shared_ptr<const DesignResult> start = window->shownDesign();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(window->curveTableModel->rows().data(), start->curveRows.data());
+    EXPECT_EQ(window->beamTableModel->rows().data(), start->beamRows.data());
+
+    // A design without beams leaves the beam table, and so its export and
+    // printout, as they were; the curve is the new design's.
+    typeInto(window->beamSpacingEdit, "0");
+    clickOk();
+    const std::shared_ptr<const DesignResult> flat = window->shownDesign();
+    ASSERT_NE(flat, start);
+    EXPECT_FALSE(flat->hasBeams);
+    EXPECT_EQ(window->curveTableModel->rows().data(), flat->curveRows.data());
+    EXPECT_EQ(window->beamTableModel->rows().data(), start->beamRows.data());
+    prompts->choose(path("beams"));
+    window->exportBeamTableAction->trigger();
+    EXPECT_EQ(ReadBytes(path("beams.csv")), startBeams);
+    EXPECT_TRUE(window->shownTemplateRequest().beamX.empty()) << "the template is the new design's";
+
+    QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
+    EXPECT_FALSE(window->shownDesign());
+    prompts->choose(path("beams.csv")).answerYes();
+    window->exportBeamTableAction->trigger();
+    EXPECT_EQ(ReadBytes(path("beams.csv")), QByteArray("X;Y;Angle\r\n"));
+}
+
 TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
 {
     clickOk();
