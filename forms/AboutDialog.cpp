@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QStringList AboutDialog::infoLines()
+QStringList AboutDialog::aboutLines()
 {
     return {
         QStringLiteral("Vardelo"),
@@ -21,9 +21,10 @@ QStringList AboutDialog::infoLines()
 }
 
 AboutDialog::AboutDialog(QWidget* owner)
-    : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
+    : FixedTextDialog(owner, QStringLiteral("Info"), aboutLines())
 {
     setObjectName(QStringLiteral("aboutDialog"));
+    // The text's and the button's object names are what tests find them by.
     text_->setObjectName(QStringLiteral("memInfo"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

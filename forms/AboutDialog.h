@@ -1,4 +1,4 @@
-// The info dialog opened by "Info".
+// The about dialog, opened by Help ▸ Info.
 #pragma once
 
 #include "FixedTextDialog.h"
@@ -7,5 +7,5 @@ class AboutDialog : public FixedTextDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* owner);
-    static QStringList infoLines();
+    static QStringList aboutLines();
 };

@@ -138,6 +138,7 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     column->addWidget(inputsGroup);
 
     messageLabel = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
+    // The message's and the tables' object names are what tests find them by.
     messageLabel->setObjectName(QStringLiteral("lblBuildMessage"));
     messageLabel->setWordWrap(true);
     column->addWidget(messageLabel);

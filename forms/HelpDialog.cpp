@@ -43,6 +43,7 @@ QStringList HelpDialog::helpLines()
 HelpDialog::HelpDialog(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
 {
     setObjectName(QStringLiteral("helpDialog"));
+    // The text's and the button's object names are what tests find them by.
     text_->setObjectName(QStringLiteral("memHelp"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     close_->setObjectName(QStringLiteral("btnClose"));

@@ -102,7 +102,7 @@ void MainWindow::buildScalingGroup(QWidget* panel)
     unitCombo->setGeometry(80, 40, 73, 21);
 }
 
-// The unit labels show the unit once the window is first shown.
+// The unit labels are empty until the window is first shown (onFirstShow).
 void MainWindow::buildMaterialGroup(QWidget* panel)
 {
     auto* group = new QGroupBox(QStringLiteral("Material"), panel);
