@@ -1,6 +1,7 @@
 // Vardelo: designs parabolic troughs bent from a flat reflector sheet.
 #include "Cli.h"
 #include "MainWindow.h"
+#include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -40,8 +41,8 @@ int runWindow(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     // Lets docks and task bars match the window to the installed menu entry
     // and show its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvenhal.Vardelo"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.orvenhal.Vardelo")));
+    QGuiApplication::setDesktopFileName(QLatin1String(kProgramIconName));
+    QApplication::setWindowIcon(ProgramIcon());
     const QStringList args = QApplication::arguments();
     try {
         MainWindow window;

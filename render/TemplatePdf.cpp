@@ -1,5 +1,6 @@
 #include "TemplatePdf.h"
 
+#include "Parabola.h"
 #include "PdfFile.h"
 
 #include "FileErrorText.h"
@@ -181,7 +182,7 @@ void paintAxisAndFocus(Page& page, const TemplatePlan& plan)
 // A tick across the curve at every beam, with its distance from the axis.
 void paintBeams(Page& page, const TemplatePlan& plan)
 {
-    const double a = 1.0 / (4.0 * plan.focalHeightMm);
+    const Parabola parabola(plan.focalHeightMm);
     page.pen(kMarkColor, kMarkLineMm);
     page.font(7);
     for (const QPointF& beam : plan.beamsMm) {
@@ -190,8 +191,8 @@ void paintBeams(Page& page, const TemplatePlan& plan)
                 continue;
             const double x = side * beam.x();
             // The normal that points away from the focus, y upright.
-            QPointF n(2 * a * x, -1.0);
-            n /= std::hypot(n.x(), n.y());
+            const ParabolaPoint normal = parabola.normal(x);
+            const QPointF n(double(normal.x), double(normal.y));
             const QPointF on(x, beam.y());
             page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
             const QPointF label = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);

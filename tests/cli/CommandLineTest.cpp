@@ -96,6 +96,34 @@ TEST_F(CommandLineTest, WrongUsageExitsTwoWithTheUsageAndWritesNothing)
     EXPECT_EQ(files(), QStringList{"start.ini"});
 }
 
+TEST_F(CommandLineTest, QtOptionsGetAOneLineHint)
+{
+    const struct {
+        QStringList args;
+        const char* line;
+    } cases[] = {
+        {{"-platform", "offscreen"},
+         "vardelo: -platform is an option of Qt, which vardelo does not take; set "
+         "QT_QPA_PLATFORM=offscreen in the environment instead\n"},
+        {{start, "-style=fusion"},
+         "vardelo: -style is an option of Qt, which vardelo does not take; set "
+         "QT_STYLE_OVERRIDE=fusion in the environment instead\n"},
+        {{"report", start, "-reverse"},
+         "vardelo: -reverse is an option of Qt, which vardelo does not take\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_EQ(run.err, QString::fromUtf8(c.line));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    // The help puts the range of lengths under the two length options.
+    const QString help = RunCli({"--help"}).out;
+    const qsizetype range = help.indexOf("(both from 0 to 50 mm");
+    EXPECT_GT(range, help.indexOf("--overlap MM"));
+    EXPECT_LT(range, help.indexOf("--one-piece "));
+}
+
 TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
 {
     const CliRun run = RunCli({"report", start});
@@ -251,6 +279,8 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
          "[Parabolar]\r\nFocalPointHeight=1\r\n",
          "'1.5' is not a valid floating point value"},
         {"bad-unit.ini", "[General]\r\nUnit=7\r\n", "its type or unit is unknown"},
+        {"php.ini", "[PHP]\r\nengine = On\r\n",
+         "is not a Vardelo design: it has no [General] section."},
         {"too-many-beams.ini",
          "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\nSampling=0,0001\r\n"
          "[Parabolar]\r\nFocalPointHeight=300\r\n",

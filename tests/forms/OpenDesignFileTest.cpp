@@ -61,6 +61,8 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
     } cases[] = {
         {"missing.ini", "", "File Error", "File does not exist: "},
         {"bad-unit.ini", "[General]\r\nUnit=2\r\n", "File Error", "type or unit is unknown"},
+        {"php.ini", "[PHP]\r\nengine = On\r\n", "File Error",
+         "php.ini is not a Vardelo design: it has no [General] section."},
         {"bad-number.ini",
          "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\nSampling=1\r\n"
          "[Parabolar]\r\nFocalPointHeight=1\r\n",

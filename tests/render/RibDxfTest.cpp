@@ -1,5 +1,7 @@
 #include "RibDxf.h"
 
+#include "Parabola.h"
+
 #include "ReadOnlyDir.h"
 #include "RibReference.h"
 #include "TestFiles.h"
@@ -99,7 +101,7 @@ TEST(RibDxf, ReadsBackAsAClosedMillimetreOutlineOnCutAndMarksOnMark)
         EXPECT_NEAR(p.x(), rib.outline[size_t(i)].x(), 1e-9);
         EXPECT_NEAR(p.y(), rib.outline[size_t(i)].y(), 1e-9);
     }
-    const RibLinePoint edge = RibCuttingPoint(300.0L, 2.0L, 459.0L);
+    const ParabolaPoint edge = Parabola(300.0L).offsetPoint(459.0L, 2.0L);
     EXPECT_NEAR(outline.vertices.front().x(), double(-edge.x), 1e-9);
     EXPECT_NEAR(outline.vertices[size_t(n - 1)].x(), double(edge.x), 1e-9);
     EXPECT_NEAR(outline.vertices[size_t(n - 1)].y(), double(edge.y), 1e-9);

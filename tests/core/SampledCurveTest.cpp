@@ -1,6 +1,5 @@
-#include "Cparabola.h"
-
 #include "CurveWalk.h"
+
 #include "DesignCalc.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +11,12 @@ namespace {
 std::vector<CurvePoint> sampled(float focalHeight, int count, float& a)
 {
     std::vector<CurvePoint> points(static_cast<size_t>(count));
-    CParabola().Calculate(focalHeight, points.data(), count, kSampleStep, a);
+    a = SampledCoefficient(focalHeight);
+    SampleRange(a, points.data(), 0, count, kSampleStep);
     return points;
 }
 
-TEST(CParabola, CoefficientIsTheFloatOfTheExtendedQuotient)
+TEST(SampledCurve, CoefficientIsTheFloatOfTheExtendedQuotient)
 {
     float a = 0;
     sampled(0.3f, 1, a);
@@ -27,7 +27,7 @@ TEST(CParabola, CoefficientIsTheFloatOfTheExtendedQuotient)
     EXPECT_EQ(a, 0.5f);
 }
 
-TEST(CParabola, SampleSquaresTheUnroundedStep)
+TEST(SampledCurve, SampleSquaresTheUnroundedStep)
 {
     float a = 0;
     const auto points = sampled(0.3f, 12, a);
@@ -40,11 +40,11 @@ TEST(CParabola, SampleSquaresTheUnroundedStep)
     EXPECT_EQ(points[11].y, 0.000100833342f);
 }
 
-TEST(CParabola, SampleOfNoPointsLeavesTheArrayAlone)
+TEST(SampledCurve, SampleOfNoPointsLeavesTheArrayAlone)
 {
     CurvePoint point{7.0f, 8.0f};
-    CParabola().Sample(1.0f, &point, 0, kSampleStep);
-    CParabola().Sample(1.0f, &point, -5, kSampleStep);
+    SampleRange(1.0f, &point, 0, 0, kSampleStep);
+    SampleRange(1.0f, &point, 0, -5, kSampleStep);
     EXPECT_EQ(point.x, 7.0f);
     EXPECT_EQ(point.y, 8.0f);
 }
@@ -59,7 +59,7 @@ struct HalfWidthCase {
     float halfWidth;
 };
 
-TEST(CParabola, FindHalfWidthWalksUntilHalfTheSheet)
+TEST(SampledCurve, FindHalfWidthWalksUntilHalfTheSheet)
 {
     const HalfWidthCase cases[] = {
         // The arc length to x = 0.459 is just over 0.5.
@@ -76,8 +76,7 @@ TEST(CParabola, FindHalfWidthWalksUntilHalfTheSheet)
         float a = 0;
         const auto points = sampled(c.focalHeight, c.count, a);
         float halfWidth = -1;
-        EXPECT_EQ(CParabola().FindHalfWidth(points.data(), c.count, c.reflectorWidth, halfWidth),
-                  c.reached)
+        EXPECT_EQ(FindHalfWidth(points.data(), c.count, c.reflectorWidth, halfWidth), c.reached)
             << c.name;
         EXPECT_EQ(halfWidth, c.halfWidth) << c.name;
         HalfWidthWalk walk;
@@ -87,23 +86,23 @@ TEST(CParabola, FindHalfWidthWalksUntilHalfTheSheet)
     }
 }
 
-TEST(CParabola, FindHalfWidthLooksOnlyAtTheIndex)
+TEST(SampledCurve, FindHalfWidthLooksOnlyAtTheIndex)
 {
     // Flat polyline with unit segments: the arc length is exactly the x walked.
     const CurvePoint line[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
     float halfWidth = 0;
     // Reaching half the sheet (2) on the last point still counts as too short.
-    EXPECT_FALSE(CParabola().FindHalfWidth(line, 3, 4.0f, halfWidth));
+    EXPECT_FALSE(FindHalfWidth(line, 3, 4.0f, halfWidth));
     EXPECT_EQ(halfWidth, 2.0f);
     // One point more and the walk stops there before it: the sum is not
     // strictly below half the sheet.
-    EXPECT_TRUE(CParabola().FindHalfWidth(line, 4, 4.0f, halfWidth));
+    EXPECT_TRUE(FindHalfWidth(line, 4, 4.0f, halfWidth));
     EXPECT_EQ(halfWidth, 2.0f);
-    EXPECT_TRUE(CParabola().FindHalfWidth(line, 4, 3.98f, halfWidth));
+    EXPECT_TRUE(FindHalfWidth(line, 4, 3.98f, halfWidth));
     EXPECT_EQ(halfWidth, 2.0f);
 }
 
-TEST(CParabola, WalkContinuedOverALongerArrayMatchesAFreshWalk)
+TEST(SampledCurve, WalkContinuedOverALongerArrayMatchesAFreshWalk)
 {
     float a = 0;
     const auto points = sampled(0.5f, 3000, a);
@@ -121,15 +120,15 @@ TEST(CParabola, WalkContinuedOverALongerArrayMatchesAFreshWalk)
     }
 }
 
-TEST(CParabola, EvaluateGivesTheSlopePairAndKeepsX)
+TEST(SampledCurve, EvaluateGivesTheSlopePairAndKeepsX)
 {
     CurvePoint pair[2] = {{0.459000021f, -1.0f}, {0.460000008f, -1.0f}};
-    CParabola().Evaluate(0.833333313f, pair, 2);
+    EvaluateCurve(0.833333313f, pair, 2);
     EXPECT_EQ(pair[0].x, 0.459000021f);
     EXPECT_EQ(pair[1].x, 0.460000008f);
     EXPECT_EQ(pair[0].y, 0.175567508f);
     EXPECT_EQ(pair[1].y, 0.176333338f);
-    CParabola().Evaluate(-0.833333313f, pair, 2);
+    EvaluateCurve(-0.833333313f, pair, 2);
     EXPECT_EQ(pair[0].y, -0.175567508f);
 }
 
