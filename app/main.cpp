@@ -1,6 +1,6 @@
 // Vardelo: designs parabolic troughs bent from a flat reflector sheet.
-#include "AppMain.h"
 #include "Cli.h"
+#include "MainWindow.h"
 #include "ProgramIcon.h"
 
 #include <QApplication>
@@ -46,13 +46,13 @@ int runWindow(int argc, char** argv)
     QApplication::setWindowIcon(ProgramIcon());
     const QStringList args = QApplication::arguments();
     try {
-        TMainForm mainForm;
-        mainForm.show();
+        MainWindow window;
+        window.show();
         // Once the event loop runs, so that the plot is drawn at the plot
         // area's size and any message about the file appears over the window.
         if (args.size() > 1)
-            QTimer::singleShot(0, &mainForm,
-                               [&mainForm, path = args.at(1)] { mainForm.openDesignFile(path); });
+            QTimer::singleShot(0, &window,
+                               [&window, path = args.at(1)] { window.openDesignFile(path); });
         app.exec();
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));

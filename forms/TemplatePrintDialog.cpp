@@ -1,8 +1,9 @@
-#include "dlgPrintOne.h"
+#include "TemplatePrintDialog.h"
 
 #include "ClassicFont.h"
-#include "PrintCommands.h"
+#include "FileTargets.h"
 #include "PrinterCorrection.h"
+#include "PrinterPaper.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
 #include "TemplatePreviewImage.h"
@@ -21,106 +22,86 @@ namespace {
 
 constexpr QSize kButtonSize{75, 25};
 // Design x of the buttons in a 506-pixel-wide panel; they keep their distance
-// from the right edge when the form grows.
+// from the right edge when the dialog grows.
 constexpr int kSetupX = 235;
 constexpr int kPrintX = 315;
 constexpr int kCloseX = 419;
 constexpr int kButtonsY = 8;
 
+// The printer's paper as the template needs it.
+PrinterPaper PaperOf(const QPrinter& printer)
+{
+    return {printer.pageLayout(), printer.printerName(),
+            printer.outputFormat() == QPrinter::PdfFormat};
+}
+
 } // namespace
 
-double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm)
-{
-    QPageLayout layout = printer.pageLayout();
-    layout.setUnits(QPageLayout::Millimeter);
-    const QMarginsF least = layout.minimumMargins();
-    return std::max({wantedMm, least.left(), least.top(), least.right(), least.bottom()});
-}
-
-void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer)
-{
-    const QPageLayout layout = printer.pageLayout();
-    request.customPaperMm.reset();
-    request.customPaperName.clear();
-    if (const std::optional<PaperKind> kind = PaperKindOf(layout.pageSize().id())) {
-        request.paper = *kind;
-        request.landscape = layout.orientation() == QPageLayout::Landscape;
-    } else {
-        request.customPaperMm = layout.fullRect(QPageLayout::Millimeter).size();
-        request.customPaperName = layout.pageSize().name();
-    }
-    request.marginMm = PrinterTemplateMarginMm(printer, request.marginMm);
-    request.onePiece = false;
-    // A file printed to PDF is corrected as the PDF export is.
-    request.correction = StoredPrinterCorrection(
-        printer.outputFormat() == QPrinter::PdfFormat ? kPdfExportTarget : printer.printerName());
-}
-
-TPrintOneForm::TPrintOneForm(QWidget* owner, TemplateRequest request, Prompts& prompts,
-                             QPrinter& printer)
+TemplatePrintDialog::TemplatePrintDialog(QWidget* owner, TemplateRequest request, Prompts& prompts,
+                                         QPrinter& printer)
     : QDialog(owner), prompts_(prompts), printer_(printer)
 {
     setWindowTitle(QStringLiteral("Print 1:1"));
     setFont(ClassicFont());
     setModal(true);
 
-    panImg = new QWidget(this);
-    imgPaper = new PlotImageWidget(panImg);
-    imgPaper->setGeometry(0, 0, 241, 236);
-    imgPaper->hide();
-    imgCurve = new PlotImageWidget(panImg);
-    imgCurve->setGeometry(104, 59, 121, 137);
-    imgCurve->setTransparentWhite(true);
-    imgCurve->setCursor(Qt::SizeAllCursor);
-    imgCurve->setToolTip(QStringLiteral("Drag the curve to where it should lie on the sheets"));
-    imgCurve->hide();
-    imgCurve->raise();
-    imgCurve->installEventFilter(this);
-    lblNotReady = new QLabel(panImg);
-    lblNotReady->setObjectName(QStringLiteral("lblNotReady"));
-    lblNotReady->setWordWrap(true);
-    lblNotReady->setAlignment(Qt::AlignCenter);
+    previewPanel = new QWidget(this);
+    sheetsImage = new PlotImageWidget(previewPanel);
+    sheetsImage->setGeometry(0, 0, 241, 236);
+    sheetsImage->hide();
+    curveOverlay = new PlotImageWidget(previewPanel);
+    curveOverlay->setGeometry(104, 59, 121, 137);
+    curveOverlay->setTransparentWhite(true);
+    curveOverlay->setCursor(Qt::SizeAllCursor);
+    curveOverlay->setToolTip(QStringLiteral("Drag the curve to where it should lie on the sheets"));
+    curveOverlay->hide();
+    curveOverlay->raise();
+    curveOverlay->installEventFilter(this);
+    notReadyLabel = new QLabel(previewPanel);
+    notReadyLabel->setObjectName(QStringLiteral("notReadyLabel"));
+    notReadyLabel->setWordWrap(true);
+    notReadyLabel->setAlignment(Qt::AlignCenter);
 
-    panButtons = new QWidget(this);
-    lblSheets = new QLabel(panButtons);
-    lblSheets->setObjectName(QStringLiteral("lblSheets"));
-    lblSheets->setWordWrap(true);
-    btnSetupDlg = new QPushButton(QStringLiteral("Printer Setup"), panButtons);
-    btnPrint = new QPushButton(QStringLiteral("Print"), panButtons);
-    btnClose = new QPushButton(QStringLiteral("Close"), panButtons);
-    setTabOrder(btnPrint, btnSetupDlg);
-    setTabOrder(btnSetupDlg, btnClose);
-    connect(btnSetupDlg, &QPushButton::clicked, this, &TPrintOneForm::btnSetupDlgClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TPrintOneForm::btnPrintClick);
-    connect(btnClose, &QPushButton::clicked, this, &TPrintOneForm::btnCloseClick);
+    buttonPanel = new QWidget(this);
+    sheetsLabel = new QLabel(buttonPanel);
+    sheetsLabel->setObjectName(QStringLiteral("sheetsLabel"));
+    sheetsLabel->setWordWrap(true);
+    setupButton = new QPushButton(QStringLiteral("Printer Setup"), buttonPanel);
+    printButton = new QPushButton(QStringLiteral("Print"), buttonPanel);
+    closeButton = new QPushButton(QStringLiteral("Close"), buttonPanel);
+    setTabOrder(printButton, setupButton);
+    setTabOrder(setupButton, closeButton);
+    connect(setupButton, &QPushButton::clicked, this, &TemplatePrintDialog::setUpPrinter);
+    connect(printButton, &QPushButton::clicked, this, &TemplatePrintDialog::printTemplate);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     setClientSize(QSize(kDesignPanelSize.width(), kDesignPanelSize.height() + kButtonsPanelHeight));
 
     state_.request = std::move(request);
     state_.printerReady = false;
-    state_.firstPaint = true;
+    state_.firstShow = true;
 }
 
-TPrintOneForm::~TPrintOneForm() = default;
+TemplatePrintDialog::~TemplatePrintDialog() = default;
 
-void TPrintOneForm::showEvent(QShowEvent* event)
+void TemplatePrintDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The setup dialog is modal; it opens once the form is on screen rather
+    // The setup dialog is modal; it opens once the dialog is on screen rather
     // than from inside a paint.
-    if (state_.firstPaint)
-        QTimer::singleShot(0, this, &TPrintOneForm::FormPaint);
+    if (state_.firstShow)
+        QTimer::singleShot(0, this, &TemplatePrintDialog::onFirstShow);
 }
 
-void TPrintOneForm::FormPaint()
+void TemplatePrintDialog::onFirstShow()
 {
-    if (!state_.firstPaint)
+    if (!state_.firstShow)
         return;
-    state_.firstPaint = false;
-    btnSetupDlgClick();
+    state_.firstShow = false;
+    setUpPrinter();
 }
 
-void TPrintOneForm::btnSetupDlgClick()
+void TemplatePrintDialog::setUpPrinter()
 {
     if (prompts_.printerSetup(printer_))
         state_.printerReady = true;
@@ -130,10 +111,10 @@ void TPrintOneForm::btnSetupDlgClick()
     replan(std::nullopt);
 }
 
-void TPrintOneForm::replan(std::optional<QPointF> vertexMm)
+void TemplatePrintDialog::replan(std::optional<QPointF> vertexMm)
 {
     if (state_.printerReady) {
-        ApplyPrinterPaper(state_.request, printer_);
+        ApplyPrinterPaper(state_.request, PaperOf(printer_));
         state_.request.vertexMm = vertexMm;
         state_.plan = PlanTemplate(state_.request);
         state_.printerReady = state_.plan.ready;
@@ -141,16 +122,16 @@ void TPrintOneForm::replan(std::optional<QPointF> vertexMm)
     showPlan();
 }
 
-void TPrintOneForm::showPlan()
+void TemplatePrintDialog::showPlan()
 {
     const bool ready = state_.printerReady;
-    imgCurve->setVisible(ready);
-    imgPaper->setVisible(ready);
-    lblNotReady->setVisible(!ready);
-    btnPrint->setEnabled(ready);
+    curveOverlay->setVisible(ready);
+    sheetsImage->setVisible(ready);
+    notReadyLabel->setVisible(!ready);
+    printButton->setEnabled(ready);
     if (!ready) {
-        lblSheets->clear();
-        lblNotReady->setText(
+        sheetsLabel->clear();
+        notReadyLabel->setText(
             state_.request.curve.empty()
                 ? QStringLiteral("There is no curve to print. Close this window and press OK "
                                  "first.")
@@ -163,13 +144,13 @@ void TPrintOneForm::showPlan()
     state_.preview = LayoutTemplatePreview(plan);
     const TemplatePreview& p = state_.preview;
     setClientSize(p.clientSize);
-    imgPaper->setGeometry(QRect(QPoint(0, 0), p.paperImage));
-    imgPaper->image()->raster() = TemplateGridImage(plan, p);
-    imgPaper->update();
-    imgCurve->setGeometry(p.overlay);
-    imgCurve->image()->raster() = TemplateCurveImage(plan, p);
-    imgCurve->update();
-    lblSheets->setText(
+    sheetsImage->setGeometry(QRect(QPoint(0, 0), p.paperImage));
+    sheetsImage->image()->raster() = TemplateGridImage(plan, p);
+    sheetsImage->update();
+    curveOverlay->setGeometry(p.overlay);
+    curveOverlay->image()->raster() = TemplateCurveImage(plan, p);
+    curveOverlay->update();
+    sheetsLabel->setText(
         QStringLiteral("%1 %2 of %3 %4 and the overview")
             .arg(plan.printedCount)
             .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
@@ -179,14 +160,14 @@ void TPrintOneForm::showPlan()
                                   : QStringLiteral(", ") + PrinterCorrectionText(plan.correction)));
 }
 
-void TPrintOneForm::placeFromOverlay()
+void TemplatePrintDialog::placeFromOverlay()
 {
-    if (!state_.printerReady || imgCurve->pos() == state_.preview.overlay.topLeft())
+    if (!state_.printerReady || curveOverlay->pos() == state_.preview.overlay.topLeft())
         return;
-    replan(VertexForOverlay(state_.plan, state_.preview, imgCurve->pos()));
+    replan(VertexForOverlay(state_.plan, state_.preview, curveOverlay->pos()));
 }
 
-void TPrintOneForm::btnPrintClick()
+void TemplatePrintDialog::printTemplate()
 {
     if (!state_.printerReady || !state_.plan.ready)
         return;
@@ -220,46 +201,41 @@ void TPrintOneForm::btnPrintClick()
                           .arg(where);
 }
 
-void TPrintOneForm::btnCloseClick()
-{
-    close();
-}
-
-void TPrintOneForm::resizeEvent(QResizeEvent* event)
+void TemplatePrintDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     layoutPanels();
 }
 
-void TPrintOneForm::setClientSize(QSize size)
+void TemplatePrintDialog::setClientSize(QSize size)
 {
     setFixedSize(size);
     layoutPanels();
 }
 
-void TPrintOneForm::layoutPanels()
+void TemplatePrintDialog::layoutPanels()
 {
     const int w = width();
     const int h = height();
-    panImg->setGeometry(0, 0, w, std::max(h - kButtonsPanelHeight, 0));
-    lblNotReady->setGeometry(QRect(QPoint(16, 16), panImg->size() - QSize(32, 32)));
-    panButtons->setGeometry(0, h - kButtonsPanelHeight, w, kButtonsPanelHeight);
+    previewPanel->setGeometry(0, 0, w, std::max(h - kButtonsPanelHeight, 0));
+    notReadyLabel->setGeometry(QRect(QPoint(16, 16), previewPanel->size() - QSize(32, 32)));
+    buttonPanel->setGeometry(0, h - kButtonsPanelHeight, w, kButtonsPanelHeight);
     const int shift = w - kDesignPanelSize.width();
-    lblSheets->setGeometry(8, 2, kSetupX + shift - 16, kButtonsPanelHeight - 4);
-    btnSetupDlg->setGeometry(QRect(QPoint(kSetupX + shift, kButtonsY), kButtonSize));
-    btnPrint->setGeometry(QRect(QPoint(kPrintX + shift, kButtonsY), kButtonSize));
-    btnClose->setGeometry(QRect(QPoint(kCloseX + shift, kButtonsY), kButtonSize));
+    sheetsLabel->setGeometry(8, 2, kSetupX + shift - 16, kButtonsPanelHeight - 4);
+    setupButton->setGeometry(QRect(QPoint(kSetupX + shift, kButtonsY), kButtonSize));
+    printButton->setGeometry(QRect(QPoint(kPrintX + shift, kButtonsY), kButtonSize));
+    closeButton->setGeometry(QRect(QPoint(kCloseX + shift, kButtonsY), kButtonSize));
 }
 
-void TPrintOneForm::moveOverlay(QPoint pointer)
+void TemplatePrintDialog::moveOverlay(QPoint pointer)
 {
-    imgCurve->move(ClampOverlayMove(imgCurve->pos(), imgCurve->size(), imgPaper->size(),
-                                    state_.grab, pointer));
+    curveOverlay->move(ClampOverlayMove(curveOverlay->pos(), curveOverlay->size(),
+                                        sheetsImage->size(), state_.grab, pointer));
 }
 
-bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event)
+bool TemplatePrintDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != imgCurve)
+    if (watched != curveOverlay)
         return QDialog::eventFilter(watched, event);
     // The drag follows the pointer while it is over the overlay: entering
     // stores the grab point, moving and leaving move the overlay by the
@@ -280,7 +256,7 @@ bool TPrintOneForm::eventFilter(QObject* watched, QEvent* event)
         if (!dragging_)
             break;
         const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const bool inside = imgCurve->rect().contains(pos);
+        const bool inside = curveOverlay->rect().contains(pos);
         if (pointerInside_) {
             moveOverlay(pos);
             pointerInside_ = inside;

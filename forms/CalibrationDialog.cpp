@@ -1,14 +1,13 @@
-#include "dlgCalibration.h"
+#include "CalibrationDialog.h"
 
 #include "CalibrationSheet.h"
-#include "FileNames.h"
+#include "FileTargets.h"
 #include "NumText.h"
 #include "Prompts.h"
 #include "TemplatePdf.h"
 #include "TemplateSheets.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,28 +23,68 @@ const QString kCaption = QStringLiteral("Printer Calibration");
 
 } // namespace
 
-TCalibrationForm::TCalibrationForm(Prompts& prompts, const QStringList& printerNames,
-                                   QWidget* owner)
+CalibrationDialog::CalibrationDialog(Prompts& prompts, const QStringList& printerNames,
+                                     QWidget* owner)
     : QDialog(owner), prompts_(prompts)
 {
-    setObjectName(QStringLiteral("CalibrationForm"));
+    setObjectName(QStringLiteral("calibrationDialog"));
     setWindowTitle(kCaption);
+    createControls(printerNames);
+    arrangeControls();
 
-    cbTarget = new QComboBox(this);
-    cbTarget->setObjectName(QStringLiteral("cbTarget"));
-    cbTarget->addItem(kPdfExportTarget);
+    connect(targetCombo, &QComboBox::currentIndexChanged, this, [this] { updateStored(); });
+    connect(paperCombo, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
+    connect(printButton, &QPushButton::clicked, this, &CalibrationDialog::printSheet);
+    connect(exportPdfButton, &QPushButton::clicked, this, &CalibrationDialog::exportSheet);
+    connect(acrossEdit, &QLineEdit::textChanged, this, [this] { updateDerived(); });
+    connect(downEdit, &QLineEdit::textChanged, this, [this] { updateDerived(); });
+    connect(saveButton, &QPushButton::clicked, this, &CalibrationDialog::saveCorrection);
+    connect(clearButton, &QPushButton::clicked, this, &CalibrationDialog::clearCorrection);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    paperChanged();
+    updateStored();
+}
+
+void CalibrationDialog::createControls(const QStringList& printerNames)
+{
+    targetCombo = new QComboBox(this);
+    targetCombo->setObjectName(QStringLiteral("targetCombo"));
+    targetCombo->addItem(kPdfExportTarget);
     for (const QString& name : printerNames)
         if (name != kPdfExportTarget)
-            cbTarget->addItem(name);
-    cbPaper = new QComboBox(this);
-    cbPaper->setObjectName(QStringLiteral("cbPaper"));
+            targetCombo->addItem(name);
+    paperCombo = new QComboBox(this);
+    paperCombo->setObjectName(QStringLiteral("paperCombo"));
     for (PaperKind paper : kPaperKinds)
-        cbPaper->addItem(PaperName(paper));
-    btnPrint = new QPushButton(QStringLiteral("Print calibration sheet…"), this);
-    btnPrint->setObjectName(QStringLiteral("btnPrint"));
-    btnExportPdf = new QPushButton(QStringLiteral("Export calibration sheet as PDF…"), this);
-    btnExportPdf->setObjectName(QStringLiteral("btnExportPdf"));
+        paperCombo->addItem(PaperName(paper));
+    printButton = new QPushButton(QStringLiteral("Print calibration sheet…"), this);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    exportPdfButton = new QPushButton(QStringLiteral("Export calibration sheet as PDF…"), this);
+    exportPdfButton->setObjectName(QStringLiteral("exportPdfButton"));
 
+    acrossLabel = new QLabel(this);
+    downLabel = new QLabel(this);
+    acrossEdit = new QLineEdit(this);
+    acrossEdit->setObjectName(QStringLiteral("acrossEdit"));
+    downEdit = new QLineEdit(this);
+    downEdit->setObjectName(QStringLiteral("downEdit"));
+    derivedLabel = new QLabel(this);
+    derivedLabel->setObjectName(QStringLiteral("derivedLabel"));
+    storedLabel = new QLabel(this);
+    storedLabel->setObjectName(QStringLiteral("storedLabel"));
+    storedLabel->setWordWrap(true);
+
+    saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    clearButton = new QPushButton(QStringLiteral("Clear correction"), this);
+    clearButton->setObjectName(QStringLiteral("clearButton"));
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+}
+
+void CalibrationDialog::arrangeControls()
+{
     auto* intro = new QLabel(
         QStringLiteral("Print the calibration sheet at 100 % on this printer, measure both "
                        "rulers with a steel rule from the first to the last long tick, and "
@@ -54,93 +93,61 @@ TCalibrationForm::TCalibrationForm(Prompts& prompts, const QStringList& printerN
         this);
     intro->setWordWrap(true);
 
-    lblAcross = new QLabel(this);
-    lblDown = new QLabel(this);
-    edAcross = new QLineEdit(this);
-    edAcross->setObjectName(QStringLiteral("edAcross"));
-    edDown = new QLineEdit(this);
-    edDown->setObjectName(QStringLiteral("edDown"));
-    lblDerived = new QLabel(this);
-    lblDerived->setObjectName(QStringLiteral("lblDerived"));
-    lblStored = new QLabel(this);
-    lblStored->setObjectName(QStringLiteral("lblStored"));
-    lblStored->setWordWrap(true);
-
-    btnSave = new QPushButton(QStringLiteral("Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClear = new QPushButton(QStringLiteral("Clear correction"), this);
-    btnClear->setObjectName(QStringLiteral("btnClear"));
-    btnClose = new QPushButton(QStringLiteral("Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Printer:"), cbTarget);
-    form->addRow(QStringLiteral("Paper:"), cbPaper);
+    form->addRow(QStringLiteral("Printer:"), targetCombo);
+    form->addRow(QStringLiteral("Paper:"), paperCombo);
     auto* sheetButtons = new QHBoxLayout;
-    sheetButtons->addWidget(btnPrint);
-    sheetButtons->addWidget(btnExportPdf);
+    sheetButtons->addWidget(printButton);
+    sheetButtons->addWidget(exportPdfButton);
     form->addRow(QString(), sheetButtons);
-    form->addRow(lblAcross, edAcross);
-    form->addRow(lblDown, edDown);
-    form->addRow(QStringLiteral("Correction:"), lblDerived);
+    form->addRow(acrossLabel, acrossEdit);
+    form->addRow(downLabel, downEdit);
+    form->addRow(QStringLiteral("Correction:"), derivedLabel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnClear);
-    buttons->addWidget(btnClose);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(clearButton);
+    buttons->addWidget(closeButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(form);
-    layout->addWidget(lblStored);
+    layout->addWidget(storedLabel);
     layout->addLayout(buttons);
-
-    connect(cbTarget, &QComboBox::currentIndexChanged, this, [this] { updateStored(); });
-    connect(cbPaper, &QComboBox::currentIndexChanged, this, [this] { paperChanged(); });
-    connect(btnPrint, &QPushButton::clicked, this, &TCalibrationForm::btnPrintClick);
-    connect(btnExportPdf, &QPushButton::clicked, this, &TCalibrationForm::btnExportPdfClick);
-    connect(edAcross, &QLineEdit::textChanged, this, [this] { updateDerived(); });
-    connect(edDown, &QLineEdit::textChanged, this, [this] { updateDerived(); });
-    connect(btnSave, &QPushButton::clicked, this, &TCalibrationForm::btnSaveClick);
-    connect(btnClear, &QPushButton::clicked, this, &TCalibrationForm::btnClearClick);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-
-    paperChanged();
-    updateStored();
 }
 
-QString TCalibrationForm::target() const
+QString CalibrationDialog::target() const
 {
-    return cbTarget->currentText();
+    return targetCombo->currentText();
 }
 
-double TCalibrationForm::nominalAcrossMm() const
+double CalibrationDialog::nominalAcrossMm() const
 {
     return CalibrationLayoutFor(paperMm_).acrossMm;
 }
 
-double TCalibrationForm::nominalDownMm() const
+double CalibrationDialog::nominalDownMm() const
 {
     return CalibrationLayoutFor(paperMm_).downMm;
 }
 
-void TCalibrationForm::paperChanged()
+void CalibrationDialog::paperChanged()
 {
-    const PaperKind paper = kPaperKinds[std::max(0, cbPaper->currentIndex())];
+    const PaperKind paper = kPaperKinds[std::max(0, paperCombo->currentIndex())];
     paperMm_ = PaperSizeMm(paper);
     paperName_ = PaperName(paper);
     updateNominals();
 }
 
-void TCalibrationForm::updateNominals()
+void CalibrationDialog::updateNominals()
 {
-    lblAcross->setText(
+    acrossLabel->setText(
         QStringLiteral("Ruler across (%1 mm), measured in mm:").arg(TenthsText(nominalAcrossMm())));
-    lblDown->setText(
+    downLabel->setText(
         QStringLiteral("Ruler down (%1 mm), measured in mm:").arg(TenthsText(nominalDownMm())));
     updateDerived();
 }
 
-std::optional<PrinterCorrection> TCalibrationForm::derived(QString* refusal) const
+std::optional<PrinterCorrection> CalibrationDialog::derived(QString* refusal) const
 {
     PrinterCorrection correction;
     const struct {
@@ -148,8 +155,8 @@ std::optional<PrinterCorrection> TCalibrationForm::derived(QString* refusal) con
         double nominal;
         const char* ruler;
         double* percent;
-    } fields[] = {{edAcross, nominalAcrossMm(), "across", &correction.xPercent},
-                  {edDown, nominalDownMm(), "down", &correction.yPercent}};
+    } fields[] = {{acrossEdit, nominalAcrossMm(), "across", &correction.xPercent},
+                  {downEdit, nominalDownMm(), "down", &correction.yPercent}};
     for (const auto& field : fields) {
         const std::optional<double> measured = ParseNumber(field.edit->text());
         if (!measured) {
@@ -165,7 +172,7 @@ std::optional<PrinterCorrection> TCalibrationForm::derived(QString* refusal) con
     return correction;
 }
 
-void TCalibrationForm::updateDerived()
+void CalibrationDialog::updateDerived()
 {
     // Each direction on its own, so that the first entry shows before the second.
     const auto one = [](const QLineEdit* edit, double nominal) {
@@ -175,25 +182,27 @@ void TCalibrationForm::updateDerived()
         const std::optional<double> percent = CorrectionPercentOf(nominal, *measured, QString());
         return percent ? CorrectionPercentText(*percent) : QStringLiteral("not plausible");
     };
-    lblDerived->setText(QStringLiteral("x %1, y %2")
-                            .arg(one(edAcross, nominalAcrossMm()), one(edDown, nominalDownMm())));
+    derivedLabel->setText(
+        QStringLiteral("x %1, y %2")
+            .arg(one(acrossEdit, nominalAcrossMm()), one(downEdit, nominalDownMm())));
 }
 
-void TCalibrationForm::updateStored()
+void CalibrationDialog::updateStored()
 {
     const PrinterCorrection stored = StoredPrinterCorrection(target());
-    lblStored->setText(
+    storedLabel->setText(
         stored.isNone()
             ? QStringLiteral("No correction is kept for %1.").arg(target())
             : QStringLiteral("Kept for %1: %2.").arg(target(), PrinterCorrectionText(stored)));
 }
 
-void TCalibrationForm::btnPrintClick()
+void CalibrationDialog::printSheet()
 {
     QPrinter printer(QPrinter::HighResolution);
     if (target() != kPdfExportTarget)
         printer.setPrinterName(target());
-    printer.setPageSize(QPageSize(PageSizeIdOf(kPaperKinds[std::max(0, cbPaper->currentIndex())])));
+    printer.setPageSize(
+        QPageSize(PageSizeIdOf(kPaperKinds[std::max(0, paperCombo->currentIndex())])));
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(QStringLiteral("Printer calibration"));
@@ -220,39 +229,30 @@ void TCalibrationForm::btnPrintClick()
     // What is measured belongs to the printer the sheet went to, even when
     // another one was chosen in the print dialog.
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty()) {
-        if (cbTarget->findText(printer.printerName()) < 0)
-            cbTarget->addItem(printer.printerName());
-        cbTarget->setCurrentText(printer.printerName());
+        if (targetCombo->findText(printer.printerName()) < 0)
+            targetCombo->addItem(printer.printerName());
+        targetCombo->setCurrentText(printer.printerName());
     }
 }
 
-void TCalibrationForm::btnExportPdfClick()
+void CalibrationDialog::exportSheet()
 {
-    FileDialogRequest request;
-    request.title = QStringLiteral("Export Printer Calibration Sheet (PDF)");
-    request.filter = QStringLiteral("pdf files (*.pdf)|*.pdf|All files (*.*)|*.*");
-    request.fileName =
-        ProposedExportFileName(QDir::currentPath(), QStringLiteral("Calibration.pdf"));
     // As the window's exports: ".pdf" added when missing, and "No" to
     // overwriting starts over with a fresh dialog.
-    std::optional<QString> path;
-    for (;;) {
-        const std::optional<QString> chosen = prompts_.saveFile(request);
-        if (!chosen)
-            return;
-        path = WithDefaultExtension(*chosen, QStringLiteral(".pdf"));
-        if (!RegularFileExists(*path) ||
-            prompts_.askYesNo(QStringLiteral("File already exists. Overwrite?"),
-                              QStringLiteral("Question")))
-            break;
-    }
+    const std::optional<QString> path =
+        ChooseTargetFile(prompts_,
+                         ExportFileRequest(QStringLiteral("Export Printer Calibration Sheet (PDF)"),
+                                           kPdfFilter, QStringLiteral("Calibration.pdf")),
+                         QStringLiteral(".pdf"));
+    if (!path)
+        return;
     paperChanged();
     QString error;
     if (!WriteCalibrationPdf(paperMm_, paperName_, *path, &error))
         prompts_.showMessage(error, QStringLiteral("File Error"));
 }
 
-void TCalibrationForm::btnSaveClick()
+void CalibrationDialog::saveCorrection()
 {
     QString refusal;
     const std::optional<PrinterCorrection> correction = derived(&refusal);
@@ -267,13 +267,13 @@ void TCalibrationForm::btnSaveClick()
     updateStored();
 }
 
-void TCalibrationForm::btnClearClick()
+void CalibrationDialog::clearCorrection()
 {
     if (!StorePrinterCorrection(target(), {}))
         prompts_.showMessage(QStringLiteral("The correction could not be cleared: the settings "
                                             "file could not be written."),
                              kCaption);
-    edAcross->clear();
-    edDown->clear();
+    acrossEdit->clear();
+    downEdit->clear();
     updateStored();
 }

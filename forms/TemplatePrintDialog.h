@@ -16,56 +16,46 @@ class QLabel;
 class QPushButton;
 
 // What the dialog's handlers share; readable by tests through state().
-struct PrintOneState {
+struct TemplatePrintState {
     TemplateRequest request; // the design; paper, margin and placement follow the printer
     bool printerReady = false;
-    bool firstPaint = true;
+    bool firstShow = true;
     TemplatePlan plan; // of the last setup or placement, ready when printerReady
     TemplatePreview preview;
-    QPoint grab; // pointer in imgCurve when the drag entered it
+    QPoint grab; // pointer in curveOverlay when the drag entered it
 };
 
-// The margin to print with: the one wanted, or more where the printer cannot
-// print so close to the paper's edge.
-double PrinterTemplateMarginMm(const QPrinter& printer, double wantedMm);
-// The template request for printer's paper: its kind when it is one of the
-// known papers (so that it prints as the export of that paper does), its own
-// size and name otherwise; the request's margin, raised to what the printer
-// needs; the correction stored for the printer ("PDF export" for a PDF
-// file). Overlap and the rest of the request are kept.
-void ApplyPrinterPaper(TemplateRequest& request, const QPrinter& printer);
-
-class TPrintOneForm : public QDialog {
+class TemplatePrintDialog : public QDialog {
     Q_OBJECT
 public:
     // The printer setup goes through prompts; both prompts and printer must
     // outlive the dialog.
-    TPrintOneForm(QWidget* owner, TemplateRequest request, Prompts& prompts, QPrinter& printer);
-    ~TPrintOneForm() override;
+    TemplatePrintDialog(QWidget* owner, TemplateRequest request, Prompts& prompts,
+                        QPrinter& printer);
+    ~TemplatePrintDialog() override;
 
-    const PrintOneState& state() const { return state_; }
+    const TemplatePrintState& state() const { return state_; }
 
-    QWidget* panImg = nullptr;
+    QWidget* previewPanel = nullptr;
     // Says why there is no preview (no curve, no usable printer, too many
     // sheets) in place of an empty panel.
-    QLabel* lblNotReady = nullptr;
-    PlotImageWidget* imgPaper = nullptr;
-    PlotImageWidget* imgCurve = nullptr;
-    QWidget* panButtons = nullptr;
+    QLabel* notReadyLabel = nullptr;
+    PlotImageWidget* sheetsImage = nullptr;
+    PlotImageWidget* curveOverlay = nullptr;
+    QWidget* buttonPanel = nullptr;
     // How many sheets will print, on which paper.
-    QLabel* lblSheets = nullptr;
-    QPushButton* btnSetupDlg = nullptr;
-    QPushButton* btnPrint = nullptr;
-    QPushButton* btnClose = nullptr;
+    QLabel* sheetsLabel = nullptr;
+    QPushButton* setupButton = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
     // Offers the printer setup once, the first time the dialog is shown.
-    void FormPaint();
+    void onFirstShow();
     // Printer choice, then the plan for its paper and the preview with the
     // curve centred on the sheets.
-    void btnSetupDlgClick();
+    void setUpPrinter();
     // Prints the template as the preview shows it; does nothing unless ready.
-    void btnPrintClick();
-    void btnCloseClick();
+    void printTemplate();
     // What the last Print did, for the main window to tell: "5 sheets printed
     // to /home/u/trough-Template.pdf"; empty when nothing was printed.
     const QString& printedSummary() const { return printedSummary_; }
@@ -88,7 +78,7 @@ private:
 
     Prompts& prompts_;
     QPrinter& printer_;
-    PrintOneState state_;
+    TemplatePrintState state_;
     QString printedSummary_;
     bool dragging_ = false;
     bool pointerInside_ = false;

@@ -3,9 +3,9 @@
 
 #include "FixedTextDialog.h"
 
-class THelpForm : public FixedTextDialog {
+class HelpDialog : public FixedTextDialog {
     Q_OBJECT
 public:
-    explicit THelpForm(QWidget* owner);
+    explicit HelpDialog(QWidget* owner);
     static QStringList helpLines();
 };

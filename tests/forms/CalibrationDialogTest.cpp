@@ -2,7 +2,7 @@
 // window's template export taking the correction kept for "PDF export".
 #include "MainWindowFixture.h"
 
-#include "dlgCalibration.h"
+#include "CalibrationDialog.h"
 
 #include "PrinterCorrection.h"
 #include "TestFiles.h"
@@ -19,7 +19,7 @@ namespace {
 
 const QString kOffice = QStringLiteral("Office/Laser \\ 2nd floor");
 
-class CalibrationFormTest : public ::testing::Test {
+class CalibrationDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,37 +33,37 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
-    void chooseTarget(const QString& name) { form.cbTarget->setCurrentText(name); }
+    void chooseTarget(const QString& name) { dialog.targetCombo->setCurrentText(name); }
 
     QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
     ScriptedPrompts prompts;
-    TCalibrationForm form{prompts, {kOffice, QStringLiteral("Inkjet")}};
+    CalibrationDialog dialog{prompts, {kOffice, QStringLiteral("Inkjet")}};
 };
 
-TEST_F(CalibrationFormTest, ShowsTheDerivedCorrectionAsTheLengthsAreTyped)
+TEST_F(CalibrationDialogTest, ShowsTheDerivedCorrectionAsTheLengthsAreTyped)
 {
-    EXPECT_EQ(form.cbTarget->count(), 3);
-    EXPECT_EQ(form.target(), kPdfExportTarget);
+    EXPECT_EQ(dialog.targetCombo->count(), 3);
+    EXPECT_EQ(dialog.target(), kPdfExportTarget);
     // A4: the rulers are 180 and 260 mm.
-    EXPECT_EQ(form.lblAcross->text(), "Ruler across (180 mm), measured in mm:");
-    EXPECT_EQ(form.lblDown->text(), "Ruler down (260 mm), measured in mm:");
-    EXPECT_EQ(form.lblDerived->text(), "x \u2014, y \u2014");
-    type(form.edAcross, "180,58");
-    EXPECT_EQ(form.lblDerived->text(), "x \u22120,32 %, y \u2014");
-    type(form.edDown, "259,4");
-    EXPECT_EQ(form.lblDerived->text(), "x \u22120,32 %, y +0,23 %");
-    type(form.edDown, "250");
-    EXPECT_EQ(form.lblDerived->text(), "x \u22120,32 %, y +4,00 %");
-    type(form.edDown, "240");
-    EXPECT_EQ(form.lblDerived->text(), "x \u22120,32 %, y not plausible");
+    EXPECT_EQ(dialog.acrossLabel->text(), "Ruler across (180 mm), measured in mm:");
+    EXPECT_EQ(dialog.downLabel->text(), "Ruler down (260 mm), measured in mm:");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x \u2014, y \u2014");
+    type(dialog.acrossEdit, "180,58");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x \u22120,32 %, y \u2014");
+    type(dialog.downEdit, "259,4");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x \u22120,32 %, y +0,23 %");
+    type(dialog.downEdit, "250");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x \u22120,32 %, y +4,00 %");
+    type(dialog.downEdit, "240");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x \u22120,32 %, y not plausible");
     // Letter paper has shorter rulers down.
-    form.cbPaper->setCurrentText("Letter");
-    EXPECT_EQ(form.lblDown->text(), "Ruler down (240 mm), measured in mm:");
-    EXPECT_EQ(form.lblDerived->text(), "x not plausible, y +0,00 %"); // across 190 mm
+    dialog.paperCombo->setCurrentText("Letter");
+    EXPECT_EQ(dialog.downLabel->text(), "Ruler down (240 mm), measured in mm:");
+    EXPECT_EQ(dialog.derivedLabel->text(), "x not plausible, y +0,00 %"); // across 190 mm
     EXPECT_TRUE(prompts.requests().empty());
 }
 
-TEST_F(CalibrationFormTest, SaveKeepsTheCorrectionPerPrinterAndRefusesImplausibleEntries)
+TEST_F(CalibrationDialogTest, SaveKeepsTheCorrectionPerPrinterAndRefusesImplausibleEntries)
 {
     chooseTarget(kOffice);
     const struct {
@@ -82,10 +82,10 @@ TEST_F(CalibrationFormTest, SaveKeepsTheCorrectionPerPrinterAndRefusesImplausibl
         {"-180", "260", "The length measured across must be a positive number"},
     };
     for (const auto& r : refused) {
-        type(form.edAcross, r.across);
-        type(form.edDown, r.down);
+        type(dialog.acrossEdit, r.across);
+        type(dialog.downEdit, r.down);
         prompts.acknowledge();
-        QTest::mouseClick(form.btnSave, Qt::LeftButton);
+        QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
         ASSERT_FALSE(prompts.requests().empty());
         EXPECT_TRUE(prompts.requests().back().text.startsWith(QString::fromUtf8(r.message)))
             << prompts.requests().back().text.toStdString();
@@ -94,57 +94,57 @@ TEST_F(CalibrationFormTest, SaveKeepsTheCorrectionPerPrinterAndRefusesImplausibl
     }
 
     const std::size_t asked = prompts.requests().size();
-    type(form.edAcross, "180,58");
-    type(form.edDown, "259,4");
-    QTest::mouseClick(form.btnSave, Qt::LeftButton);
+    type(dialog.acrossEdit, "180,58");
+    type(dialog.downEdit, "259,4");
+    QTest::mouseClick(dialog.saveButton, Qt::LeftButton);
     EXPECT_EQ(prompts.requests().size(), asked);
     const PrinterCorrection stored = StoredPrinterCorrection(kOffice);
     EXPECT_DOUBLE_EQ(stored.xPercent, (180.0 / 180.58 - 1) * 100);
     EXPECT_DOUBLE_EQ(stored.yPercent, (260.0 / 259.4 - 1) * 100);
-    EXPECT_EQ(form.lblStored->text(),
+    EXPECT_EQ(dialog.storedLabel->text(),
               "Kept for " + kOffice + ": printer correction x \u22120,32 %, y +0,23 %.");
     // Other targets keep none.
     EXPECT_TRUE(StoredPrinterCorrection("Inkjet").isNone());
     EXPECT_TRUE(StoredPrinterCorrection(kPdfExportTarget).isNone());
     chooseTarget("Inkjet");
-    EXPECT_EQ(form.lblStored->text(), "No correction is kept for Inkjet.");
+    EXPECT_EQ(dialog.storedLabel->text(), "No correction is kept for Inkjet.");
 
     chooseTarget(kOffice);
-    QTest::mouseClick(form.btnClear, Qt::LeftButton);
+    QTest::mouseClick(dialog.clearButton, Qt::LeftButton);
     EXPECT_TRUE(StoredPrinterCorrection(kOffice).isNone());
-    EXPECT_EQ(form.lblStored->text(), "No correction is kept for " + kOffice + ".");
-    EXPECT_TRUE(form.edAcross->text().isEmpty());
+    EXPECT_EQ(dialog.storedLabel->text(), "No correction is kept for " + kOffice + ".");
+    EXPECT_TRUE(dialog.acrossEdit->text().isEmpty());
 }
 
-TEST_F(CalibrationFormTest, PrintsAndExportsTheCalibrationSheet)
+TEST_F(CalibrationDialogTest, PrintsAndExportsTheCalibrationSheet)
 {
     // Printed on Letter: the rulers to measure follow the paper printed on.
     const QString printed = path("printed.pdf");
     prompts.confirmPrint(ScriptedPrompts::PdfPrinter(printed, QPageSize::Letter));
-    QTest::mouseClick(form.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(dialog.printButton, Qt::LeftButton);
     EXPECT_EQ(PdfPageCount(printed), 1);
-    EXPECT_EQ(form.nominalAcrossMm(), 190.0);
-    EXPECT_EQ(form.nominalDownMm(), 240.0);
-    EXPECT_EQ(form.lblDown->text(), "Ruler down (240 mm), measured in mm:");
+    EXPECT_EQ(dialog.nominalAcrossMm(), 190.0);
+    EXPECT_EQ(dialog.nominalDownMm(), 240.0);
+    EXPECT_EQ(dialog.downLabel->text(), "Ruler down (240 mm), measured in mm:");
 
     prompts.cancelPrint();
-    QTest::mouseClick(form.btnPrint, Qt::LeftButton);
+    QTest::mouseClick(dialog.printButton, Qt::LeftButton);
 
     prompts.choose(path("sheet"));
-    QTest::mouseClick(form.btnExportPdf, Qt::LeftButton);
+    QTest::mouseClick(dialog.exportPdfButton, Qt::LeftButton);
     EXPECT_EQ(prompts.requests().back().title, "Export Printer Calibration Sheet (PDF)");
     EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
     // The export is on the chosen paper, A4.
-    EXPECT_EQ(form.nominalDownMm(), 260.0);
+    EXPECT_EQ(dialog.nominalDownMm(), 260.0);
 
     // An existing file is replaced only after Yes.
     const QByteArray before = ReadBytes(path("sheet.pdf"));
     prompts.choose(path("sheet.pdf")).answerNo().cancelFile();
-    QTest::mouseClick(form.btnExportPdf, Qt::LeftButton);
+    QTest::mouseClick(dialog.exportPdfButton, Qt::LeftButton);
     EXPECT_EQ(ReadBytes(path("sheet.pdf")), before);
 
     prompts.choose(path("missing/sheet.pdf")).acknowledge();
-    QTest::mouseClick(form.btnExportPdf, Qt::LeftButton);
+    QTest::mouseClick(dialog.exportPdfButton, Qt::LeftButton);
     EXPECT_TRUE(prompts.requests().back().text.startsWith("Cannot write "));
     EXPECT_EQ(prompts.requests().back().caption, "File Error");
 }
@@ -165,7 +165,7 @@ QString PdfText(const QString& pdf)
 
 TEST_F(CalibrationWindowTest, TheTemplateExportCarriesThePdfExportCorrection)
 {
-    const auto file = form->menuBar()->findChild<QMenu*>("Datei1");
+    const auto file = window->menuBar()->findChild<QMenu*>("fileMenu");
     ASSERT_TRUE(file);
     bool listed = false;
     for (const QAction* action : file->actions())
@@ -175,7 +175,7 @@ TEST_F(CalibrationWindowTest, TheTemplateExportCarriesThePdfExportCorrection)
     clickOk();
     const QString plain = dir.filePath("plain.pdf");
     prompts->chooseTemplateOptions().choose(plain);
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     EXPECT_FALSE(PdfText(plain).contains("printer correction"));
 
     // A printer's correction is not the export's.
@@ -183,13 +183,13 @@ TEST_F(CalibrationWindowTest, TheTemplateExportCarriesThePdfExportCorrection)
     ASSERT_TRUE(StorePrinterCorrection(kPdfExportTarget, {0.5, -0.3}));
     const QString corrected = dir.filePath("corrected.pdf");
     prompts->chooseTemplateOptions().choose(corrected);
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     const QString text = PdfText(corrected);
     // The overview and each of the six sheets.
     EXPECT_EQ(PdfPageCount(corrected), 7);
     EXPECT_EQ(text.count("printer correction x +0,50 %, y \u22120,30 %"), 7) << text.toStdString();
     // The design's numbers and tables stay as they are.
-    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+    EXPECT_EQ(window->apertureEdit->text(), "918,00");
 }
 
 } // namespace

@@ -15,11 +15,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TCalibrationForm : public QDialog {
+class CalibrationDialog : public QDialog {
     Q_OBJECT
 public:
     // printerNames: the printers to choose from besides "PDF export".
-    TCalibrationForm(Prompts& prompts, const QStringList& printerNames, QWidget* owner = nullptr);
+    CalibrationDialog(Prompts& prompts, const QStringList& printerNames, QWidget* owner = nullptr);
 
     // The chosen target: "PDF export" or a printer's name.
     QString target() const;
@@ -28,27 +28,30 @@ public:
     double nominalAcrossMm() const;
     double nominalDownMm() const;
 
-    // Handlers.
-    void btnPrintClick();
-    void btnExportPdfClick();
-    void btnSaveClick();
-    void btnClearClick();
+    // The buttons' commands: print or export the calibration sheet, keep or
+    // clear the correction of the chosen target.
+    void printSheet();
+    void exportSheet();
+    void saveCorrection();
+    void clearCorrection();
 
-    QComboBox* cbTarget;
-    QComboBox* cbPaper;
-    QPushButton* btnPrint;
-    QPushButton* btnExportPdf;
-    QLabel* lblAcross;
-    QLabel* lblDown;
-    QLineEdit* edAcross;
-    QLineEdit* edDown;
-    QLabel* lblDerived; // the correction the entries give, live
-    QLabel* lblStored;  // the correction kept for the target
-    QPushButton* btnSave;
-    QPushButton* btnClear;
-    QPushButton* btnClose;
+    QComboBox* targetCombo;
+    QComboBox* paperCombo;
+    QPushButton* printButton;
+    QPushButton* exportPdfButton;
+    QLabel* acrossLabel;
+    QLabel* downLabel;
+    QLineEdit* acrossEdit;
+    QLineEdit* downEdit;
+    QLabel* derivedLabel; // the correction the entries give, live
+    QLabel* storedLabel;  // the correction kept for the target
+    QPushButton* saveButton;
+    QPushButton* clearButton;
+    QPushButton* closeButton;
 
 private:
+    void createControls(const QStringList& printerNames);
+    void arrangeControls();
     // The correction the fields give; nothing, with the message for the user
     // in *refusal, when a field is not a number or implausible.
     std::optional<PrinterCorrection> derived(QString* refusal) const;

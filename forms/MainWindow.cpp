@@ -1,20 +1,17 @@
-// The main window's handlers: first show, resize, units, fields, OK, printing, dialogs.
-#include "AppMain.h"
+// The main window's handlers: first show, resize, units, fields, OK, Clear View, dialogs.
+#include "MainWindow.h"
 
+#include "AboutDialog.h"
 #include "BuildTab.h"
 #include "ClassicFont.h"
 #include "DesignCalc.h"
+#include "HelpDialog.h"
 #include "KeyFilter.h"
 #include "NumText.h"
 #include "PlotDrawing.h"
 #include "PlotImageWidget.h"
-#include "PrintCommands.h"
-#include "QtPrintSurface.h"
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
-#include "TemplateOptionsDialog.h"
-#include "dlgHelp.h"
-#include "dlgInfo.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -25,7 +22,6 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace {
 
@@ -55,101 +51,67 @@ bool isEditingKey(const QKeyEvent* key)
     }
 }
 
+// One table of a held design, sharing its ownership.
+std::shared_ptr<const std::vector<TableRow>> RowsOf(const std::shared_ptr<DesignResult>& design,
+                                                    std::vector<TableRow> DesignResult::*rows)
+{
+    return {design, &(design.get()->*rows)};
+}
+
 } // namespace
 
-TMainForm::TMainForm(std::unique_ptr<Prompts> prompts, QWidget* parent)
+MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     : QMainWindow(parent), prompts_(std::move(prompts))
 {
     if (!prompts_)
         prompts_ = std::make_unique<QtPrompts>(this);
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Vardelo by Orvenhal"));
     setFont(ClassicFont());
     buildLayout();
     buildMenu();
 
-    state_.firstPaint = true;
-    state_.plotDraw = new CDraw(imgPlot->image());
+    state_.firstShow = true;
+    state_.plotDraw = new CDraw(plotWidget->image());
     state_.plotDraw->Clear();
 
     resize(790, 400 + menuBar()->sizeHint().height());
     move(423, 247);
 }
 
-TMainForm::~TMainForm()
+MainWindow::~MainWindow()
 {
-    FormClose();
+    releasePlot();
 }
 
-QPrinter& TMainForm::printer()
-{
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        UseProgramResolution(*printer_);
-    }
-    return *printer_;
-}
-
-void TMainForm::mmPrintSamplesClick()
-{
-    ProposeOutputFile(printer(), state_.values.DesignFileName,
-                      QStringLiteral("SupportingBeams.pdf"));
-    PrintBeamTableCommand(*prompts_, printer(), sbTableModel->rows(), state_.values.UnitIndex);
-}
-
-void TMainForm::mmPrintPlotClick()
-{
-    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Curve.pdf"));
-    PrintCurveCommand(*prompts_, printer(), imgPlot->image()->raster());
-}
-
-TemplateRequest TMainForm::printOneRequest() const
-{
-    // Margin and overlap as the last template export had them; the paper is
-    // the printer's.
-    TemplateRequest request = shownTemplateRequest();
-    const TemplateOptions options = StoredTemplateOptions();
-    request.marginMm = options.marginMm;
-    request.overlapMm = options.overlapMm;
-    return request;
-}
-
-void TMainForm::mmPrintOneClick()
-{
-    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
-    const QString printed = PrintOneCommand(this, *prompts_, printer(), printOneRequest());
-    if (!printed.isEmpty())
-        statusBar()->showMessage(printed);
-}
-
-void TMainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     // Runs before the first paint, so the raw design texts are never seen.
-    FormPaint();
+    onFirstShow();
     QMainWindow::showEvent(event);
 }
 
-void TMainForm::FormPaint()
+void MainWindow::onFirstShow()
 {
-    if (!state_.firstPaint)
+    if (!state_.firstShow)
         return;
-    state_.firstPaint = false;
-    pcView->setCurrentIndex(0);
+    state_.firstShow = false;
+    viewTabs->setCurrentIndex(0);
     const auto texts = LengthTexts(state_.values);
-    edReflectorWidh->setText(texts[0]);
-    edSampling->setText(texts[1]);
-    edFocalPointHeight->setText(texts[2]);
-    edParabolarWidth->setText(texts[3]);
-    cbUnitChange();
+    sheetWidthEdit->setText(texts[0]);
+    beamSpacingEdit->setText(texts[1]);
+    focalHeightEdit->setText(texts[2]);
+    apertureEdit->setText(texts[3]);
+    switchUnit();
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    onResize();
 }
 
-void TMainForm::FormResize()
+void MainWindow::onResize()
 {
     // Keep the outer size at least 520 x 300, width and height independently.
     if (!inResize_) {
@@ -170,116 +132,94 @@ void TMainForm::FormResize()
     drawPlot();
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    releasePlot();
     QMainWindow::closeEvent(event);
 }
 
-void TMainForm::FormClose()
+void MainWindow::releasePlot()
 {
     delete state_.plotDraw;
     state_.plotDraw = nullptr;
 }
 
-void TMainForm::mmExitClick()
+void MainWindow::showHelp()
 {
-    close();
-}
-
-void TMainForm::mmUseHelpClick()
-{
-    THelpForm dialog(this);
+    HelpDialog dialog(this);
     dialog.exec();
 }
 
-void TMainForm::mmInfoClick()
+void MainWindow::showAbout()
 {
-    TInfoForm dialog(this);
+    AboutDialog dialog(this);
     dialog.exec();
 }
 
-void TMainForm::btnClearViewClick()
+void MainWindow::clearView()
 {
     shownDesign_.reset();
-    FormResize();
-    plotTableModel->clear();
-    sbTableModel->clear();
-    tsBuild->clear();
+    shownBeams_.reset();
+    onResize();
+    curveTableModel->clear();
+    beamTableModel->clear();
+    buildTab->clear();
 }
 
-void TMainForm::cbTypeChange() {}
-
-void TMainForm::cbUnitChange()
+void MainWindow::switchUnit()
 {
-    const UnitSwitch change = SwitchUnit(state_.values, cbUnit->currentIndex());
+    const UnitSwitch change = SwitchUnit(state_.values, unitCombo->currentIndex());
     if (!change.changed)
         return;
-    edReflectorWidh->setText(change.texts[0]);
-    edSampling->setText(change.texts[1]);
-    edFocalPointHeight->setText(change.texts[2]);
-    edParabolarWidth->setText(change.texts[3]);
-    const QString unit = cbUnit->currentText();
+    sheetWidthEdit->setText(change.texts[0]);
+    beamSpacingEdit->setText(change.texts[1]);
+    focalHeightEdit->setText(change.texts[2]);
+    apertureEdit->setText(change.texts[3]);
+    const QString unit = unitCombo->currentText();
     for (QLabel* label :
-         {lblReflectorWithUnit, lblSamlingUnit, lblFocalPointHeigtUnit, lblParabolaWidthUnit}) {
+         {sheetWidthUnitLabel, beamSpacingUnitLabel, focalHeightUnitLabel, apertureUnitLabel}) {
         label->setText(unit);
         label->adjustSize();
     }
-    tsBuild->switchUnit(state_.values.UnitIndex);
-    FormResize();
-    plotTableModel->refreshTexts();
-    sbTableModel->refreshTexts();
+    buildTab->switchUnit(state_.values.UnitIndex);
+    onResize();
+    curveTableModel->refreshTexts();
+    beamTableModel->refreshTexts();
 }
 
-void TMainForm::exitLengthField(QLineEdit* edit, double& value)
+double* MainWindow::lengthValueOf(const QLineEdit* edit)
 {
+    if (edit == sheetWidthEdit)
+        return &state_.values.ReflectorWidth;
+    if (edit == beamSpacingEdit)
+        return &state_.values.Sampling;
+    if (edit == focalHeightEdit)
+        return &state_.values.FocalPointHeight;
+    return nullptr;
+}
+
+void MainWindow::leaveLengthField(QLineEdit* edit)
+{
+    double* value = lengthValueOf(edit);
+    if (!value)
+        return;
     if (const auto parsed = ParseNumber(edit->text()))
-        value = *parsed;
-    edit->setText(LengthText(value, state_.values.UnitIndex));
+        *value = *parsed;
+    edit->setText(LengthText(*value, state_.values.UnitIndex));
 }
 
-void TMainForm::edReflectorWidhExit()
-{
-    exitLengthField(edReflectorWidh, state_.values.ReflectorWidth);
-}
-
-void TMainForm::edSamplingExit()
-{
-    exitLengthField(edSampling, state_.values.Sampling);
-}
-
-void TMainForm::edFocalPointHeightExit()
-{
-    exitLengthField(edFocalPointHeight, state_.values.FocalPointHeight);
-}
-
-bool TMainForm::isLengthField(const QLineEdit* edit) const
-{
-    return edit == edReflectorWidh || edit == edSampling || edit == edFocalPointHeight;
-}
-
-void TMainForm::leaveLengthField(QLineEdit* edit)
-{
-    if (edit == edReflectorWidh)
-        edReflectorWidhExit();
-    else if (edit == edSampling)
-        edSamplingExit();
-    else if (edit == edFocalPointHeight)
-        edFocalPointHeightExit();
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit)
         return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && isLengthField(edit)) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && lengthValueOf(edit)) {
             // Enter takes the typed value, as leaving the field would, and
             // calculates.
             leaveLengthField(edit);
-            btnOkClick();
+            calculate();
             return true;
         }
         if (key->key() == Qt::Key_Backspace || isEditingKey(key))
@@ -305,17 +245,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TMainForm::showCommandError(const QString& message)
+void MainWindow::showCommandError(const QString& message)
 {
     prompts_->showMessage(message, QStringLiteral("Vardelo"));
 }
 
-void TMainForm::btnOkClick()
+void MainWindow::calculate()
 {
     DesignInput input;
     input.reflectorWidth = state_.values.ReflectorWidth;
-    input.focalPointHeightText = edFocalPointHeight->text();
-    input.samplingText = edSampling->text();
+    input.focalPointHeightText = focalHeightEdit->text();
+    input.samplingText = beamSpacingEdit->text();
     input.unitIndex = state_.values.UnitIndex;
     DesignResult result;
     try {
@@ -338,24 +278,26 @@ void TMainForm::btnOkClick()
         return;
 
     state_.values.ParabolaWidth = result.parabolaWidth;
-    edParabolarWidth->setText(result.parabolaWidthText);
+    apertureEdit->setText(result.parabolaWidthText);
     if (result.samplingAdjusted) {
         state_.values.Sampling = result.sampling;
-        edSampling->setText(result.samplingText);
+        beamSpacingEdit->setText(result.samplingText);
     }
 
-    tsBuild->showDesign(result, state_.values.UnitIndex);
-    // The rows move into the models; the curve stays for redrawing.
-    plotTableModel->setRows(std::move(result.curveRows));
-    if (result.hasBeams)
-        sbTableModel->setRows(std::move(result.beamRows));
-    result.curveRows = {};
-    result.beamRows = {};
-    shownDesign_ = std::move(result);
+    // Held once: the tables and the Build tab view it, the plot draws it, the
+    // exports and printouts read it.
+    shownDesign_ = std::make_shared<DesignResult>(std::move(result));
+    buildTab->showDesign(shownDesign_, state_.values.UnitIndex);
+    curveTableModel->showRows(RowsOf(shownDesign_, &DesignResult::curveRows));
+    // A design without beams leaves the beam table as it was.
+    if (shownDesign_->hasBeams) {
+        shownBeams_ = RowsOf(shownDesign_, &DesignResult::beamRows);
+        beamTableModel->showRows(shownBeams_);
+    }
     drawPlot();
 }
 
-void TMainForm::drawPlot()
+void MainWindow::drawPlot()
 {
     if (!state_.plotDraw)
         return;
@@ -366,5 +308,5 @@ void TMainForm::drawPlot()
         state_.plotDraw->Clear();
         state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));
     }
-    imgPlot->update();
+    plotWidget->update();
 }

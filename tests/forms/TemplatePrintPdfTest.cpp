@@ -5,8 +5,8 @@
 #include "PrintCommands.h"
 #include "ScriptedPrompts.h"
 #include "TemplatePdf.h"
+#include "TemplatePrintDialog.h"
 #include "TestFiles.h"
-#include "dlgPrintOne.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ QStringList RenderPages(const QString& pdf, const QString& stem)
     return pages;
 }
 
-TEST(PrintOnePdf, TheStartDesignPrintsTheSheetsTheExportWrites)
+TEST(TemplatePrintPdf, TheStartDesignPrintsTheSheetsTheExportWrites)
 {
     // No correction stored by another test.
     QSettings(QSettings::IniFormat, QSettings::UserScope, "Vardelo", "Vardelo").clear();
@@ -53,12 +53,12 @@ TEST(PrintOnePdf, TheStartDesignPrintsTheSheetsTheExportWrites)
         prompts.confirmPrinterSetup(
             ScriptedPrompts::PdfPrinter(printed, QPageSize::A4, 1200, orientation));
 
-        TPrintOneForm form(nullptr, StartDesignTemplate(), prompts, printer);
-        form.show();
+        TemplatePrintDialog dialog(nullptr, StartDesignTemplate(), prompts, printer);
+        dialog.show();
         for (int i = 0; i < 20 && prompts.requests().empty(); ++i)
             QTest::qWait(5);
-        ASSERT_TRUE(form.state().printerReady);
-        form.btnPrintClick();
+        ASSERT_TRUE(dialog.state().printerReady);
+        dialog.printTemplate();
 
         TemplateRequest request = StartDesignTemplate();
         request.landscape = orientation == QPageLayout::Landscape;

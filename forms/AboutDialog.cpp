@@ -1,9 +1,9 @@
-#include "dlgInfo.h"
+#include "AboutDialog.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-QStringList TInfoForm::infoLines()
+QStringList AboutDialog::aboutLines()
 {
     return {
         QStringLiteral("Vardelo"),
@@ -20,9 +20,11 @@ QStringList TInfoForm::infoLines()
     };
 }
 
-TInfoForm::TInfoForm(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Info"), infoLines())
+AboutDialog::AboutDialog(QWidget* owner)
+    : FixedTextDialog(owner, QStringLiteral("Info"), aboutLines())
 {
-    setObjectName(QStringLiteral("InfoForm"));
+    setObjectName(QStringLiteral("aboutDialog"));
+    // The text's and the button's object names are what tests find them by.
     text_->setObjectName(QStringLiteral("memInfo"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

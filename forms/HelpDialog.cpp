@@ -1,11 +1,11 @@
-#include "dlgHelp.h"
+#include "HelpDialog.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-QStringList THelpForm::helpLines()
+QStringList HelpDialog::helpLines()
 {
     // Trailing blanks are part of the text.
     return {
@@ -40,15 +40,16 @@ QStringList THelpForm::helpLines()
     };
 }
 
-THelpForm::THelpForm(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
+HelpDialog::HelpDialog(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
 {
-    setObjectName(QStringLiteral("HelpForm"));
+    setObjectName(QStringLiteral("helpDialog"));
+    // The text's and the button's object names are what tests find them by.
     text_->setObjectName(QStringLiteral("memHelp"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     close_->setObjectName(QStringLiteral("btnClose"));
 
     auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("buttonPanel"));
     panel->setFixedHeight(41);
     auto* buttons = new QHBoxLayout(panel);
     buttons->setContentsMargins(0, 8, 8, 8);
