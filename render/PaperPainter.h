@@ -24,9 +24,9 @@ public:
     QPainter& painter() const { return painter_; }
 
     // Millimetres to device units: a length, a place (from the origin), a
-    // rectangle by its corner and size, a rectangle by two corners each
-    // placed on its own (so that its far edges land exactly where the same
-    // places do).
+    // rectangle by its corner and size, and one between two corners each
+    // placed on its own (its size is then the difference of the placed
+    // corners, not the size placed, as the preview's pixels were measured).
     double dots(double mm) const { return mm * dpm_; }
     QPointF dots(QPointF mm) const { return (mm - origin_) * dpm_; }
     QRectF dots(const QRectF& mm) const
