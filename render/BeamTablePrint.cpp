@@ -1,5 +1,6 @@
 #include "BeamTablePrint.h"
 
+#include "FontFamilies.h"
 #include "NumText.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int u
     surface.setCopies(copies);
     if (!surface.beginDoc())
         return false;
-    surface.setFont(QStringLiteral("Arial"), 10);
+    surface.setFont(PlotFontFamily(), 10);
 
     const BeamTableLayout layout = MeasureBeamTable(surface, rows);
     const int pageHeight = surface.pageHeight();
