@@ -152,35 +152,71 @@ void RemoveLeftOvers(const QByteArray& folder, const QByteArray& prefix)
     ::closedir(dir);
 }
 
-// Creates a temporary of a name no other save uses, locked while this save
-// writes it, without permission bits until the caller sets them (so that no
-// other save takes it for a left-over in the moment before the lock).
-int CreateTemporary(const QByteArray& prefix, QByteArray* path)
+QByteArray RandomName(const QByteArray& prefix)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937_64 random{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = prefix;
-        for (int i = 0; i < kRandomChars; ++i)
-            candidate += kChars[random() % (sizeof kChars - 1)];
-        const int fd = ::open(candidate.constData(), flags, 0);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd >= 0) {
-            if (::flock(fd, LOCK_EX) != 0) {
-                const int errnum = errno;
-                ::close(fd);
-                ::unlink(candidate.constData());
-                errno = errnum;
+    QByteArray name = prefix;
+    for (int i = 0; i < kRandomChars; ++i)
+        name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+// Creates this save's temporary, locked while the save writes it. Where the
+// file system allows, it has no name at all until it is complete (see
+// NameTemporary), so that a killed save leaves nothing; *path then stays
+// empty. Elsewhere it gets a name no other save uses at once, without
+// permission bits until the caller sets them, so that no other save takes it
+// for a left-over in the moment before the lock.
+int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, QByteArray* path)
+{
+    path->clear();
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return -1;
+    if (fd < 0) {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            const QByteArray candidate = RandomName(prefix);
+            fd = ::open(candidate.constData(), flags, 0);
+            if (fd >= 0)
+                *path = candidate;
+            else if (errno != EEXIST)
                 return -1;
-            }
-            *path = candidate;
         }
-        return fd;
+        if (fd < 0) {
+            errno = EEXIST;
+            return -1;
+        }
+    }
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        if (!path->isEmpty())
+            ::unlink(path->constData());
+        errno = errnum;
+        return -1;
+    }
+    return fd;
+}
+
+// Gives a complete unnamed temporary a name beside the target, still open
+// and locked, so that it can be renamed over the target.
+bool NameTemporary(int fd, const QByteArray& prefix, QByteArray* path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = RandomName(prefix);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            *path = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
     }
     errno = EEXIST;
-    return -1;
+    return false;
 }
 
 } // namespace
@@ -222,12 +258,14 @@ bool WriteStreamAtomically(const QString& path,
     // it is born without permissions and gets the old file's mode, or the
     // usual mode of a new file.
     QByteArray temporary;
-    const int fd = CreateTemporary(target.path.left(slash + 1) + prefix, &temporary);
+    const QByteArray placedPrefix = target.path.left(slash + 1) + prefix;
+    const int fd = CreateTemporary(folder, placedPrefix, &temporary);
     if (fd < 0)
         return Fail(error, FileErrorText(errno));
     const auto abandon = [&](int errnum) {
         ::close(fd);
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         return Fail(error, FileErrorText(errnum));
     };
 
@@ -258,12 +296,15 @@ bool WriteStreamAtomically(const QString& path,
     } catch (...) {
         // No half-written temporary stays behind a failed producer either.
         ::close(fd);
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         throw;
     }
     if (writeError != 0)
         return abandon(writeError);
     if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (temporary.isEmpty() && !NameTemporary(fd, placedPrefix, &temporary))
         return abandon(errno);
     // Renamed while still open and locked, so that no other save takes the
     // finished temporary for a left-over; the sync has reported every error

@@ -11,9 +11,11 @@
 // own, "." + name + TemporaryFileSuffix() + "-" + six random letters or
 // digits (the name cut short where the whole would be too long), locked
 // while it is written: two saves of one target at once each publish only
-// their own complete file, and the last rename wins. A save that was killed
-// half-way leaves its temporary, and the next save of the same target
-// removes every such left-over that no save holds any more.
+// their own complete file, and the last rename wins. Where the file system
+// allows, the temporary is written without a name and named only once it is
+// complete, so a killed save leaves nothing; elsewhere a save killed
+// half-way leaves its temporary. The next save of the same target removes
+// every left-over that no save holds any more.
 //
 // The target must be a regular file, a link to one (the file it points to is
 // replaced, the link stays), or missing in an existing folder. Anything else

@@ -103,9 +103,9 @@ TEST_F(CommandLineTest, OutputsNamingTheDesignOrEachOtherAreRefusedBeforeWriting
     ASSERT_TRUE(QFile::link(start, path("link.csv")));
     const struct {
         QStringList args;
-        const char* message;
+        QString message;
     } cases[] = {
-        {{"--beams-csv", start}, "--beams-csv " + start.toUtf8() + " would replace the design"},
+        {{"--beams-csv", start}, "--beams-csv " + start + " would replace the design"},
         {{"--curve-csv", path("sub/../start.ini")}, "would replace the design file"},
         {{"--curve-csv", path("link.csv")}, "would replace the design file"},
         {{"--beams-csv", path("a.csv"), "--curve-csv", path("sub/../a.csv")},
