@@ -36,7 +36,7 @@ bench: build
 # The program alone: packaging and the install check need neither the tests
 # nor the benchmarks.
 build-program: configure
-	cmake --build $(BUILD_DIR) --target vardelo
+	cmake --build $(BUILD_DIR) --target vardelo vardelo_docs
 
 # A Debian package, $(BUILD_DIR)/vardelo_1.0_<arch>.deb.
 package: build-program

@@ -1,6 +1,7 @@
 // Vardelo: designs parabolic troughs bent from a flat reflector sheet.
-#include "AppMain.h"
 #include "Cli.h"
+#include "MainWindow.h"
+#include "ProgramIcon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -40,17 +42,17 @@ int runWindow(int argc, char** argv)
     QApplication::setApplicationVersion(ProgramVersion());
     // Lets docks and task bars match the window to the installed menu entry
     // and show its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvenhal.Vardelo"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.orvenhal.Vardelo")));
+    QGuiApplication::setDesktopFileName(QLatin1String(kProgramIconName));
+    QApplication::setWindowIcon(ProgramIcon());
     const QStringList args = QApplication::arguments();
     try {
-        TMainForm mainForm;
-        mainForm.show();
+        MainWindow window;
+        window.show();
         // Once the event loop runs, so that the plot is drawn at the plot
         // area's size and any message about the file appears over the window.
         if (args.size() > 1)
-            QTimer::singleShot(0, &mainForm,
-                               [&mainForm, path = args.at(1)] { mainForm.openDesignFile(path); });
+            QTimer::singleShot(0, &window,
+                               [&window, path = args.at(1)] { window.openDesignFile(path); });
         app.exec();
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));
@@ -64,6 +66,9 @@ int runWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A file size limit (ulimit -f) is a failed write like a full disk: the
+    // save says so and keeps the old file, instead of the process dying.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

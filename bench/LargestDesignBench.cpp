@@ -1,8 +1,8 @@
 // OK and the CSV export on the largest design (1,024 chunks, 1,024,000 curve
 // rows), each against a floor measured in the same run, with the ratios.
-#include "AppMain.h"
 #include "DesignCalc.h"
 #include "DesignFile.h"
+#include "MainWindow.h"
 #include "ResultTableModel.h"
 #include "TableCsv.h"
 
@@ -68,12 +68,12 @@ void BM_OkInWindow(benchmark::State& state)
         state.SkipWithError("cannot write the design file");
         return;
     }
-    TMainForm form;
-    form.show();
+    MainWindow window;
+    window.show();
     QApplication::processEvents();
     for (auto _ : state) {
-        if (!form.openDesignFile(path) ||
-            form.plotTableModel->rows().size() != largest().curveRows.size()) {
+        if (!window.openDesignFile(path) ||
+            window.curveTableModel->rows().size() != largest().curveRows.size()) {
             state.SkipWithError("the window did not compute the largest design");
             return;
         }

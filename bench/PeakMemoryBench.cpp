@@ -2,10 +2,10 @@
 // the window after OK on the largest design against the window at start,
 // and the curve CSV export of `vardelo export` against the calculation alone.
 // Prints the peaks, the differences and the ratios; the export's times too.
-#include "AppMain.h"
 #include "ChildRun.h"
 #include "Cli.h"
 #include "DesignFile.h"
+#include "MainWindow.h"
 #include "ResultTableModel.h"
 
 #include <QApplication>
@@ -48,13 +48,13 @@ template <typename Done> bool waitFor(Done done, int milliseconds = 5000)
 int childWindow(int argc, char** argv, const char* designFile)
 {
     QApplication app(argc, argv);
-    TMainForm form;
-    form.show();
-    if (!waitFor([&form] { return form.windowHandle() && form.windowHandle()->isExposed(); }))
+    MainWindow window;
+    window.show();
+    if (!waitFor([&window] { return window.windowHandle() && window.windowHandle()->isExposed(); }))
         return 2;
-    if (designFile && !form.openDesignFile(QString::fromLocal8Bit(designFile)))
+    if (designFile && !window.openDesignFile(QString::fromLocal8Bit(designFile)))
         return 3;
-    if (designFile && form.plotTableModel->rowCount() != kMaxChunks * kSamplesPerChunk)
+    if (designFile && window.curveTableModel->rowCount() != kMaxChunks * kSamplesPerChunk)
         return 4;
     // Let the plot and the tables paint.
     waitFor([] { return false; }, 50);

@@ -2,9 +2,9 @@
 // of the same build, each a fresh process started several times in turn.
 // Prints the medians and the ratio; also against a bare window that shows
 // one label, which pays the font set-up every window with text pays.
-#include "AppMain.h"
 #include "ChildRun.h"
 #include "Cli.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -47,8 +47,8 @@ int runChild(int argc, char** argv, Start start)
         QApplication::setApplicationVersion(ProgramVersion());
         QGuiApplication::setDesktopFileName(QStringLiteral("io.github.orvenhal.Vardelo"));
         QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.orvenhal.Vardelo")));
-        TMainForm form;
-        form.show();
+        MainWindow window;
+        window.show();
         return app.exec();
     }
     QMainWindow bare;

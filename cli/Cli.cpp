@@ -12,12 +12,14 @@
 #include "RibDxf.h"
 #include "RibOutline.h"
 #include "RibSvg.h"
+#include "ShownText.h"
 #include "TableCsv.h"
 #include "TemplatePdf.h"
 #include "WorkshopData.h"
 
 #include <QCommandLineParser>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -25,6 +27,8 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,9 +88,9 @@ QString helpText()
                           "  --margin MM        the unprinted edge of each sheet (default 10)\n"
                           "  --overlap MM       how far neighbouring sheets overlap (default 5; "
                           "0 to butt)\n"
-                          "  --one-piece        one page sized to the curve instead of sheets\n"
-                          "                     (lengths from 0 to 50 mm, with a decimal comma or "
+                          "                     (both from 0 to 50 mm, with a decimal comma or "
                           "point)\n"
+                          "  --one-piece        one page sized to the curve instead of sheets\n"
                           "  --scale-x PERCENT  draw the template this much larger across the "
                           "paper (negative:\n"
                           "                     smaller) to undo a printer's stretch (-5 to 5, "
@@ -104,7 +108,8 @@ QString helpText()
 
 int usageError(QTextStream& err, const QString& message)
 {
-    err << "vardelo: " << message << '\n' << kUsage << "Run 'vardelo --help' for more.\n";
+    err << "vardelo: " << EscapeControls(message) << '\n'
+        << kUsage << "Run 'vardelo --help' for more.\n";
     err.flush();
     return kWrongUsage;
 }
@@ -118,7 +123,7 @@ int failure(QTextStream& err, const QString& path, const QString& reason)
         reason.startsWith(path + QLatin1Char(' ')) || reason.startsWith(path + QLatin1Char(':'));
     QString line = named ? reason : path + QStringLiteral(": ") + reason;
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    err << "vardelo: " << line << '\n';
+    err << "vardelo: " << EscapeControls(line) << '\n';
     err.flush();
     return kFailed;
 }
@@ -395,7 +400,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         request.correction = options.correction;
         if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
             // The reason starts "Cannot write FILE: ".
-            err << "vardelo: " << QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' '))
+            err << "vardelo: "
+                << EscapeControls(QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')))
                 << '\n';
             err.flush();
             status = kFailed;
@@ -404,6 +410,154 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
     if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
         status = std::max(status, exportWorkshop(path, *design, targets, err));
     return status;
+}
+
+// Each reads a part of the export's options into targets, or says what is
+// wrong with them (a usage error).
+using ExportOptionsReader = std::optional<QString> (*)(const QCommandLineParser&,
+                                                       const CommandOptions&, ExportTargets&);
+
+std::optional<QString> readFileTargets(const QCommandLineParser& parser,
+                                       const CommandOptions& options, ExportTargets& targets)
+{
+    targets.beamsCsv = parser.value(options.beamsCsv);
+    targets.curveCsv = parser.value(options.curveCsv);
+    targets.plotJpeg = parser.value(options.plotJpeg);
+    targets.templatePdf = parser.value(options.templatePdf);
+    targets.ribDxf = parser.value(options.ribDxf);
+    targets.ribSvg = parser.value(options.ribSvg);
+    targets.buildSheetPdf = parser.value(options.buildSheetPdf);
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
+        if (parser.values(*file).size() > 1)
+            return QStringLiteral("export: --%1 is given more than once")
+                .arg(file->names().front());
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
+        if (parser.isSet(*file) && parser.value(*file).isEmpty())
+            return QStringLiteral("export: --%1 needs a file name").arg(file->names().front());
+    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
+        targets.templatePdf.isEmpty() && targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() &&
+        targets.buildSheetPdf.isEmpty())
+        return QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
+                              "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
+                              "--build-sheet-pdf");
+    for (const QCommandLineOption* option :
+         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
+          &options.scaleX, &options.scaleY})
+        if (parser.isSet(*option) && targets.templatePdf.isEmpty())
+            return QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front());
+    return std::nullopt;
+}
+
+std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
+                                           const CommandOptions& options, ExportTargets& targets)
+{
+    TemplateRequest& templateOptions = targets.templateOptions;
+    if (parser.isSet(options.paper)) {
+        const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
+        if (!paper)
+            return QStringLiteral("export: --paper %1 is not one of A4, A3, "
+                                  "A2, Letter, Legal, Tabloid")
+                .arg(ShortenedText(parser.value(options.paper)));
+        templateOptions.paper = *paper;
+    }
+    templateOptions.landscape = parser.isSet(options.landscape);
+    templateOptions.onePiece = parser.isSet(options.onePiece);
+    const struct {
+        const QCommandLineOption* option;
+        double max;
+        double* value;
+    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &templateOptions.marginMm},
+                   {&options.overlap, kMaxTemplateOverlapMm, &templateOptions.overlapMm}};
+    for (const auto& length : lengths) {
+        if (!parser.isSet(*length.option))
+            continue;
+        const std::optional<double> mm = parseTemplateMm(parser.value(*length.option), length.max);
+        if (!mm)
+            return QStringLiteral("export: --%1 %2 is not a length from 0 to "
+                                  "%3 mm")
+                .arg(length.option->names().front(), ShortenedText(parser.value(*length.option)))
+                .arg(length.max);
+        *length.value = *mm;
+    }
+    const struct {
+        const QCommandLineOption* option;
+        double* value;
+    } percents[] = {{&options.scaleX, &templateOptions.correction.xPercent},
+                    {&options.scaleY, &templateOptions.correction.yPercent}};
+    for (const auto& percent : percents) {
+        if (!parser.isSet(*percent.option))
+            continue;
+        const std::optional<double> value = parseCorrectionPercent(parser.value(*percent.option));
+        if (!value)
+            return QStringLiteral("export: --%1 %2 is not a percentage from "
+                                  "-%3 to %3")
+                .arg(percent.option->names().front(), ShortenedText(parser.value(*percent.option)))
+                .arg(kMaxPrinterCorrectionPercent);
+        *percent.value = *value;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> readPlotSize(const QCommandLineParser& parser, const CommandOptions& options,
+                                    ExportTargets& targets)
+{
+    if (parser.isSet(options.plotSize)) {
+        if (targets.plotJpeg.isEmpty())
+            return QStringLiteral("export: --plot-size needs --plot-jpeg");
+        const std::optional<QSize> size = parsePlotSize(parser.value(options.plotSize));
+        if (!size)
+            return QStringLiteral("export: --plot-size '%1' is not WxH with "
+                                  "sides from 1 to %2 pixels")
+                .arg(parser.value(options.plotSize))
+                .arg(kMaxPlotSide);
+        targets.plotSize = *size;
+    }
+    return std::nullopt;
+}
+
+// What a file is on this system: the file itself where it exists, else the
+// place it would be created, so that two spellings of one file compare equal.
+QString fileIdentity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino);
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return QStringLiteral("path ") + (folder.isEmpty()
+                                          ? QDir::cleanPath(info.absoluteFilePath())
+                                          : folder + QLatin1Char('/') + info.fileName());
+}
+
+// An output that would replace the design it is made from, or another
+// output of the same command, is refused before anything is written.
+std::optional<QString> overlappingOutputs(const QString& design, const CommandOptions& options,
+                                          const QCommandLineParser& parser)
+{
+    const QString designIdentity = fileIdentity(design);
+    QStringList seen;   // identities of the outputs so far
+    QStringList seenBy; // their options
+    for (const QCommandLineOption* file :
+         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf}) {
+        if (!parser.isSet(*file))
+            continue;
+        const QString name = file->names().front();
+        const QString identity = fileIdentity(parser.value(*file));
+        if (identity == designIdentity)
+            return QStringLiteral("export: --%1 %2 would replace the design file")
+                .arg(name, parser.value(*file));
+        if (const qsizetype other = seen.indexOf(identity); other >= 0)
+            return QStringLiteral("export: --%1 and --%2 name the same file %3")
+                .arg(seenBy.at(other), name, parser.value(*file));
+        seen << identity;
+        seenBy << name;
+    }
+    return std::nullopt;
 }
 
 int runCommand(const QString& command, const QStringList& args, QTextStream& out, QTextStream& err)
@@ -429,91 +583,59 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
         return runReport(design, parser.isSet(options.json), out, err);
 
     ExportTargets targets;
-    targets.beamsCsv = parser.value(options.beamsCsv);
-    targets.curveCsv = parser.value(options.curveCsv);
-    targets.plotJpeg = parser.value(options.plotJpeg);
-    targets.templatePdf = parser.value(options.templatePdf);
-    targets.ribDxf = parser.value(options.ribDxf);
-    targets.ribSvg = parser.value(options.ribSvg);
-    targets.buildSheetPdf = parser.value(options.buildSheetPdf);
-    for (const QCommandLineOption* file :
-         {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
-        if (parser.isSet(*file) && parser.value(*file).isEmpty())
-            return usageError(
-                err, QStringLiteral("export: --%1 needs a file name").arg(file->names().front()));
-    if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
-        targets.templatePdf.isEmpty() && targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() &&
-        targets.buildSheetPdf.isEmpty())
-        return usageError(err,
-                          QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
-                                         "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
-                                         "--build-sheet-pdf"));
-    for (const QCommandLineOption* option :
-         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
-          &options.scaleX, &options.scaleY})
-        if (parser.isSet(*option) && targets.templatePdf.isEmpty())
-            return usageError(
-                err,
-                QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front()));
-    TemplateRequest& templateOptions = targets.templateOptions;
-    if (parser.isSet(options.paper)) {
-        const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
-        if (!paper)
-            return usageError(err, QStringLiteral("export: --paper %1 is not one of A4, A3, "
-                                                  "A2, Letter, Legal, Tabloid")
-                                       .arg(ShortenedText(parser.value(options.paper))));
-        templateOptions.paper = *paper;
-    }
-    templateOptions.landscape = parser.isSet(options.landscape);
-    templateOptions.onePiece = parser.isSet(options.onePiece);
-    const struct {
-        const QCommandLineOption* option;
-        double max;
-        double* value;
-    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &templateOptions.marginMm},
-                   {&options.overlap, kMaxTemplateOverlapMm, &templateOptions.overlapMm}};
-    for (const auto& length : lengths) {
-        if (!parser.isSet(*length.option))
-            continue;
-        const std::optional<double> mm = parseTemplateMm(parser.value(*length.option), length.max);
-        if (!mm)
-            return usageError(err, QStringLiteral("export: --%1 %2 is not a length from 0 to "
-                                                  "%3 mm")
-                                       .arg(length.option->names().front(),
-                                            ShortenedText(parser.value(*length.option)))
-                                       .arg(length.max));
-        *length.value = *mm;
-    }
-    const struct {
-        const QCommandLineOption* option;
-        double* value;
-    } percents[] = {{&options.scaleX, &templateOptions.correction.xPercent},
-                    {&options.scaleY, &templateOptions.correction.yPercent}};
-    for (const auto& percent : percents) {
-        if (!parser.isSet(*percent.option))
-            continue;
-        const std::optional<double> value = parseCorrectionPercent(parser.value(*percent.option));
-        if (!value)
-            return usageError(err, QStringLiteral("export: --%1 %2 is not a percentage from "
-                                                  "-%3 to %3")
-                                       .arg(percent.option->names().front(),
-                                            ShortenedText(parser.value(*percent.option)))
-                                       .arg(kMaxPrinterCorrectionPercent));
-        *percent.value = *value;
-    }
-    if (parser.isSet(options.plotSize)) {
-        if (targets.plotJpeg.isEmpty())
-            return usageError(err, QStringLiteral("export: --plot-size needs --plot-jpeg"));
-        const std::optional<QSize> size = parsePlotSize(parser.value(options.plotSize));
-        if (!size)
-            return usageError(err, QStringLiteral("export: --plot-size '%1' is not WxH with "
-                                                  "sides from 1 to %2 pixels")
-                                       .arg(parser.value(options.plotSize))
-                                       .arg(kMaxPlotSide));
-        targets.plotSize = *size;
-    }
+    for (ExportOptionsReader read : {readFileTargets, readTemplateOptions, readPlotSize})
+        if (const std::optional<QString> problem = read(parser, options, targets))
+            return usageError(err, *problem);
+    if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))
+        return usageError(err, *problem);
     return runExport(design, targets, err);
+}
+
+// Qt's own options (vardelo -platform offscreen): the command line takes none
+// of them, so it names the variable that does the same instead of reading
+// "-platform" as the single-letter options p, l, a, t ...
+std::optional<QString> qtOptionHint(const QStringList& args)
+{
+    static const struct {
+        const char* option;
+        const char* variable; // the environment's way to the same, or null
+    } kQtOptions[] = {
+        {"platform", "QT_QPA_PLATFORM"},
+        {"platformtheme", "QT_QPA_PLATFORMTHEME"},
+        {"platformpluginpath", "QT_QPA_PLATFORM_PLUGIN_PATH"},
+        {"style", "QT_STYLE_OVERRIDE"},
+        {"display", "DISPLAY"},
+        {"stylesheet", nullptr},
+        {"reverse", nullptr},
+        {"session", nullptr},
+        {"plugin", nullptr},
+        {"qwindowgeometry", nullptr},
+        {"qwindowtitle", nullptr},
+        {"qwindowicon", nullptr},
+        {"geometry", nullptr},
+        {"widgetcount", nullptr},
+    };
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!arg.startsWith(QLatin1Char('-')) || arg.startsWith(QLatin1String("--")))
+            continue;
+        const QString name = arg.mid(1).section(QLatin1Char('='), 0, 0);
+        for (const auto& qt : kQtOptions) {
+            if (name != QLatin1String(qt.option))
+                continue;
+            if (!qt.variable)
+                return QStringLiteral("-%1 is an option of Qt, which vardelo does not take")
+                    .arg(name);
+            const QString value =
+                arg.contains(QLatin1Char('='))
+                    ? arg.section(QLatin1Char('='), 1)
+                    : (i + 1 < args.size() ? args.at(i + 1) : QStringLiteral("…"));
+            return QStringLiteral("-%1 is an option of Qt, which vardelo does not take; set "
+                                  "%2=%3 in the environment instead")
+                .arg(name, QLatin1String(qt.variable), value);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -550,6 +672,11 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
 {
     if (args.size() <= 1)
         return usageError(err, QStringLiteral("missing command"));
+    if (const std::optional<QString> hint = qtOptionHint(args)) {
+        err << "vardelo: " << *hint << '\n';
+        err.flush();
+        return kWrongUsage;
+    }
     const QString& first = args.at(1);
     if (first == kReport || first == kExport)
         return runCommand(first, args.mid(2), out, err);

@@ -5,9 +5,15 @@
 #include <QFile>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,18 +85,138 @@ bool FindTarget(const QByteArray& path, Target* target, QString* error)
     return true;
 }
 
-// Creates the temporary file; an earlier one of the same name was left by an
-// interrupted save of this target and goes first.
-int CreateTemporary(const QByteArray& path, mode_t mode)
+constexpr int kRandomChars = 6;
+
+// The process's file creation mask, read without changing it (setting it to
+// read it would give files that other threads create meanwhile a wrong mode).
+mode_t CurrentUmask()
 {
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.constData(), flags, mode);
-    if (fd < 0 && errno == EEXIST) {
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+    unsigned int mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask);
+}
+
+// The start of the temporaries' names of the file called name in folder:
+// "." + name + ".vardelo-save-", the name cut short where the whole would
+// not fit the folder's limit on a name's length.
+QByteArray TemporaryPrefix(const QByteArray& folder, const QByteArray& name)
+{
+    const QByteArray marker = QFile::encodeName(TemporaryFileSuffix()) + '-';
+    long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    const qsizetype room = qsizetype(limit) - 1 - marker.size() - kRandomChars;
+    return "." + name.left(qMax<qsizetype>(room, 1)) + marker;
+}
+
+// A temporary that a save still writes is locked and, for its first moments,
+// has no permission bits; one that is neither is what a killed save left.
+bool IsLeftOver(int fd, const struct stat& st)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    return (st.st_mode & 07777) != 0 || std::time(nullptr) - st.st_mtime > 60;
+}
+
+// Removes the temporaries that killed saves of this target left behind.
+void RemoveLeftOvers(const QByteArray& folder, const QByteArray& prefix)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + kRandomChars)
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat named {};
+        // Only a regular file of ours that still stands under that name.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            IsLeftOver(fd, st) &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+QByteArray RandomName(const QByteArray& prefix)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}() ^ (uint64_t(::getpid()) << 32)};
+    QByteArray name = prefix;
+    for (int i = 0; i < kRandomChars; ++i)
+        name += kChars[random() % (sizeof kChars - 1)];
+    return name;
+}
+
+// Creates this save's temporary, locked while the save writes it. Where the
+// file system allows, it has no name at all until it is complete (see
+// NameTemporary), so that a killed save leaves nothing; *path then stays
+// empty. Elsewhere it gets a name no other save uses at once, without
+// permission bits until the caller sets them, so that no other save takes it
+// for a left-over in the moment before the lock.
+int CreateTemporary(const QByteArray& folder, const QByteArray& prefix, QByteArray* path)
+{
+    path->clear();
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return -1;
+    if (fd < 0) {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            const QByteArray candidate = RandomName(prefix);
+            fd = ::open(candidate.constData(), flags, 0);
+            if (fd >= 0)
+                *path = candidate;
+            else if (errno != EEXIST)
+                return -1;
+        }
+        if (fd < 0) {
+            errno = EEXIST;
             return -1;
-        fd = ::open(path.constData(), flags, mode);
+        }
+    }
+    if (::flock(fd, LOCK_EX) != 0) {
+        const int errnum = errno;
+        ::close(fd);
+        if (!path->isEmpty())
+            ::unlink(path->constData());
+        errno = errnum;
+        return -1;
     }
     return fd;
+}
+
+// Gives a complete unnamed temporary a name beside the target, still open
+// and locked, so that it can be renamed over the target.
+bool NameTemporary(int fd, const QByteArray& prefix, QByteArray* path)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate = RandomName(prefix);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                     AT_SYMLINK_FOLLOW) == 0) {
+            *path = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace
@@ -122,17 +248,24 @@ bool WriteStreamAtomically(const QString& path,
     const QByteArray name = target.path.mid(slash + 1);
     if (name.isEmpty())
         return Fail(error, QStringLiteral("not a regular file (a folder)"));
-    const QByteArray temporary =
-        target.path.left(slash + 1) + "." + name + QFile::encodeName(TemporaryFileSuffix());
+    const QByteArray prefix = TemporaryPrefix(folder, name);
+    RemoveLeftOvers(folder, prefix);
 
-    // A replaced file's content is never readable by more users than before,
-    // not even for a moment: private until its mode is copied.
-    const int fd = CreateTemporary(temporary, target.exists ? 0600 : 0666);
+    // Each save writes its own temporary, so that two saves of one file at
+    // once never write into each other's, and a rename publishes only the
+    // complete file of the save that renames it. A replaced file's content
+    // is never readable by more users than before, not even for a moment:
+    // it is born without permissions and gets the old file's mode, or the
+    // usual mode of a new file.
+    QByteArray temporary;
+    const QByteArray placedPrefix = target.path.left(slash + 1) + prefix;
+    const int fd = CreateTemporary(folder, placedPrefix, &temporary);
     if (fd < 0)
         return Fail(error, FileErrorText(errno));
     const auto abandon = [&](int errnum) {
         ::close(fd);
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         return Fail(error, FileErrorText(errnum));
     };
 
@@ -144,6 +277,11 @@ bool WriteStreamAtomically(const QString& path,
         }
         if (::fchmod(fd, target.st.st_mode & 07777) != 0) {
             // It stays private, never more open than before.
+        }
+    } else {
+        const mode_t mask = CurrentUmask();
+        if (::fchmod(fd, 0666 & ~mask) != 0) {
+            // It stays private.
         }
     }
     // Every byte must reach the disk before the rename: a full disk may show
@@ -158,23 +296,22 @@ bool WriteStreamAtomically(const QString& path,
     } catch (...) {
         // No half-written temporary stays behind a failed producer either.
         ::close(fd);
-        ::unlink(temporary.constData());
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
         throw;
     }
     if (writeError != 0)
         return abandon(writeError);
     if (::fsync(fd) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
-        const int errnum = errno;
-        ::unlink(temporary.constData());
-        return Fail(error, FileErrorText(errnum));
-    }
-    if (::rename(temporary.constData(), target.path.constData()) != 0) {
-        const int errnum = errno;
-        ::unlink(temporary.constData());
-        return Fail(error, FileErrorText(errnum));
-    }
+    if (temporary.isEmpty() && !NameTemporary(fd, placedPrefix, &temporary))
+        return abandon(errno);
+    // Renamed while still open and locked, so that no other save takes the
+    // finished temporary for a left-over; the sync has reported every error
+    // that closing could.
+    if (::rename(temporary.constData(), target.path.constData()) != 0)
+        return abandon(errno);
+    ::close(fd);
     // Makes the rename itself last through a crash; the file is complete
     // either way, so a failure here is no failure of the save.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -7,10 +7,15 @@
 #include <functional>
 
 // Writes bytes to a temporary file beside the target, syncs it to the disk
-// and only then renames it over the target. The temporary file has one fixed
-// name per target, "." + name + TemporaryFileSuffix(), so a save that was
-// killed half-way leaves at most that one file, and the next save of the
-// same target removes it.
+// and only then renames it over the target. Each save has a temporary of its
+// own, "." + name + TemporaryFileSuffix() + "-" + six random letters or
+// digits (the name cut short where the whole would be too long), locked
+// while it is written: two saves of one target at once each publish only
+// their own complete file, and the last rename wins. Where the file system
+// allows, the temporary is written without a name and named only once it is
+// complete, so a killed save leaves nothing; elsewhere a save killed
+// half-way leaves its temporary. The next save of the same target removes
+// every left-over that no save holds any more.
 //
 // The target must be a regular file, a link to one (the file it points to is
 // replaced, the link stays), or missing in an existing folder. Anything else
@@ -38,5 +43,5 @@ bool WriteStreamAtomically(const QString& path,
                            const std::function<void(const AtomicWrite& write)>& produce,
                            QString* error = nullptr);
 
-// ".vardelo-save": "/d/trough.ini" is written as "/d/.trough.ini.vardelo-save".
+// ".vardelo-save": "/d/trough.ini" is written as "/d/.trough.ini.vardelo-save-Xy3k9Q".
 QString TemporaryFileSuffix();

@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+float SampledCoefficient(float focalHeight)
+{
+    return static_cast<float>(1.0L / (4.0L * focalHeight));
+}
+
 void SampleRange(float a, CurvePoint* points, int first, int last, float step)
 {
     for (int i = first; i < last; ++i) {
@@ -22,9 +27,25 @@ bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidt
             static_cast<float>(static_cast<long double>(points[index + 1].y) - points[index].y);
         const double squares = static_cast<double>(static_cast<long double>(dx) * dx +
                                                    static_cast<long double>(dy) * dy);
-        arcLength = static_cast<float>(arcLength + static_cast<long double>(std::sqrt(squares)));
-        halfWidth = static_cast<float>(static_cast<long double>(halfWidth) + dx);
+        arcLength += static_cast<long double>(std::sqrt(squares));
+        halfWidth += dx;
         ++index;
     }
     return index != count - 1;
+}
+
+bool FindHalfWidth(const CurvePoint* points, int count, float reflectorWidth, float& halfWidth)
+{
+    HalfWidthWalk walk;
+    const bool reached = walk.Run(points, count, reflectorWidth);
+    halfWidth = static_cast<float>(walk.halfWidth);
+    return reached;
+}
+
+void EvaluateCurve(float a, CurvePoint* points, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const long double x = points[i].x;
+        points[i].y = static_cast<float>((a * x) * x);
+    }
 }

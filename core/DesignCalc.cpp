@@ -1,6 +1,5 @@
 #include "DesignCalc.h"
 
-#include "Cparabola.h"
 #include "CurveWalk.h"
 #include "DesignValues.h"
 #include "NumText.h"
@@ -82,7 +81,7 @@ Rise riseAt(float a, float x)
     CurvePoint pair[2];
     pair[0].x = x;
     pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
-    CParabola().Evaluate(a, pair, 2);
+    EvaluateCurve(a, pair, 2);
     return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y),
             static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x)};
 }
@@ -153,7 +152,6 @@ float SlopeAngleReference(float coefficient, float x)
 
 CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
 {
-    const CParabola parabola;
     CurveSearch search;
     HalfWidthWalk walk;
     // Each attempt of a longer array would sample and walk its first part
@@ -166,13 +164,11 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
                                   kSamplesPerChunk);
         search.points.resize(size_t(count));
         if (k == 1)
-            parabola.Calculate(focalHeight, search.points.data(), count, kSampleStep,
-                               search.coefficient);
-        else
-            SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
+            search.coefficient = SampledCoefficient(focalHeight);
+        SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
         if (walk.Run(search.points.data(), count, reflectorWidth)) {
             search.found = true;
-            search.halfWidth = walk.halfWidth;
+            search.halfWidth = static_cast<float>(walk.halfWidth);
             search.chunkCount = k;
             return search;
         }
@@ -207,9 +203,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     if (!std::isfinite(s))
         return refused(kSpacingOutOfRange);
 
-    const CParabola parabola;
-    float a = 0;
-    parabola.Calculate(f, nullptr, 0, kSampleStep, a); // count 0: only a
+    const float a = SampledCoefficient(f);
     if (!std::isfinite(a))
         return refused(kFocalTooSmall);
 
@@ -259,7 +253,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         }
         beams.push_back(CurvePoint{h, 0.0f});
         r.beamCount = int(beams.size());
-        parabola.Evaluate(curve.coefficient, beams.data(), r.beamCount);
+        EvaluateCurve(curve.coefficient, beams.data(), r.beamCount);
     }
     r.beamSpacing = s;
     r.hasBeams = !beams.empty();
@@ -285,7 +279,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     // chunk, so at most a chunk's rows stay unused, while an estimate from h
     // that falls short doubles the array and holds old and new at once.
     r.curveRows.reserve(size_t(count));
-    float walked = 0;
+    long double walked = 0;
     for (int i = 0; i < count && walked < h; ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
         const Slope slope = slopeAt(curve.coefficient, p.x);
@@ -293,7 +287,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         if (!isFinite(row))
             return refused(kFocalTooSmall);
         r.curveRows.push_back(row);
-        walked = static_cast<float>(walked + static_cast<long double>(slope.dx));
+        walked += static_cast<long double>(slope.dx);
     }
 
     r.beamRows.reserve(beams.size());

@@ -1,12 +1,12 @@
 #include "DesignFile.h"
 
-#include "Cini.h"
 #include "NumText.h"
 #include "ProfileFile.h"
 
 #include "DesignValues.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -39,6 +39,19 @@ DesignFileRead failed(DesignFileRead::Status status, const QString& message)
     return read;
 }
 
+// What a file lacks to be a design, or null for a design. Saved designs
+// start with [General] and VersionMajor; a design written by hand may leave
+// that out but then has the unit or one of the length sections.
+const char* missingDesignPart(const ProfileDocument& document)
+{
+    if (document.Value(kGeneral, "VersionMajor") || document.Value(kGeneral, "Unit") ||
+        document.Value(kGeneral, "Type") || document.HasSection(kMaterial) ||
+        document.HasSection(kParabolar))
+        return nullptr;
+    return document.HasSection(kGeneral) ? "its [General] section has no VersionMajor key"
+                                         : "it has no [General] section";
+}
+
 // A [Build] value, or the default text when the file has none.
 QString buildText(const ProfileDocument& document, const char* key, const QString& defaultText)
 {
@@ -48,7 +61,8 @@ QString buildText(const ProfileDocument& document, const char* key, const QStrin
 
 // Writes the workshop inputs when they are not all at their defaults, or
 // when the file holds them already and they must be kept up to date.
-void writeBuildInputs(CIni& ini, const DesignFileData& data)
+// Returns false, with the reason, when a value was refused.
+bool writeBuildInputs(ProfileDocument& document, const DesignFileData& data, QString* reason)
 {
     const int unit = data.unitIndex;
     const double defaultDepth = static_cast<double>(FromMetres(kDefaultRibDepthMetres, unit));
@@ -59,21 +73,20 @@ void writeBuildInputs(CIni& ini, const DesignFileData& data)
                             valueOr(data.ribDepthText, defaultDepth) == defaultDepth &&
                             valueOr(data.opticalErrorText, 0.0) == 0.0;
     bool present = false;
-    for (const char* key : {"SheetThickness", "RibDepth", "OpticalError"}) {
-        std::string value;
-        ini.ReadString(kBuild, key, value);
-        present = present || !value.empty();
-    }
+    for (const char* key : {"SheetThickness", "RibDepth", "OpticalError"})
+        present = present || !document.GetString(kBuild, key, "", kTextBufferSize).empty();
     if (atDefaults && !present)
-        return;
+        return true;
     const auto orDefault = [](const QString& text, const QString& defaultText) {
         return toFileText(text.isEmpty() ? defaultText : text);
     };
-    ini.WriteString(kBuild, "SheetThickness",
-                    orDefault(data.sheetThicknessText, DefaultSheetThicknessText(unit)));
-    ini.WriteString(kBuild, "RibDepth", orDefault(data.ribDepthText, DefaultRibDepthText(unit)));
-    ini.WriteString(kBuild, "OpticalError",
-                    orDefault(data.opticalErrorText, DefaultOpticalErrorText()));
+    return document.SetValue(kBuild, "SheetThickness",
+                             orDefault(data.sheetThicknessText, DefaultSheetThicknessText(unit)),
+                             reason) &&
+           document.SetValue(kBuild, "RibDepth",
+                             orDefault(data.ribDepthText, DefaultRibDepthText(unit)), reason) &&
+           document.SetValue(kBuild, "OpticalError",
+                             orDefault(data.opticalErrorText, DefaultOpticalErrorText()), reason);
 }
 
 } // namespace
@@ -110,6 +123,12 @@ DesignFileRead ReadDesignFile(const QString& path)
     case ProfileLoad::Loaded:
         break;
     }
+
+    // Anything else saved as .ini (a php.ini, a desktop entry, Qt settings)
+    // is told apart before its values are taken for lengths.
+    if (const char* missing = missingDesignPart(document))
+        return failed(Status::FileError,
+                      QStringLiteral("%1 is not a Vardelo design: %2.").arg(path, missing));
 
     DesignFileRead read;
     read.data.typeIndex = document.GetInt(kGeneral, "Type", 0);
@@ -182,24 +201,28 @@ DesignFileRead ReadDesignFile(const QString& path)
 
 bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* error)
 {
-    // One replacement of the file for all keys: a failed or interrupted save
-    // leaves the earlier file as it was.
-    CIni ini(path);
-    ini.BeginBatch();
-    ini.WriteInt(kGeneral, "VersionMajor", 1);
-    ini.WriteInt(kGeneral, "VersionMinor", 1);
-    ini.WriteInt(kGeneral, "Type", data.typeIndex);
-    ini.WriteInt(kGeneral, "Unit", data.unitIndex);
-    ini.WriteString(kMaterial, "ReflectorWidth", toFileText(data.reflectorWidthText));
-    ini.WriteString(kMaterial, "Sampling", toFileText(data.samplingText));
-    ini.WriteString(kParabolar, "FocalPointHeight", toFileText(data.focalPointHeightText));
-    writeBuildInputs(ini, data);
-    if (ini.EndBatch())
-        return true;
-    if (error)
-        *error =
-            QStringLiteral("The design could not be saved to %1: %2").arg(path, ini.LastError());
-    return false;
+    // Every key is set in the file's bytes in memory, then the file is
+    // replaced once: a refused value, a failed or an interrupted save leaves
+    // the earlier file as it was, never a file with part of a design. The
+    // other sections and lines of an existing file are kept.
+    ProfileDocument document;
+    QString reason;
+    const auto number = [](int value) { return std::to_string(value); };
+    const bool saved =
+        LoadProfileDocument(path, &document, &reason) != ProfileLoad::Unreadable &&
+        document.SetValue(kGeneral, "VersionMajor", number(1), &reason) &&
+        document.SetValue(kGeneral, "VersionMinor", number(1), &reason) &&
+        document.SetValue(kGeneral, "Type", number(data.typeIndex), &reason) &&
+        document.SetValue(kGeneral, "Unit", number(data.unitIndex), &reason) &&
+        document.SetValue(kMaterial, "ReflectorWidth", toFileText(data.reflectorWidthText),
+                          &reason) &&
+        document.SetValue(kMaterial, "Sampling", toFileText(data.samplingText), &reason) &&
+        document.SetValue(kParabolar, "FocalPointHeight", toFileText(data.focalPointHeightText),
+                          &reason) &&
+        writeBuildInputs(document, data, &reason) && SaveProfileDocument(path, document, &reason);
+    if (!saved && error)
+        *error = QStringLiteral("The design could not be saved to %1: %2").arg(path, reason);
+    return saved;
 }
 
 DesignInput DesignInputOf(const DesignFileRead& read)

@@ -135,7 +135,7 @@ std::optional<double> ParseNumber(QStringView text)
     return value;
 }
 
-QString FloatToStr(long double value)
+QString GeneralNumberText(long double value)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");

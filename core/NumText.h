@@ -55,4 +55,4 @@ QString NotANumberMessage(const QString& text);
 // General format with up to 15 significant digits and trailing zeros dropped:
 // fixed notation for values from 0,00001 up to 15 integer digits, otherwise
 // scientific ("1,5E-6", "1E20"). Zero gives "0".
-QString FloatToStr(long double value);
+QString GeneralNumberText(long double value);

@@ -176,6 +176,11 @@ std::optional<std::string> ProfileDocument::Value(std::string_view section,
     return std::string(value);
 }
 
+bool ProfileDocument::HasSection(std::string_view section) const
+{
+    return Locate(bytes_, section, {}).sectionFound;
+}
+
 std::string ProfileDocument::GetString(std::string_view section, std::string_view key,
                                        std::string_view defaultValue, size_t bufferSize) const
 {
@@ -273,39 +278,4 @@ bool SaveProfileDocument(const QString& path, const ProfileDocument& document, Q
     const std::string& bytes = document.Bytes();
     return WriteFileAtomically(
         path, QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), error);
-}
-
-namespace {
-// A file that is missing or cannot be read reads as an empty one.
-ProfileDocument LoadForReading(const QString& path)
-{
-    ProfileDocument document;
-    if (LoadProfileDocument(path, &document) != ProfileLoad::Loaded)
-        return ProfileDocument();
-    return document;
-}
-} // namespace
-
-int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                  const QString& path)
-{
-    return LoadForReading(path).GetInt(section, key, defaultValue);
-}
-
-std::string GetProfileString(const std::string& section, const std::string& key,
-                             const std::string& defaultValue, size_t bufferSize,
-                             const QString& path)
-{
-    return LoadForReading(path).GetString(section, key, defaultValue, bufferSize);
-}
-
-bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path, QString* error)
-{
-    ProfileDocument document;
-    // Writing over a file that could not be read would lose all its other keys.
-    if (LoadProfileDocument(path, &document, error) == ProfileLoad::Unreadable)
-        return false;
-    return document.SetValue(section, key, value, error) &&
-           SaveProfileDocument(path, document, error);
 }

@@ -44,6 +44,9 @@ public:
     // section or the key is missing.
     std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
+    // Whether a section of that name (any case) stands in the file.
+    bool HasSection(std::string_view section) const;
+
     // Like GetPrivateProfileString: the value, else defaultValue with its
     // trailing blanks removed, cut to bufferSize - 1 bytes (empty for a
     // bufferSize of 0).
@@ -105,26 +108,3 @@ ProfileLoad LoadProfileDocument(const QString& path, ProfileDocument* document,
 // reason in *error when given; the file is then exactly as it was.
 bool SaveProfileDocument(const QString& path, const ProfileDocument& document,
                          QString* error = nullptr);
-
-// The file-level functions. A missing or unreadable file reads as an empty one.
-
-// The integer value of section/key in the file at path; defaultValue when the
-// file, section or key is missing or the value is empty.
-int GetProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                  const QString& path);
-
-// The text value of section/key in the file at path, cut to bufferSize - 1
-// bytes; defaultValue (trailing blanks removed, cut likewise) when the file,
-// section or key is missing.
-std::string GetProfileString(const std::string& section, const std::string& key,
-                             const std::string& defaultValue, size_t bufferSize,
-                             const QString& path);
-
-// Sets section/key to value in the file at path, creating the file when it is
-// missing and otherwise changing only that key (see ProfileDocument::SetValue).
-// Returns false, leaving the file exactly as it was, when the file exists but
-// cannot be read, when SetValue refuses a name or value, or when the file cannot be
-// replaced (missing directory, no write access); *error, when given, then
-// holds a one-line reason.
-bool WriteProfileString(const std::string& section, const std::string& key,
-                        const std::string& value, const QString& path, QString* error = nullptr);

@@ -1,5 +1,7 @@
 #include "RibOutline.h"
 
+#include "Parabola.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,8 +24,9 @@ bool halfCurveXs(long double f, long double t, long double h, long double tol, s
     long double x = 0;
     xs->push_back(x);
     while (x < h) {
-        const long double u = x / (2.0L * f);
-        const long double radius = 2.0L * f * std::pow(1.0L + u * u, 1.5L) + t;
+        const Parabola parabola(f);
+        const long double u = parabola.slope(x);
+        const long double radius = parabola.radiusOfCurvature(x) + t;
         const long double chord = 2.0L * std::sqrt(2.0L * radius * tol - tol * tol);
         // The cutting line's length per unit of x is sqrt(1 + u^2) + t / (2f (1 + u^2));
         // over a step no longer than the chord, u grows by at most chord / (2f).
@@ -38,7 +41,7 @@ bool halfCurveXs(long double f, long double t, long double h, long double tol, s
     return true;
 }
 
-QPointF toPoint(const RibLinePoint& p)
+QPointF toPoint(const ParabolaPoint& p)
 {
     return QPointF(static_cast<double>(p.x), static_cast<double>(p.y));
 }
@@ -71,11 +74,11 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
     RibOutline rib;
     rib.outline.reserve(2 * xs.size() + 1);
     for (size_t i = xs.size(); i-- > 1;)
-        rib.outline.push_back(toPoint(RibCuttingPoint(f, t, -xs[i])));
+        rib.outline.push_back(toPoint(Parabola(f).offsetPoint(-xs[i], t)));
     for (long double x : xs)
-        rib.outline.push_back(toPoint(RibCuttingPoint(f, t, x)));
+        rib.outline.push_back(toPoint(Parabola(f).offsetPoint(x, t)));
     rib.curveVertexCount = int(rib.outline.size());
-    const RibLinePoint edge = RibCuttingPoint(f, t, h);
+    const ParabolaPoint edge = Parabola(f).offsetPoint(h, t);
     rib.outline.push_back(QPointF(static_cast<double>(edge.x), static_cast<double>(baseY)));
     rib.outline.push_back(QPointF(static_cast<double>(-edge.x), static_cast<double>(baseY)));
 
@@ -99,9 +102,9 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
     }
     std::sort(beams.begin(), beams.end());
     for (long double x : beams) {
-        const long double u = x / (2.0L * f);
+        const long double u = Parabola(f).slope(x);
         const long double norm = std::sqrt(1.0L + u * u);
-        const RibLinePoint p = RibCuttingPoint(f, t, x);
+        const ParabolaPoint p = Parabola(f).offsetPoint(x, t);
         // Near the edges the normal leaves the rib through its end edge: stop there.
         long double length = tick;
         const long double across = std::fabs(u) / norm;
@@ -109,7 +112,7 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
             length = (edge.x - std::fabs(p.x)) / across;
         if (length < kMinTickMm)
             continue;
-        const RibLinePoint q{p.x + length * u / norm, p.y - length / norm};
+        const ParabolaPoint q{p.x + length * u / norm, p.y - length / norm};
         rib.beamTicks.push_back(QLineF(toPoint(p), toPoint(q)));
     }
 

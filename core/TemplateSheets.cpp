@@ -3,6 +3,7 @@
 #include "DesignCalc.h"
 #include "DesignValues.h"
 #include "NumText.h"
+#include "Parabola.h"
 
 #include <algorithm>
 #include <cmath>
@@ -406,10 +407,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     for (const QPointF& p : plan.curveMm)
         plan.curveHeightMm = std::max(plan.curveHeightMm, p.y());
     plan.focalHeightMm = request.focalHeight * 1000.0;
-    const double a = 1.0 / (4.0 * plan.focalHeightMm);
+    const Parabola parabola(plan.focalHeightMm);
     for (float x : request.beamX) {
         const double mm = double(std::abs(x)) * 1000.0;
-        plan.beamsMm.emplace_back(mm, a * mm * mm);
+        plan.beamsMm.emplace_back(mm, double(parabola.height(mm)));
     }
     const HalfCurve curve(plan.curveMm);
 

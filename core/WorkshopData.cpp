@@ -1,6 +1,7 @@
 #include "WorkshopData.h"
 
 #include "NumText.h"
+#include "Parabola.h"
 
 #include <cmath>
 #include <numbers>
@@ -54,20 +55,6 @@ WorkshopTextRow plainRow(const char* key, const char* label, long double value, 
 
 } // namespace
 
-long double ParabolaArcLength(long double focalHeight, long double x)
-{
-    const long double u = x / (2.0L * focalHeight);
-    return focalHeight * (u * std::sqrt(1.0L + u * u) + std::asinh(u));
-}
-
-RibLinePoint RibCuttingPoint(long double focalHeight, long double thickness, long double x)
-{
-    const long double u = x / (2.0L * focalHeight);
-    const long double norm = std::sqrt(1.0L + u * u);
-    const long double y = x * x / (4.0L * focalHeight);
-    return {x + thickness * u / norm, y - thickness / norm};
-}
-
 QString CheckWorkshopInput(const WorkshopInput& in)
 {
     if (!allFinite(in))
@@ -114,13 +101,14 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     WorkshopData d;
     d.input = in;
     d.aperture = static_cast<double>(2.0L * h);
-    const long double depth = h * h / (4.0L * f);
+    const Parabola parabola(f);
+    const long double depth = parabola.height(h);
     d.troughDepth = static_cast<double>(depth);
     d.focusAboveRim = static_cast<double>(f - depth);
     d.rimAngleDeg = static_cast<double>(std::atan2(h, f - depth) * 180.0L / kPi);
     const long double r = f + depth;
     d.rimDistance = static_cast<double>(r);
-    d.arcLength = static_cast<double>(2.0L * ParabolaArcLength(f, h));
+    d.arcLength = static_cast<double>(2.0L * parabola.arcLength(h));
     const long double acceptance =
         static_cast<long double>(kSunHalfAngleMrad) + in.opticalErrorMrad;
     d.acceptanceMrad = static_cast<double>(acceptance);
@@ -131,11 +119,11 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     d.beams.reserve(in.beamX.size());
     for (double bx : in.beamX) {
         const long double x = bx;
-        const long double s = ParabolaArcLength(f, x);
-        const RibLinePoint p = RibCuttingPoint(f, t, x);
+        const long double s = parabola.arcLength(x);
+        const ParabolaPoint p = parabola.offsetPoint(x, t);
         WorkshopBeam b;
         b.x = bx;
-        b.y = static_cast<double>(x * x / (4.0L * f));
+        b.y = static_cast<double>(parabola.height(x));
         b.markFromCentre = static_cast<double>(s);
         b.markFromEdge = static_cast<double>(W / 2.0L - s);
         b.ribX = static_cast<double>(p.x);

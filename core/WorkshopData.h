@@ -48,20 +48,6 @@ struct WorkshopData {
     std::vector<WorkshopBeam> beams;
 };
 
-// A point of the rib's cutting line, metres.
-struct RibLinePoint {
-    long double x;
-    long double y;
-};
-
-// Arc length S(x) of y = x^2/(4f) from the vertex to x, metres; negative for
-// negative x. focalHeight must be above zero.
-long double ParabolaArcLength(long double focalHeight, long double x);
-
-// The parabola point at x moved by thickness along its normal, away from the
-// focus: (x, y) + t (u, -1) / sqrt(1 + u^2) with u = x / (2f). Metres.
-RibLinePoint RibCuttingPoint(long double focalHeight, long double thickness, long double x);
-
 // Why the input cannot give build data, or the empty text when it can.
 QString CheckWorkshopInput(const WorkshopInput& input);
 

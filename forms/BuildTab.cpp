@@ -105,18 +105,18 @@ private:
 
 BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("tsBuild"));
+    setObjectName(QStringLiteral("buildTab"));
     auto* column = new QVBoxLayout(this);
 
     // The three inputs side by side, so that the tables keep the height.
-    auto* gbInputs = new QGroupBox(QStringLiteral("Workshop"), this);
-    auto* row = new QHBoxLayout(gbInputs);
+    auto* inputsGroup = new QGroupBox(QStringLiteral("Workshop"), this);
+    auto* row = new QHBoxLayout(inputsGroup);
     const auto inputRow = [&](const QString& label, const QString& name, QLabel** unit) {
-        auto* edit = new QLineEdit(gbInputs);
+        auto* edit = new QLineEdit(inputsGroup);
         edit->setObjectName(name);
         edit->setMaximumWidth(60);
-        auto* unitLabel = new QLabel(gbInputs);
-        row->addWidget(new QLabel(label, gbInputs));
+        auto* unitLabel = new QLabel(inputsGroup);
+        row->addWidget(new QLabel(label, inputsGroup));
         row->addWidget(edit);
         row->addWidget(unitLabel);
         row->addSpacing(8);
@@ -124,43 +124,45 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
             *unit = unitLabel;
         return std::pair{edit, unitLabel};
     };
-    edSheetThickness = inputRow(QStringLiteral("Sheet Thickness"),
-                                QStringLiteral("edSheetThickness"), &lblThicknessUnit)
-                           .first;
-    edRibDepth =
-        inputRow(QStringLiteral("Rib Depth"), QStringLiteral("edRibDepth"), &lblRibDepthUnit).first;
+    sheetThicknessEdit = inputRow(QStringLiteral("Sheet Thickness"),
+                                  QStringLiteral("sheetThicknessEdit"), &thicknessUnitLabel)
+                             .first;
+    ribDepthEdit =
+        inputRow(QStringLiteral("Rib Depth"), QStringLiteral("ribDepthEdit"), &ribDepthUnitLabel)
+            .first;
     const auto optical =
-        inputRow(QStringLiteral("Optical Error"), QStringLiteral("edOpticalError"), nullptr);
-    edOpticalError = optical.first;
+        inputRow(QStringLiteral("Optical Error"), QStringLiteral("opticalErrorEdit"), nullptr);
+    opticalErrorEdit = optical.first;
     optical.second->setText(QStringLiteral("mrad"));
     row->addStretch(1);
-    column->addWidget(gbInputs);
+    column->addWidget(inputsGroup);
 
-    lblMessage = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
-    lblMessage->setObjectName(QStringLiteral("lblBuildMessage"));
-    lblMessage->setWordWrap(true);
-    column->addWidget(lblMessage);
+    messageLabel = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
+    // The message's and the tables' object names are what tests find them by.
+    messageLabel->setObjectName(QStringLiteral("lblBuildMessage"));
+    messageLabel->setWordWrap(true);
+    column->addWidget(messageLabel);
 
     auto* tables = new QHBoxLayout;
-    numbers = makeTable(this);
-    numbers->setObjectName(QStringLiteral("tblBuildNumbers"));
-    numbers->setColumnCount(3);
-    numbers->setHorizontalHeaderLabels(
+    numbersTable = makeTable(this);
+    numbersTable->setObjectName(QStringLiteral("tblBuildNumbers"));
+    numbersTable->setColumnCount(3);
+    numbersTable->setHorizontalHeaderLabels(
         {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
-    numbers->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    beams = new QTableView(this);
-    beams->setObjectName(QStringLiteral("tblBuildBeams"));
-    beams->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    beams->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    beams->verticalHeader()->setDefaultSectionSize(beams->fontMetrics().height() + 4);
-    beams->horizontalHeader()->setStretchLastSection(true);
-    beams->setSelectionBehavior(QAbstractItemView::SelectRows);
-    beams->verticalHeader()->hide();
-    beams->setWordWrap(false);
+    numbersTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    beamsView = new QTableView(this);
+    beamsView->setObjectName(QStringLiteral("tblBuildBeams"));
+    beamsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    beamsView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    beamsView->verticalHeader()->setDefaultSectionSize(beamsView->fontMetrics().height() + 4);
+    beamsView->horizontalHeader()->setStretchLastSection(true);
+    beamsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    beamsView->verticalHeader()->hide();
+    beamsView->setWordWrap(false);
     beamModel = new BuildBeamModel(this);
-    beams->setModel(beamModel);
-    tables->addWidget(numbers, 1);
-    tables->addWidget(beams, 1);
+    beamsView->setModel(beamModel);
+    tables->addWidget(numbersTable, 1);
+    tables->addWidget(beamsView, 1);
     column->addLayout(tables, 1);
 
     setInputs(DefaultSheetThicknessText(0), DefaultRibDepthText(0), DefaultOpticalErrorText(), 0);
@@ -170,11 +172,11 @@ void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,
                          const QString& opticalError, int unitIndex)
 {
     unitIndex_ = unitIndex;
-    edSheetThickness->setText(thickness);
-    edRibDepth->setText(ribDepth);
-    edOpticalError->setText(opticalError);
-    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
-    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    sheetThicknessEdit->setText(thickness);
+    ribDepthEdit->setText(ribDepth);
+    opticalErrorEdit->setText(opticalError);
+    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
+    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
     showNumbers();
 }
 
@@ -183,14 +185,14 @@ void BuildTab::switchUnit(int unitIndex)
     if (unitIndex == unitIndex_)
         return;
     const long double factor = unitIndex == 1 ? 0.001L : 1000.0L;
-    for (QLineEdit* edit : {edSheetThickness, edRibDepth}) {
+    for (QLineEdit* edit : {sheetThicknessEdit, ribDepthEdit}) {
         // A text that is not a number stays as typed; OK will say so.
         if (const auto value = ParseNumber(edit->text()))
             edit->setText(LengthText(static_cast<double>(*value * factor), unitIndex));
     }
     unitIndex_ = unitIndex;
-    lblThicknessUnit->setText(WorkshopUnitName(unitIndex));
-    lblRibDepthUnit->setText(WorkshopUnitName(unitIndex));
+    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
+    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
     showNumbers();
 }
 
@@ -204,9 +206,9 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
         double* value;
         bool length;
     } fields[] = {
-        {"sheet thickness", edSheetThickness, &values[0], true},
-        {"rib depth", edRibDepth, &values[1], true},
-        {"optical error", edOpticalError, &values[2], false},
+        {"sheet thickness", sheetThicknessEdit, &values[0], true},
+        {"rib depth", ribDepthEdit, &values[1], true},
+        {"optical error", opticalErrorEdit, &values[2], false},
     };
     for (const auto& field : fields) {
         const auto value = ParseNumber(field.edit->text());
@@ -222,33 +224,30 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
     return WorkshopInputOf(result, values[0], values[1], values[2]);
 }
 
-QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
+QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int unitIndex)
 {
     unitIndex_ = unitIndex;
-    input_.reset();
+    design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();
-    std::optional<WorkshopInput> input = inputFor(result, unitIndex, &refusal_);
+    std::optional<WorkshopInput> input =
+        design ? inputFor(*design, unitIndex, &refusal_) : std::nullopt;
     if (input) {
         // The tab computes the beams it shows, and the rib of those to learn
         // whether it can be cut; the exports compute everything from the
-        // input when asked. A million beams would otherwise cost OK a second
+        // design when asked. A million beams would otherwise cost OK a second
         // and the window a hundred megabytes for numbers nobody looks at.
-        // The beams shown stand in for all of them for a moment, without a
-        // copy of a million positions.
-        std::vector<double> all = std::move(input->beamX);
-        input->beamX.assign(all.begin(),
-                            all.begin() + std::ptrdiff_t(std::min(all.size(), kMostBeamRowsShown)));
+        const size_t total = input->beamX.size();
+        input->beamX.resize(std::min(total, kMostBeamRowsShown));
+        input->beamX.shrink_to_fit();
         WorkshopData data;
         RibOutline rib;
-        const bool computed = ComputeWorkshopData(*input, &data, &refusal_) &&
-                              MakeRibOutline(*input, &rib, &refusal_);
-        input->beamX = std::move(all);
-        if (computed) {
-            totalBeams_ = input->beamX.size();
+        if (ComputeWorkshopData(*input, &data, &refusal_) &&
+            MakeRibOutline(*input, &rib, &refusal_)) {
+            totalBeams_ = total;
             data_ = std::move(data);
-            input_ = std::move(input);
+            design_ = std::move(design);
         }
     }
     showNumbers();
@@ -257,19 +256,23 @@ QString BuildTab::showDesign(const DesignResult& result, int unitIndex)
 
 bool BuildTab::fullData(WorkshopData* data, RibOutline* rib, QString* error) const
 {
-    if (!input_) {
+    if (!design_ || !data_) {
         if (error)
             *error =
                 refusal_.isEmpty() ? QStringLiteral("There are no build numbers yet.") : refusal_;
         return false;
     }
-    return (!data || ComputeWorkshopData(*input_, data, error)) &&
-           (!rib || MakeRibOutline(*input_, rib, error));
+    // Every beam of the design, with the inputs as they were for the beams shown.
+    const WorkshopInput& shown = data_->input;
+    const WorkshopInput input =
+        WorkshopInputOf(*design_, shown.sheetThickness, shown.ribDepth, shown.opticalErrorMrad);
+    return (!data || ComputeWorkshopData(input, data, error)) &&
+           (!rib || MakeRibOutline(input, rib, error));
 }
 
 void BuildTab::clear()
 {
-    input_.reset();
+    design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();
@@ -278,33 +281,33 @@ void BuildTab::clear()
 
 void BuildTab::showNumbers()
 {
-    numbers->setRowCount(0);
+    numbersTable->setRowCount(0);
     if (!data_) {
         beamModel->setBeams({}, unitIndex_);
-        lblMessage->setText(refusal_.isEmpty()
-                                ? QStringLiteral("Press OK to compute the build numbers.")
-                                : refusal_);
+        messageLabel->setText(refusal_.isEmpty()
+                                  ? QStringLiteral("Press OK to compute the build numbers.")
+                                  : refusal_);
         return;
     }
-    lblMessage->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
-                                       "centre line and from its edge, before bending."));
+    messageLabel->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
+                                         "centre line and from its edge, before bending."));
     const auto rows = WorkshopNumberTexts(*data_, unitIndex_);
-    numbers->setRowCount(int(rows.size()));
+    numbersTable->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const WorkshopTextRow& row = rows[size_t(i)];
-        numbers->setItem(i, 0, cellItem(row.label, Qt::AlignLeft));
-        numbers->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
-        numbers->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
+        numbersTable->setItem(i, 0, cellItem(row.label, Qt::AlignLeft));
+        numbersTable->setItem(i, 1, cellItem(row.value, Qt::AlignRight));
+        numbersTable->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
     }
-    numbers->resizeColumnsToContents();
+    numbersTable->resizeColumnsToContents();
     // A table widget of a million rows would take the window down; the build
     // sheet and the report hold every beam.
     if (totalBeams_ > data_->beams.size()) {
-        lblMessage->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
-                                           "lists them all.")
-                                .arg(data_->beams.size())
-                                .arg(totalBeams_));
+        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
+                                             "lists them all.")
+                                  .arg(data_->beams.size())
+                                  .arg(totalBeams_));
     }
     beamModel->setBeams(data_->beams, unitIndex_);
-    beams->resizeColumnsToContents();
+    beamsView->resizeColumnsToContents();
 }

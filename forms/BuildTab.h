@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -23,9 +24,9 @@ public:
 
     // Inputs as shown: sheet thickness and rib depth in the display unit, the
     // optical error in milliradians.
-    QLineEdit* edSheetThickness;
-    QLineEdit* edRibDepth;
-    QLineEdit* edOpticalError;
+    QLineEdit* sheetThicknessEdit;
+    QLineEdit* ribDepthEdit;
+    QLineEdit* opticalErrorEdit;
 
     // Sets the input texts, e.g. from a design file, and the unit they are in.
     void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
@@ -35,9 +36,10 @@ public:
     void switchUnit(int unitIndex);
 
     // Computes the build numbers of a calculated design with the inputs as
-    // they stand; on a refusal the tab says why and the exports are not
+    // they stand, and keeps the design (the window's own, not a copy) for
+    // the exports; on a refusal the tab says why and the exports are not
     // possible. Returns the refusal, empty on success.
-    QString showDesign(const DesignResult& result, int unitIndex);
+    QString showDesign(std::shared_ptr<const DesignResult> design, int unitIndex);
     // Forgets the shown design (Clear View).
     void clear();
 
@@ -61,14 +63,14 @@ private:
     void showNumbers();
 
     int unitIndex_ = 0;
-    QLabel* lblThicknessUnit;
-    QLabel* lblRibDepthUnit;
-    QLabel* lblMessage;
-    QTableWidget* numbers;
-    QTableView* beams;
+    QLabel* thicknessUnitLabel;
+    QLabel* ribDepthUnitLabel;
+    QLabel* messageLabel;
+    QTableWidget* numbersTable;
+    QTableView* beamsView;
     BuildBeamModel* beamModel;
-    std::optional<WorkshopInput> input_; // of the shown design, every beam
-    std::optional<WorkshopData> data_;   // the beams shown
+    std::shared_ptr<const DesignResult> design_; // the shown design, when it gave numbers
+    std::optional<WorkshopData> data_;           // the beams shown
     size_t totalBeams_ = 0;
     QString refusal_;
 };

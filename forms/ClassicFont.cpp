@@ -1,5 +1,7 @@
 #include "ClassicFont.h"
 
+#include "FontFamilies.h"
+
 #include <QFontDatabase>
 
 QFont ClassicFont()
@@ -8,7 +10,7 @@ QFont ClassicFont()
     // font go through the substitution and fallback matching again.
     static const QString family = [] {
         const QString classic = QStringLiteral("MS Sans Serif");
-        return QFontDatabase::hasFamily(classic) ? classic : QStringLiteral("Liberation Sans");
+        return QFontDatabase::hasFamily(classic) ? classic : PaperFontFamily();
     }();
     QFont font(family);
     font.setPointSize(8);

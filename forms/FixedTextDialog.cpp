@@ -22,15 +22,10 @@ FixedTextDialog::FixedTextDialog(QWidget* owner, const QString& caption, const Q
     // has the focus (see keyPressEvent), and the text box has it first.
     close_->setDefault(false);
     close_->setAutoDefault(false);
-    connect(close_, &QPushButton::clicked, this, &FixedTextDialog::btnCloseClick);
+    connect(close_, &QPushButton::clicked, this, [this] { done(0); });
     close_->installEventFilter(this);
     setTabOrder(text_, close_);
     text_->setFocus();
-}
-
-void FixedTextDialog::btnCloseClick()
-{
-    done(0);
 }
 
 bool FixedTextDialog::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,6 @@ class FixedTextDialog : public QDialog {
 public:
     QPlainTextEdit* textBox() const { return text_; }
     QPushButton* closeButton() const { return close_; }
-    void btnCloseClick();
 
 protected:
     FixedTextDialog(QWidget* owner, const QString& caption, const QStringList& lines);

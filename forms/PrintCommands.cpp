@@ -2,12 +2,11 @@
 
 #include "BeamTablePrint.h"
 #include "CurvePrint.h"
+#include "FileTargets.h"
 #include "Prompts.h"
 #include "QtPrintSurface.h"
-#include "dlgPrintOne.h"
+#include "TemplatePrintDialog.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPrinter>
 
 #include <vector>
@@ -20,26 +19,6 @@ bool askPrinter(Prompts& prompts, QPrinter& printer)
     return prompts.printDialog(printer) && MayWriteOutputFile(prompts, printer);
 }
 } // namespace
-
-void ProposeOutputFile(QPrinter& printer, const QString& designFileName, const QString& name)
-{
-    if (printer.outputFormat() != QPrinter::PdfFormat)
-        return;
-    const QFileInfo design(designFileName);
-    const QString dir = designFileName.isEmpty() ? QDir::currentPath() : design.absolutePath();
-    const QString file =
-        designFileName.isEmpty() ? name : design.completeBaseName() + QLatin1Char('-') + name;
-    printer.setOutputFileName(QDir(dir).filePath(file));
-}
-
-bool MayWriteOutputFile(Prompts& prompts, const QPrinter& printer)
-{
-    const QString file = printer.outputFileName();
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return true;
-    return prompts.askYesNo(QStringLiteral("File already exists. Overwrite?\n%1").arg(file),
-                            QStringLiteral("Question"));
-}
 
 void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
                            int unitIndex)
@@ -58,10 +37,10 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)
     PrintCurve(surface, plot, printer.copyCount());
 }
 
-QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        TemplateRequest request)
+QString PrintTemplateCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                             TemplateRequest request)
 {
-    TPrintOneForm dialog(owner, std::move(request), prompts, printer);
+    TemplatePrintDialog dialog(owner, std::move(request), prompts, printer);
     dialog.exec();
     return dialog.printedSummary();
 }

@@ -5,22 +5,13 @@
 #include "TemplateSheets.h"
 
 #include <QImage>
+#include <QString>
 
 #include <span>
 
 class Prompts;
 class QPrinter;
-#include <QString>
 class QWidget;
-
-// When the printer writes a file (no printer, or "print to file"), proposes
-// name beside the design file, or in the working directory before the design
-// has a file, so that one printout never offers another's file.
-void ProposeOutputFile(QPrinter& printer, const QString& designFileName, const QString& name);
-
-// False when the printer would write over an existing file and the user
-// answers No to the overwrite question; true otherwise.
-bool MayWriteOutputFile(Prompts& prompts, const QPrinter& printer);
 
 // "Print Supporting Beam Table": the print dialog, its copy count starting at
 // 1 every time, then the rows. Nothing is printed when the dialog is cancelled.
@@ -34,5 +25,5 @@ void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);
 // of request (no curve: the dialog says so); returns when it closes, with what
 // the last Print printed and where ("5 sheets printed to ..."), empty when
 // nothing.
-QString PrintOneCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
-                        TemplateRequest request);
+QString PrintTemplateCommand(QWidget* owner, Prompts& prompts, QPrinter& printer,
+                             TemplateRequest request);

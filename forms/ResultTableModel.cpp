@@ -7,32 +7,43 @@ ResultTableModel::ResultTableModel(const int* unitIndex, QObject* parent)
 {
 }
 
-void ResultTableModel::setRows(std::vector<TableRow>&& rows)
+const std::vector<TableRow>& ResultTableModel::rows() const
+{
+    static const std::vector<TableRow> none;
+    return rows_ ? *rows_ : none;
+}
+
+void ResultTableModel::showRows(std::shared_ptr<const std::vector<TableRow>> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
 }
 
+void ResultTableModel::setRows(std::vector<TableRow>&& rows)
+{
+    showRows(std::make_shared<const std::vector<TableRow>>(std::move(rows)));
+}
+
 void ResultTableModel::setRows(const std::vector<TableRow>& rows)
 {
-    setRows(std::vector<TableRow>(rows));
+    showRows(std::make_shared<const std::vector<TableRow>>(rows));
 }
 
 void ResultTableModel::clear()
 {
-    setRows(std::vector<TableRow>());
+    showRows(nullptr);
 }
 
 void ResultTableModel::refreshTexts()
 {
-    if (!rows_.empty())
+    if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 2), {Qt::DisplayRole});
 }
 
 int ResultTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(rows().size());
 }
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const
@@ -42,9 +53,9 @@ int ResultTableModel::columnCount(const QModelIndex& parent) const
 
 QString ResultTableModel::cellText(int row, int column) const
 {
-    if (row < 0 || size_t(row) >= rows_.size())
+    if (row < 0 || size_t(row) >= rows().size())
         return QString();
-    const TableRow& r = rows_[size_t(row)];
+    const TableRow& r = rows()[size_t(row)];
     switch (column) {
     case 0:
         return TableLengthText(r.x, *unitIndex_);

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <memory>
 #include <vector>
 
 class ResultTableModel : public QAbstractTableModel {
@@ -14,9 +15,13 @@ public:
     // before a unit switch show in the new unit when next painted.
     ResultTableModel(const int* unitIndex, QObject* parent = nullptr);
 
-    const std::vector<TableRow>& rows() const { return rows_; }
-    // Takes the rows over without copying them: a curve table may hold a
-    // million rows.
+    // The rows shown; none before any are given.
+    const std::vector<TableRow>& rows() const;
+    // Shows rows held elsewhere, such as those of the window's calculated
+    // design, without copying them: a curve table may hold a million rows.
+    // The model keeps them alive while it shows them; null shows none.
+    void showRows(std::shared_ptr<const std::vector<TableRow>> rows);
+    // Takes the rows over without copying them.
     void setRows(std::vector<TableRow>&& rows);
     // Copies the rows, for a caller that keeps its own.
     void setRows(const std::vector<TableRow>& rows);
@@ -34,5 +39,5 @@ public:
 
 private:
     const int* unitIndex_;
-    std::vector<TableRow> rows_;
+    std::shared_ptr<const std::vector<TableRow>> rows_;
 };

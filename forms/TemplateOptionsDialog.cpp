@@ -1,7 +1,5 @@
 #include "TemplateOptionsDialog.h"
 
-#include "UserSettings.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,16 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
-
-double lengthOr(const QVariant& value, double max, double fallback)
-{
-    bool ok = false;
-    const double mm = value.toDouble(&ok);
-    return ok && std::isfinite(mm) && mm >= 0 && mm <= max ? mm : fallback;
-}
 
 QDoubleSpinBox* lengthBox(QWidget* parent, double max, double value)
 {
@@ -38,104 +27,80 @@ QDoubleSpinBox* lengthBox(QWidget* parent, double max, double value)
 
 } // namespace
 
-TemplateOptions StoredTemplateOptions()
-{
-    QSettings s = UserSettings();
-    TemplateOptions options;
-    s.beginGroup(QStringLiteral("Template"));
-    options.paper =
-        PaperKindNamed(s.value(QStringLiteral("Paper")).toString()).value_or(PaperKind::A4);
-    options.landscape = s.value(QStringLiteral("Landscape"), false).toBool();
-    options.marginMm =
-        lengthOr(s.value(QStringLiteral("Margin")), kMaxTemplateMarginMm, kDefaultTemplateMarginMm);
-    options.overlapMm = lengthOr(s.value(QStringLiteral("Overlap")), kMaxTemplateOverlapMm,
-                                 kDefaultTemplateOverlapMm);
-    options.onePiece = s.value(QStringLiteral("OnePiece"), false).toBool();
-    return options;
-}
-
-void StoreTemplateOptions(const TemplateOptions& options)
-{
-    QSettings s = UserSettings();
-    s.beginGroup(QStringLiteral("Template"));
-    s.setValue(QStringLiteral("Paper"), PaperName(options.paper));
-    s.setValue(QStringLiteral("Landscape"), options.landscape);
-    s.setValue(QStringLiteral("Margin"), options.marginMm);
-    s.setValue(QStringLiteral("Overlap"), options.overlapMm);
-    s.setValue(QStringLiteral("OnePiece"), options.onePiece);
-}
-
 TemplateOptionsDialog::TemplateOptionsDialog(
     QWidget* parent, const TemplateOptions& proposed,
     std::function<QString(const TemplateOptions&)> describe)
     : QDialog(parent), describe_(std::move(describe))
 {
     setWindowTitle(QStringLiteral("Full-Scale Template"));
-    cbPaper = new QComboBox(this);
+    paperCombo = new QComboBox(this);
     for (PaperKind paper : kPaperKinds) {
         const QSizeF size = PaperSizeMm(paper);
-        cbPaper->addItem(QStringLiteral("%1 (%2 \u00d7 %3 mm)")
-                             .arg(PaperName(paper), QLocale(QLocale::German).toString(size.width()),
-                                  QLocale(QLocale::German).toString(size.height())),
-                         PaperName(paper));
+        paperCombo->addItem(QStringLiteral("%1 (%2 \u00d7 %3 mm)")
+                                .arg(PaperName(paper),
+                                     QLocale(QLocale::German).toString(size.width()),
+                                     QLocale(QLocale::German).toString(size.height())),
+                            PaperName(paper));
         if (paper == proposed.paper)
-            cbPaper->setCurrentIndex(cbPaper->count() - 1);
+            paperCombo->setCurrentIndex(paperCombo->count() - 1);
     }
-    chkLandscape = new QCheckBox(QStringLiteral("Landscape"), this);
-    chkLandscape->setChecked(proposed.landscape);
-    edMargin = lengthBox(this, kMaxTemplateMarginMm, proposed.marginMm);
-    edMargin->setToolTip(QStringLiteral("Paper left free at every edge; at least what your "
-                                        "printer cannot print on"));
-    edOverlap = lengthBox(this, kMaxTemplateOverlapMm, proposed.overlapMm);
-    edOverlap->setToolTip(QStringLiteral("How far each sheet lies over its neighbour, for gluing; "
-                                         "0 puts them edge to edge"));
-    chkOnePiece = new QCheckBox(QStringLiteral("One piece (for a plotter or roll printer)"), this);
-    chkOnePiece->setChecked(proposed.onePiece);
-    lblSummary = new QLabel(this);
-    lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    lblSummary->setWordWrap(true);
-    lblSummary->setMinimumWidth(320);
+    landscapeCheck = new QCheckBox(QStringLiteral("Landscape"), this);
+    landscapeCheck->setChecked(proposed.landscape);
+    marginSpin = lengthBox(this, kMaxTemplateMarginMm, proposed.marginMm);
+    marginSpin->setToolTip(QStringLiteral("Paper left free at every edge; at least what your "
+                                          "printer cannot print on"));
+    overlapSpin = lengthBox(this, kMaxTemplateOverlapMm, proposed.overlapMm);
+    overlapSpin->setToolTip(
+        QStringLiteral("How far each sheet lies over its neighbour, for gluing; "
+                       "0 puts them edge to edge"));
+    onePieceCheck =
+        new QCheckBox(QStringLiteral("One piece (for a plotter or roll printer)"), this);
+    onePieceCheck->setChecked(proposed.onePiece);
+    summaryLabel = new QLabel(this);
+    summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
+    summaryLabel->setWordWrap(true);
+    summaryLabel->setMinimumWidth(320);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Paper:"), cbPaper);
-    form->addRow(QString(), chkLandscape);
-    form->addRow(QStringLiteral("Margin:"), edMargin);
-    form->addRow(QStringLiteral("Overlap:"), edOverlap);
-    form->addRow(QString(), chkOnePiece);
+    form->addRow(QStringLiteral("Paper:"), paperCombo);
+    form->addRow(QString(), landscapeCheck);
+    form->addRow(QStringLiteral("Margin:"), marginSpin);
+    form->addRow(QStringLiteral("Overlap:"), overlapSpin);
+    form->addRow(QString(), onePieceCheck);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(lblSummary);
+    layout->addWidget(summaryLabel);
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(cbPaper, &QComboBox::currentIndexChanged, this, &TemplateOptionsDialog::update);
-    connect(chkLandscape, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
-    connect(edMargin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
-    connect(edOverlap, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
-    connect(chkOnePiece, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
+    connect(paperCombo, &QComboBox::currentIndexChanged, this, &TemplateOptionsDialog::update);
+    connect(landscapeCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
+    connect(marginSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
+    connect(overlapSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
+    connect(onePieceCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
     update();
 }
 
 TemplateOptions TemplateOptionsDialog::options() const
 {
     TemplateOptions options;
-    options.paper = PaperKindNamed(cbPaper->currentData().toString()).value_or(PaperKind::A4);
-    options.landscape = chkLandscape->isChecked();
-    options.marginMm = edMargin->value();
-    options.overlapMm = edOverlap->value();
-    options.onePiece = chkOnePiece->isChecked();
+    options.paper = PaperKindNamed(paperCombo->currentData().toString()).value_or(PaperKind::A4);
+    options.landscape = landscapeCheck->isChecked();
+    options.marginMm = marginSpin->value();
+    options.overlapMm = overlapSpin->value();
+    options.onePiece = onePieceCheck->isChecked();
     return options;
 }
 
 void TemplateOptionsDialog::update()
 {
     // One piece has its own page; paper, orientation and overlap do not apply.
-    const bool sheets = !chkOnePiece->isChecked();
-    cbPaper->setEnabled(sheets);
-    chkLandscape->setEnabled(sheets);
-    edOverlap->setEnabled(sheets);
+    const bool sheets = !onePieceCheck->isChecked();
+    paperCombo->setEnabled(sheets);
+    landscapeCheck->setEnabled(sheets);
+    overlapSpin->setEnabled(sheets);
     if (describe_)
-        lblSummary->setText(describe_(options()));
+        summaryLabel->setText(describe_(options()));
 }

@@ -14,11 +14,6 @@ class QDialogButtonBox;
 class QDoubleSpinBox;
 class QLabel;
 
-// The choices of the last export, or the defaults; values out of range in
-// the settings fall back to the defaults.
-TemplateOptions StoredTemplateOptions();
-void StoreTemplateOptions(const TemplateOptions& options);
-
 class TemplateOptionsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,12 +24,12 @@ public:
 
     TemplateOptions options() const;
 
-    QComboBox* cbPaper = nullptr;
-    QCheckBox* chkLandscape = nullptr;
-    QDoubleSpinBox* edMargin = nullptr;
-    QDoubleSpinBox* edOverlap = nullptr;
-    QCheckBox* chkOnePiece = nullptr;
-    QLabel* lblSummary = nullptr;
+    QComboBox* paperCombo = nullptr;
+    QCheckBox* landscapeCheck = nullptr;
+    QDoubleSpinBox* marginSpin = nullptr;
+    QDoubleSpinBox* overlapSpin = nullptr;
+    QCheckBox* onePieceCheck = nullptr;
+    QLabel* summaryLabel = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
 private:

@@ -1,5 +1,6 @@
 #include "BeamTablePrint.h"
 
+#include "FontFamilies.h"
 #include "NumText.h"
 
 #include <algorithm>
@@ -15,9 +16,9 @@ BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow
     int widthMax = 0;
     int heightMax = 0;
     for (const TableRow& row : rows) {
-        const QSize x = surface.textExtent(FloatToStr(row.x));
-        const QSize y = surface.textExtent(FloatToStr(row.y));
-        const QSize angle = surface.textExtent(FloatToStr(row.angle));
+        const QSize x = surface.textExtent(GeneralNumberText(row.x));
+        const QSize y = surface.textExtent(GeneralNumberText(row.y));
+        const QSize angle = surface.textExtent(GeneralNumberText(row.angle));
         widthMax = std::max({widthMax, x.width(), y.width()});
         heightMax = std::max({heightMax, x.height(), y.height(), angle.height()});
     }
@@ -31,7 +32,7 @@ bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int u
     surface.setCopies(copies);
     if (!surface.beginDoc())
         return false;
-    surface.setFont(QStringLiteral("Arial"), 10);
+    surface.setFont(PlotFontFamily(), 10);
 
     const BeamTableLayout layout = MeasureBeamTable(surface, rows);
     const int pageHeight = surface.pageHeight();

@@ -1,13 +1,12 @@
 #include "BuildSheetPdf.h"
 
+#include "PaperPainter.h"
 #include "PdfFile.h"
 
 #include "FileErrorText.h"
 
 #include "NumText.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -24,41 +23,25 @@ constexpr double kPageWidthMm = 210.0;
 constexpr double kPageHeightMm = 297.0;
 constexpr double kMarginMm = 15.0;
 constexpr double kLineMm = 5.0;
-const QString kFontFamily = QStringLiteral("Liberation Sans");
 
 // Paints in millimetres from the page's top left corner and keeps the
 // writing position, starting a new page when a block does not fit.
 class SheetPainter {
 public:
-    SheetPainter(QPdfWriter& writer, QPainter& painter) : writer_(writer), painter_(painter) {}
+    SheetPainter(QPdfWriter& writer, QPainter& painter)
+        : paper(painter, kDotsPerInch / 25.4), writer_(writer)
+    {
+    }
 
+    PaperPainter paper;
     double y = kMarginMm;
     int page = 1;
 
-    static double dots(double mm) { return mm * kDotsPerInch / 25.4; }
-    static QPointF dots(QPointF mm) { return QPointF(dots(mm.x()), dots(mm.y())); }
-
-    void setFont(double points, bool bold = false)
+    // The sheet's lines keep Qt's usual square ends and bevelled corners.
+    void pen(const QColor& color, double widthMm)
     {
-        QFont font(kFontFamily);
-        font.setPointSizeF(points);
-        font.setBold(bold);
-        painter_.setFont(font);
+        paper.setPen(color, widthMm, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     }
-
-    // Text with its baseline at yMm; align is Qt::AlignLeft, AlignRight or AlignHCenter at xMm.
-    void text(double xMm, double yMm, const QString& s, Qt::Alignment align = Qt::AlignLeft)
-    {
-        const QFontMetricsF metrics(painter_.font(), &writer_);
-        double x = dots(xMm);
-        if (align & Qt::AlignRight)
-            x -= metrics.horizontalAdvance(s);
-        else if (align & Qt::AlignHCenter)
-            x -= metrics.horizontalAdvance(s) / 2;
-        painter_.drawText(QPointF(x, dots(yMm)), s);
-    }
-
-    void line(QPointF a, QPointF b) { painter_.drawLine(dots(a), dots(b)); }
 
     // Starts a new page unless heightMm still fits above the bottom margin.
     bool ensure(double heightMm)
@@ -79,20 +62,20 @@ public:
 
     void footer()
     {
-        setFont(8);
-        text(kPageWidthMm / 2, kPageHeightMm - kMarginMm / 2, QStringLiteral("Page %1").arg(page),
-             Qt::AlignHCenter);
+        paper.setFont(8);
+        paper.text(QPointF(kPageWidthMm / 2, kPageHeightMm - kMarginMm / 2),
+                   QStringLiteral("Page %1").arg(page), Qt::AlignHCenter);
     }
 
     void heading(const QString& s)
     {
         ensure(3 * kLineMm);
         y += kLineMm;
-        setFont(12, true);
-        text(kMarginMm, y, s);
+        paper.setFont(12, true);
+        paper.text(QPointF(kMarginMm, y), s);
         y += 2;
-        painter_.setPen(QPen(Qt::black, dots(0.2)));
-        line(QPointF(kMarginMm, y), QPointF(kPageWidthMm - kMarginMm, y));
+        pen(Qt::black, 0.2);
+        paper.line(QPointF(kMarginMm, y), QPointF(kPageWidthMm - kMarginMm, y));
         y += kLineMm;
     }
 
@@ -100,32 +83,30 @@ public:
     void row(const QString& label, const QString& value, const QString& unit)
     {
         ensure(kLineMm);
-        setFont(10);
-        text(kMarginMm, y, label);
-        text(kMarginMm + 110, y, value, Qt::AlignRight);
-        text(kMarginMm + 112, y, unit);
+        paper.setFont(10);
+        paper.text(QPointF(kMarginMm, y), label);
+        paper.text(QPointF(kMarginMm + 110, y), value, Qt::AlignRight);
+        paper.text(QPointF(kMarginMm + 112, y), unit);
         y += kLineMm;
     }
 
-    QPainter& painter() { return painter_; }
-
 private:
     QPdfWriter& writer_;
-    QPainter& painter_;
 };
 
 void paintHeader(SheetPainter& sheet, const BuildSheetContent& c)
 {
-    sheet.setFont(16, true);
+    sheet.paper.setFont(16, true);
     sheet.y += 6;
-    sheet.text(kMarginMm, sheet.y, QStringLiteral("Build sheet"));
-    sheet.setFont(10);
+    sheet.paper.text(QPointF(kMarginMm, sheet.y), QStringLiteral("Build sheet"));
+    sheet.paper.setFont(10);
     if (c.date.isValid())
-        sheet.text(kPageWidthMm - kMarginMm, sheet.y,
-                   QStringLiteral("Date: %1").arg(c.date.toString(Qt::ISODate)), Qt::AlignRight);
+        sheet.paper.text(QPointF(kPageWidthMm - kMarginMm, sheet.y),
+                         QStringLiteral("Date: %1").arg(c.date.toString(Qt::ISODate)),
+                         Qt::AlignRight);
     sheet.y += kLineMm + 1;
     if (!c.title.isEmpty()) {
-        sheet.text(kMarginMm, sheet.y, c.title);
+        sheet.paper.text(QPointF(kMarginMm, sheet.y), c.title);
         sheet.y += kLineMm;
     }
 }
@@ -154,11 +135,11 @@ void paintNumbers(SheetPainter& sheet, const BuildSheetContent& c)
 // A dimension line between a and b (mm on the page) with end ticks square to it.
 void dimension(SheetPainter& sheet, QPointF a, QPointF b)
 {
-    sheet.line(a, b);
+    sheet.paper.line(a, b);
     const QLineF l(a, b);
     const QPointF n = QPointF(-l.dy(), l.dx()) / std::max(l.length(), 1e-9) * 1.5;
-    sheet.line(a - n, a + n);
-    sheet.line(b - n, b + n);
+    sheet.paper.line(a - n, a + n);
+    sheet.paper.line(b - n, b + n);
 }
 
 void paintRib(SheetPainter& sheet, const BuildSheetContent& c)
@@ -183,48 +164,48 @@ void paintRib(SheetPainter& sheet, const BuildSheetContent& c)
                        top + (bounds.bottom() - p.y()) * scale);
     };
 
-    QPainter& painter = sheet.painter();
+    QPainter& painter = sheet.paper.painter();
     QPolygonF outline;
     for (const QPointF& p : rib.outline)
-        outline << SheetPainter::dots(toPage(p));
+        outline << sheet.paper.dots(toPage(p));
+    sheet.pen(Qt::red, 0.3);
     painter.setBrush(QColor(245, 235, 215));
-    painter.setPen(QPen(Qt::red, SheetPainter::dots(0.3)));
     painter.drawPolygon(outline);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::blue, SheetPainter::dots(0.2)));
+    sheet.pen(Qt::blue, 0.2);
     for (const QLineF& l : RibMarkLines(rib, 5.0))
-        sheet.line(toPage(l.p1()), toPage(l.p2()));
+        sheet.paper.line(toPage(l.p1()), toPage(l.p2()));
 
     const int unit = c.unitIndex;
     const auto length = [unit](double mm) {
         return WorkshopLengthText(mm / 1000.0L, unit) + QLatin1Char(' ') + WorkshopUnitName(unit);
     };
-    painter.setPen(QPen(Qt::black, SheetPainter::dots(0.15)));
-    sheet.setFont(8);
+    sheet.pen(Qt::black, 0.15);
+    sheet.paper.setFont(8);
 
     // Overall width under the base line.
     const QPointF baseLeft = toPage(QPointF(-rib.edgeX, rib.baseY));
     const QPointF baseRight = toPage(QPointF(rib.edgeX, rib.baseY));
     const double dimY = baseLeft.y() + 4;
     dimension(sheet, QPointF(baseLeft.x(), dimY), QPointF(baseRight.x(), dimY));
-    sheet.text((baseLeft.x() + baseRight.x()) / 2, dimY + 4,
-               QStringLiteral("width %1").arg(length(2 * rib.edgeX)), Qt::AlignHCenter);
+    sheet.paper.text(QPointF((baseLeft.x() + baseRight.x()) / 2, dimY + 4),
+                     QStringLiteral("width %1").arg(length(2 * rib.edgeX)), Qt::AlignHCenter);
 
     // Height at the end edge, right of the rib.
     const QPointF edgeTop = toPage(QPointF(rib.edgeX, rib.baseY + rib.edgeHeightMm));
     const double dimX = baseRight.x() + 4;
     dimension(sheet, QPointF(dimX, baseRight.y()), QPointF(dimX, edgeTop.y()));
-    sheet.text(dimX + 2, (baseRight.y() + edgeTop.y()) / 2 + 1,
-               QStringLiteral("edge %1").arg(length(rib.edgeHeightMm)));
+    sheet.paper.text(QPointF(dimX + 2, (baseRight.y() + edgeTop.y()) / 2 + 1),
+                     QStringLiteral("edge %1").arg(length(rib.edgeHeightMm)));
 
     // Height at the axis and the focal height above the vertex, left of the axis.
     const QPointF axisBase = toPage(QPointF(0, rib.baseY));
     const QPointF axisTop = toPage(QPointF(0, -rib.thicknessMm));
-    sheet.text(axisBase.x() - 2, (axisBase.y() + axisTop.y()) / 2 + 1,
-               QStringLiteral("centre %1").arg(length(rib.centreHeightMm)), Qt::AlignRight);
+    sheet.paper.text(QPointF(axisBase.x() - 2, (axisBase.y() + axisTop.y()) / 2 + 1),
+                     QStringLiteral("centre %1").arg(length(rib.centreHeightMm)), Qt::AlignRight);
     const QPointF focus = toPage(rib.focus);
-    sheet.text(focus.x() + 2, focus.y() - 1.5,
-               QStringLiteral("focal point, %1 above the vertex").arg(length(rib.focalHeightMm)));
+    sheet.paper.text(
+        QPointF(focus.x() + 2, focus.y() - 1.5),
+        QStringLiteral("focal point, %1 above the vertex").arg(length(rib.focalHeightMm)));
 
     sheet.y = dimY + 8;
 }
@@ -238,30 +219,31 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
     const double right[] = {kMarginMm + 10,  kMarginMm + 40,  kMarginMm + 70,
                             kMarginMm + 110, kMarginMm + 145, kMarginMm + 180};
     const auto header = [&] {
-        sheet.setFont(9, true);
+        sheet.paper.setFont(9, true);
         for (int i = 0; i < headers.size() && i < 6; ++i)
-            sheet.text(right[i], sheet.y, headers[i], Qt::AlignRight);
+            sheet.paper.text(QPointF(right[i], sheet.y), headers[i], Qt::AlignRight);
         sheet.y += kLineMm;
     };
     header();
     if (rows.empty()) {
-        sheet.setFont(10);
-        sheet.text(kMarginMm, sheet.y, QStringLiteral("The design has no beams."));
+        sheet.paper.setFont(10);
+        sheet.paper.text(QPointF(kMarginMm, sheet.y), QStringLiteral("The design has no beams."));
         sheet.y += kLineMm;
         return;
     }
     for (const QStringList& r : rows) {
         if (sheet.ensure(kLineMm))
             header();
-        sheet.setFont(10);
+        sheet.paper.setFont(10);
         for (int i = 0; i < r.size() && i < 6; ++i)
-            sheet.text(right[i], sheet.y, r[i], Qt::AlignRight);
+            sheet.paper.text(QPointF(right[i], sheet.y), r[i], Qt::AlignRight);
         sheet.y += kLineMm;
     }
-    sheet.setFont(8);
+    sheet.paper.setFont(8);
     sheet.y += 2;
-    sheet.text(kMarginMm, sheet.y,
-               QStringLiteral("Each beam but the one at the centre stands twice, at -x and x."));
+    sheet.paper.text(
+        QPointF(kMarginMm, sheet.y),
+        QStringLiteral("Each beam but the one at the centre stands twice, at -x and x."));
     sheet.y += kLineMm;
 }
 

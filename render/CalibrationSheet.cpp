@@ -1,12 +1,12 @@
 #include "CalibrationSheet.h"
 
+#include "PaperPainter.h"
 #include "PdfFile.h"
 
 #include "FileErrorText.h"
 
 #include "NumText.h"
 
-#include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kDotsPerInch = 1200;
-const QString kFontFamily = QStringLiteral("Liberation Sans");
 constexpr double kTickLineMm = 0.2;
 // Tick lengths: every millimetre, every half centimetre, every centimetre.
 constexpr double kMmTickMm = 2.0;
@@ -36,38 +35,27 @@ double wholeCentimetres(double mm)
     return length >= kShortestRulerMm ? length : 0.0;
 }
 
-void setFont(QPainter& painter, double points, bool bold = false)
-{
-    QFont font(kFontFamily);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    painter.setFont(font);
-}
-
 // One ruler from start along direction (1, 0) or (0, 1), ticks to the side
 // that is the direction turned a quarter clockwise on paper.
-void paintRuler(QPainter& painter, QPointF startMm, double lengthMm, bool across, double dpm)
+void paintRuler(PaperPainter& paper, QPointF startMm, double lengthMm, bool across)
 {
     const QPointF along = across ? QPointF(1, 0) : QPointF(0, 1);
     const QPointF side = across ? QPointF(0, 1) : QPointF(1, 0);
-    const auto dots = [&](QPointF mm) { return mm * dpm; };
-    painter.setPen(QPen(Qt::black, kTickLineMm * dpm, Qt::SolidLine, Qt::FlatCap));
-    painter.drawLine(dots(startMm), dots(startMm + lengthMm * along));
+    paper.setPen(Qt::black, kTickLineMm);
+    paper.line(startMm, startMm + lengthMm * along);
     const int ticks = int(std::lround(lengthMm));
-    setFont(painter, 8);
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    paper.setFont(8);
     for (int i = 0; i <= ticks; ++i) {
         const double tick = i % 10 == 0 ? kCmTickMm : (i % 5 == 0 ? kHalfCmTickMm : kMmTickMm);
         const QPointF at = startMm + double(i) * along;
-        painter.drawLine(dots(at), dots(at + tick * side));
+        paper.line(at, at + tick * side);
         if (i % 10 != 0)
             continue;
         const QString label = QString::number(i / 10);
-        const double width = metrics.horizontalAdvance(label);
         if (across)
-            painter.drawText(dots(at + 9.0 * side) - QPointF(width / 2, 0), label);
+            paper.text(at + 9.0 * side, label, Qt::AlignHCenter);
         else
-            painter.drawText(dots(at + 6.5 * side + QPointF(0, 1.2)), label);
+            paper.text(at + 6.5 * side + QPointF(0, 1.2), label);
     }
 }
 
@@ -94,21 +82,19 @@ void PaintCalibrationSheet(QPainter& painter, QSizeF paperMm, const QString& pap
     const CalibrationLayout layout = CalibrationLayoutFor(paperMm);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    PaperPainter paper(painter, dotsPerMm);
     if (layout.acrossMm > 0)
-        paintRuler(painter, layout.acrossStartMm, layout.acrossMm, true, dotsPerMm);
+        paintRuler(paper, layout.acrossStartMm, layout.acrossMm, true);
     if (layout.downMm > 0)
-        paintRuler(painter, layout.downStartMm, layout.downMm, false, dotsPerMm);
+        paintRuler(paper, layout.downStartMm, layout.downMm, false);
 
     // The instructions, right of the down ruler's labels.
     const double left = kCalibrationMarginMm + 20.0;
     const double width = paperMm.width() - kCalibrationMarginMm - left;
     double y = layout.downStartMm.y() + 10.0;
     const auto paragraph = [&](const QString& text, double points, bool bold, double gapMm) {
-        setFont(painter, points, bold);
-        const QRectF box(QPointF(left, y) * dotsPerMm, QSizeF(width, 200.0) * dotsPerMm);
-        const QRectF used = painter.boundingRect(box, Qt::TextWordWrap | Qt::AlignLeft, text);
-        painter.drawText(box, Qt::TextWordWrap | Qt::AlignLeft, text);
-        y += used.height() / dotsPerMm + gapMm;
+        paper.setFont(points, bold);
+        y += paper.paragraph(QRectF(left, y, width, 200.0), text) + gapMm;
     };
     painter.setPen(Qt::black);
     paragraph(QStringLiteral("Printer calibration"), 14, true, 3);

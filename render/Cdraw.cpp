@@ -1,5 +1,6 @@
 #include "Cdraw.h"
 
+#include "FontFamilies.h"
 #include "NumText.h"
 #include "Truncate.h"
 
@@ -37,7 +38,7 @@ float storeFloat(long double v)
 
 CDraw::CDraw(PlotImage* image) : image_(image), canvas_(&image->raster())
 {
-    canvas_.setFont(QStringLiteral("Arial"), 8);
+    canvas_.setFont(PlotFontFamily(), 8);
 }
 
 void CDraw::Clear()
@@ -86,7 +87,7 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
 
     canvas_.setPenColor(Qt::black);
     canvas_.setBrushColor(kButtonFace);
-    canvas_.setFontFamily(QStringLiteral("Arial"));
+    canvas_.setFontFamily(PlotFontFamily());
 
     const int cx = int(w / 2);
     const int axisRow = int(h - 100);
@@ -173,7 +174,7 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
         int i = 0;
         const std::vector<QPoint> left = walkHalves(points, count, halfWidth, i);
         canvas_.setPenColor(kRed);
-        canvas_.setFontFamily(QStringLiteral("Arial"));
+        canvas_.setFontFamily(PlotFontFamily());
         const QPoint p = canvas_.penPos();
         canvas_.rectangle(qint64(p.x()) - 2, qint64(p.y()) - 2, qint64(p.x()) + 2,
                           qint64(p.y()) + 2);
@@ -202,7 +203,7 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
             .trimmed();
     const QSize extent = canvas_.textExtent(focalText);
     canvas_.setPenColor(kRed);
-    canvas_.setFontFamily(QStringLiteral("Arial"));
+    canvas_.setFontFamily(PlotFontFamily());
     canvas_.moveTo(image_->width() / 2, mapRow(focalHeight));
     const QPoint f = canvas_.penPos();
     canvas_.rectangle(qint64(f.x()) - 2, qint64(f.y()) - 2, qint64(f.x()) + 2, qint64(f.y()) + 2);

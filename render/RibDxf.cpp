@@ -5,11 +5,16 @@
 #include "AtomicFile.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <dl_dxf.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,13 +92,11 @@ void writeEntities(DL_Dxf& dxf, DL_WriterA& dw, const RibOutline& rib)
     dw.sectionEnd();
 }
 
-// dxflib writes only to a named file, so the drawing goes to a private
-// temporary file first and its bytes then replace the target in one step.
-bool writeDxfFile(const RibOutline& rib, const QString& tempPath)
+// dxflib writes only to a named file; the name given here is a pipe's.
+bool writeDxfFile(const RibOutline& rib, const QByteArray& fileName)
 {
     DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(
-        dxf.out(QFile::encodeName(tempPath).constData(), DL_Codes::AC1015));
+    std::unique_ptr<DL_WriterA> dw(dxf.out(fileName.constData(), DL_Codes::AC1015));
     if (!dw || dw->openFailed())
         return false;
 
@@ -126,25 +129,57 @@ bool WriteRibDxf(const RibOutline& rib, const QString& path, QString* error)
     if (rib.outline.size() < 3)
         return CannotWrite(path, QStringLiteral("the rib has no outline."), error);
 
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return CannotWrite(path, scratch.errorString(), error);
-    const QString tempPath = scratch.filePath(QStringLiteral("rib.dxf"));
-    if (!writeDxfFile(rib, tempPath))
-        return CannotWrite(path, QStringLiteral("the temporary drawing could not be created."),
-                           error);
-
-    QFile temp(tempPath);
-    if (!temp.open(QIODevice::ReadOnly))
-        return CannotWrite(path, temp.errorString(), error);
-    const QByteArray bytes = temp.readAll();
-    // dxflib reports no write errors; a full disk shows as a file without its end marker.
-    if (!bytes.trimmed().endsWith("EOF"))
-        return CannotWrite(
-            path, QStringLiteral("the temporary drawing was not written completely."), error);
-
+    // dxflib draws into a pipe on a thread of its own, and the drawing
+    // streams from the pipe into the file through the same atomic writer as
+    // every other file: no scratch copy on disk that a killed export could
+    // leave behind, and memory that does not grow with the drawing.
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return CannotWrite(path, FileErrorText(errno), error);
+    bool drawn = false;
+    std::thread drawer([&] {
+        drawn = writeDxfFile(rib, "/proc/self/fd/" + QByteArray::number(pipeEnds[1]));
+        ::close(pipeEnds[1]);
+    });
+    // Reads the pipe to its end, handing the bytes to write while it takes
+    // them; keeps the last bytes to check that the drawing is complete.
+    QByteArray tail;
+    const auto drain = [&](const AtomicWrite* write) {
+        char buffer[1 << 16];
+        bool writing = write != nullptr;
+        for (;;) {
+            const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            tail = (tail + QByteArray(buffer, n)).right(16);
+            if (writing)
+                writing = (*write)(buffer, n);
+        }
+    };
+    struct Incomplete {};
     QString reason;
-    if (!WriteFileAtomically(path, bytes, &reason))
+    bool written = false;
+    try {
+        written = WriteStreamAtomically(
+            path,
+            [&](const AtomicWrite& write) {
+                drain(&write);
+                // dxflib reports no write errors; a drawing cut short lacks its end marker.
+                if (!tail.trimmed().endsWith("EOF"))
+                    throw Incomplete{};
+            },
+            &reason);
+    } catch (const Incomplete&) {
+        reason = QStringLiteral("the drawing was not written completely.");
+    }
+    drain(nullptr); // whatever the writer did not take, so that the drawer ends
+    drawer.join();
+    ::close(pipeEnds[0]);
+    if (!drawn && written)
+        reason = QStringLiteral("the drawing could not be made.");
+    if (!written || !drawn)
         return CannotWrite(path, reason, error);
     return true;
 }

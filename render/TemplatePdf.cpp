@@ -1,16 +1,16 @@
 #include "TemplatePdf.h"
 
+#include "PaperPainter.h"
+#include "Parabola.h"
 #include "PdfFile.h"
+#include "TemplateShapes.h"
 
 #include "FileErrorText.h"
 
 #include "NumText.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
 
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kDotsPerInch = 1200;
-const QString kFontFamily = QStringLiteral("Liberation Sans");
 // The curve is the only black ink; every mark and text is dark grey, so the
 // line to cut along stands out and marks never hide it.
 const QColor kCurveColor(0, 0, 0);
@@ -30,109 +29,27 @@ constexpr double kCurveLineMm = 0.25;
 constexpr double kMarkLineMm = 0.2;
 constexpr double kCutLineMm = 0.3;
 
-// Paints in millimetres on a page whose top left corner is the painter's
-// origin; template coordinates are shifted by the sheet's paper origin.
-class Page {
-public:
-    Page(QPainter& painter, double dotsPerMm, QPointF originMm = QPointF())
-        : painter_(painter), dpm_(dotsPerMm), origin_(originMm)
-    {
-    }
-
-    QPointF dots(QPointF mm) const { return (mm - origin_) * dpm_; }
-    double dots(double mm) const { return mm * dpm_; }
-    QRectF dots(const QRectF& mm) const
-    {
-        return QRectF(dots(mm.topLeft()), QSizeF(mm.width() * dpm_, mm.height() * dpm_));
-    }
-
-    void pen(const QColor& color, double widthMm, Qt::PenStyle style = Qt::SolidLine)
-    {
-        QPen pen(color, dots(widthMm), style, Qt::FlatCap, Qt::MiterJoin);
-        painter_.setPen(pen);
-        painter_.setBrush(Qt::NoBrush);
-    }
-
-    void line(QPointF a, QPointF b) { painter_.drawLine(dots(a), dots(b)); }
-
-    void font(double points, bool bold = false)
-    {
-        QFont f(kFontFamily);
-        f.setPointSizeF(points);
-        f.setBold(bold);
-        painter_.setFont(f);
-    }
-
-    double textWidthMm(const QString& s) const
-    {
-        return QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(s) / dpm_;
-    }
-
-    // Text with its baseline at at; align: left, right or centred on at.
-    void text(QPointF at, const QString& s, Qt::Alignment align = Qt::AlignLeft)
-    {
-        QPointF p = at;
-        if (align & Qt::AlignRight)
-            p.rx() -= textWidthMm(s);
-        else if (align & Qt::AlignHCenter)
-            p.rx() -= textWidthMm(s) / 2;
-        painter_.save();
-        painter_.setPen(kMarkColor);
-        painter_.drawText(dots(p), s);
-        painter_.restore();
-    }
-
-    // Text turned a quarter to read upwards, its baseline start at at.
-    void upwardText(QPointF at, const QString& s)
-    {
-        painter_.save();
-        painter_.translate(dots(at));
-        painter_.rotate(-90);
-        painter_.setPen(kMarkColor);
-        painter_.drawText(QPointF(0, 0), s);
-        painter_.restore();
-    }
-
-    QPainter& painter() { return painter_; }
-
-private:
-    QPainter& painter_;
-    double dpm_;
-    QPointF origin_;
-};
-
-// Both halves as one line, left end to right end through the vertex.
+// The whole curve, each point put where place says.
 QPolygonF wholeCurve(const TemplatePlan& plan, const std::function<QPointF(QPointF)>& place)
 {
+    const WholeCurve curve(plan);
     QPolygonF line;
-    for (auto it = plan.curveMm.rbegin(); it != plan.curveMm.rend(); ++it)
-        if (it->x() > 0)
-            line << place(QPointF(-it->x(), it->y()));
-    for (const QPointF& p : plan.curveMm)
-        line << place(p);
+    line.reserve(qsizetype(curve.size()));
+    for (std::ptrdiff_t k = 0; k < curve.size(); ++k)
+        line << place(curve[k]);
     return line;
 }
 
-// The part of wholeCurve whose segments can put ink within padMm of the
-// template's x from left to right: the whole line runs from left to right,
-// so that part is one run, taken with the point before and after it. A sheet
-// strokes only its own stretch, so a template's time grows with its sheets
-// and not with sheets times curve.
+// The part of the whole curve whose segments can put ink within padMm of
+// the template's x from left to right: the whole line runs from left to
+// right, so that part is one run, taken with the point before and after it.
+// A sheet strokes only its own stretch, so a template's time grows with its
+// sheets and not with sheets times curve.
 QPolygonF curveNear(const TemplatePlan& plan, double left, double right, double padMm,
                     const std::function<QPointF(QPointF)>& place)
 {
-    const std::vector<QPointF>& half = plan.curveMm;
-    // The left half without the vertex, mirrored, from its far end.
-    const auto firstRight =
-        std::partition_point(half.begin(), half.end(), [](QPointF p) { return p.x() <= 0; });
-    const std::ptrdiff_t mirrored = half.end() - firstRight;
-    const std::ptrdiff_t count = mirrored + std::ptrdiff_t(half.size());
-    const auto at = [&](std::ptrdiff_t k) {
-        if (k >= mirrored)
-            return half[std::size_t(k - mirrored)];
-        const QPointF& p = half[half.size() - 1 - std::size_t(k)];
-        return QPointF(-p.x(), p.y());
-    };
+    const WholeCurve curve(plan);
+    const std::ptrdiff_t count = curve.size();
     const double from = left - padMm - plan.vertexMm.x();
     const double to = right + padMm - plan.vertexMm.x();
     // The index of the first point from start on whose x is beyond(x).
@@ -140,7 +57,7 @@ QPolygonF curveNear(const TemplatePlan& plan, double left, double right, double 
         std::ptrdiff_t lo = start, hi = count;
         while (lo < hi) {
             const std::ptrdiff_t mid = lo + (hi - lo) / 2;
-            if (beyond(at(mid).x()))
+            if (beyond(curve[mid].x()))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -154,44 +71,44 @@ QPolygonF curveNear(const TemplatePlan& plan, double left, double right, double 
     QPolygonF line;
     line.reserve(qsizetype(std::max<std::ptrdiff_t>(end - begin, 0)));
     for (std::ptrdiff_t k = begin; k < end; ++k)
-        line << place(at(k));
+        line << place(curve[k]);
     return line;
 }
 
-void paintAxisAndFocus(Page& page, const TemplatePlan& plan)
+void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
 {
     const QPointF vertex = plan.vertexMm;
     const QPointF focus = plan.onTemplate(QPointF(0, plan.focalHeightMm));
     const double top = std::min(focus.y(), vertex.y() - plan.curveHeightMm) - 5.0;
-    page.pen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
+    page.setPen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
     page.line(QPointF(vertex.x(), vertex.y() + 8.0), QPointF(vertex.x(), top));
-    page.font(7);
+    page.setFont(7);
     page.upwardText(QPointF(vertex.x() - 1.5, top + 45.0), QStringLiteral("axis of symmetry"));
 
-    page.pen(kMarkColor, kMarkLineMm);
+    page.setPen(kMarkColor, kMarkLineMm);
     page.line(vertex - QPointF(6, 0), vertex + QPointF(6, 0));
     page.text(vertex + QPointF(2, 4), QStringLiteral("vertex"));
 
-    page.painter().drawEllipse(page.dots(focus), page.dots(2.5), page.dots(2.5));
+    page.circle(focus, 2.5);
     page.line(focus - QPointF(4, 0), focus + QPointF(4, 0));
     page.line(focus - QPointF(0, 4), focus + QPointF(0, 4));
     page.text(focus + QPointF(4, -1.5), QStringLiteral("focal point"));
 }
 
 // A tick across the curve at every beam, with its distance from the axis.
-void paintBeams(Page& page, const TemplatePlan& plan)
+void paintBeams(PaperPainter& page, const TemplatePlan& plan)
 {
-    const double a = 1.0 / (4.0 * plan.focalHeightMm);
-    page.pen(kMarkColor, kMarkLineMm);
-    page.font(7);
+    const Parabola parabola(plan.focalHeightMm);
+    page.setPen(kMarkColor, kMarkLineMm);
+    page.setFont(7);
     for (const QPointF& beam : plan.beamsMm) {
         for (int side : {1, -1}) {
             if (side < 0 && beam.x() <= 0)
                 continue;
             const double x = side * beam.x();
             // The normal that points away from the focus, y upright.
-            QPointF n(2 * a * x, -1.0);
-            n /= std::hypot(n.x(), n.y());
+            const ParabolaPoint normal = parabola.normal(x);
+            const QPointF n(double(normal.x), double(normal.y));
             const QPointF on(x, beam.y());
             page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
             const QPointF label = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
@@ -202,10 +119,10 @@ void paintBeams(Page& page, const TemplatePlan& plan)
     }
 }
 
-void paintCutLines(Page& page, const TemplatePlan& plan, const TemplateSheet& sheet)
+void paintCutLines(PaperPainter& page, const TemplatePlan& plan, const TemplateSheet& sheet)
 {
     const QRectF w = sheet.windowMm;
-    page.font(7);
+    page.setFont(7);
     const auto vertical = [&](double x, const QString& label, double textX) {
         page.line(QPointF(x, w.top()), QPointF(x, w.bottom()));
         page.upwardText(QPointF(textX, w.top() + 0.6 * w.height()), label);
@@ -217,7 +134,7 @@ void paintCutLines(Page& page, const TemplatePlan& plan, const TemplateSheet& sh
     // Labels keep clear of the strip the neighbour covers and of the crosses in it.
     const double clear = plan.overlapMm + 4.5;
     const QString cut = QStringLiteral("cut along this line");
-    page.pen(kMarkColor, kCutLineMm);
+    page.setPen(kMarkColor, kCutLineMm);
     if (sheet.cutLeft)
         vertical(w.left(), cut, w.left() + clear + 2.0);
     if (sheet.cutTop)
@@ -227,16 +144,16 @@ void paintCutLines(Page& page, const TemplatePlan& plan, const TemplateSheet& sh
     if (sheet.cutBottom)
         horizontal(w.bottom(), cut, w.bottom() - clear);
     const QString under = QStringLiteral("the next sheet's cut edge comes here");
-    page.pen(kMarkColor, kMarkLineMm, Qt::DashLine);
+    page.setPen(kMarkColor, kMarkLineMm, Qt::DashLine);
     if (sheet.underRight)
         vertical(w.right() - plan.overlapMm, under, w.right() - clear);
     if (sheet.underBottom)
         horizontal(w.bottom() - plan.overlapMm, under, w.bottom() - clear);
 }
 
-void paintCrosses(Page& page, const TemplatePlan& plan, int sheetIndex)
+void paintCrosses(PaperPainter& page, const TemplatePlan& plan, int sheetIndex)
 {
-    page.pen(kMarkColor, kMarkLineMm);
+    page.setPen(kMarkColor, kMarkLineMm);
     for (const AlignmentCross& cross : plan.crosses) {
         if (cross.first != sheetIndex && cross.second != sheetIndex)
             continue;
@@ -251,10 +168,10 @@ void paintCrosses(Page& page, const TemplatePlan& plan, int sheetIndex)
     }
 }
 
-void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& sheet)
+void paintLabelBlock(PaperPainter& page, const TemplatePlan& plan, const TemplateSheet& sheet)
 {
     const QPointF at = sheet.labelMm;
-    page.font(10, true);
+    page.setFont(10, true);
     const QString title = plan.onePiece ? QStringLiteral("Full-scale template, one piece")
                                         : QStringLiteral("Sheet %1 of %2 \u2014 row %3, column %4")
                                               .arg(sheet.number)
@@ -262,19 +179,19 @@ void paintLabelBlock(Page& page, const TemplatePlan& plan, const TemplateSheet& 
                                               .arg(sheet.row + 1)
                                               .arg(sheet.column + 1);
     page.text(at + QPointF(0, 4), title);
-    page.font(8);
+    page.setFont(8);
     page.text(at + QPointF(0, 9), plan.designLine);
 
     // The bar: ticks every 10 mm, the ends taller, its length to be checked.
     const double barY = at.y() + 17.0;
-    page.pen(kMarkColor, kMarkLineMm);
+    page.setPen(kMarkColor, kMarkLineMm);
     page.line(QPointF(at.x(), barY), QPointF(at.x() + kScaleBarMm, barY));
     for (int i = 0; i <= 10; ++i) {
         const double x = at.x() + i * kScaleBarMm / 10;
         const double height = (i == 0 || i == 10) ? 4.0 : (i == 5 ? 2.5 : 1.5);
         page.line(QPointF(x, barY), QPointF(x, barY - height));
     }
-    page.font(8);
+    page.setFont(8);
     page.text(QPointF(at.x(), barY + 4.5), QStringLiteral("100 mm \u2014 check with a steel rule"));
     if (!plan.correction.isNone())
         page.text(QPointF(at.x(), barY + 4.5 + kCorrectionLineMm),
@@ -334,17 +251,18 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     if (!plan.ready)
         return;
     painter.save();
-    Page page(painter, dotsPerMm);
+    PaperPainter page(painter, dotsPerMm);
+    page.setTextColor(kMarkColor);
     const double m = std::max(plan.marginMm, 5.0);
     const double width = plan.paperMm.width() - 2 * m;
     double y = m + 6;
-    page.font(14, true);
+    page.setFont(14, true);
     page.text(QPointF(m, y), QStringLiteral("Full-scale template: %1 sheets of %2 %3")
                                  .arg(plan.printedCount)
                                  .arg(plan.paperName, plan.landscape ? QStringLiteral("landscape")
                                                                      : QStringLiteral("portrait")));
     y += 7;
-    page.font(9);
+    page.setFont(9);
     page.text(QPointF(m, y), plan.designLine);
     y += 5;
     page.text(QPointF(m, y),
@@ -379,21 +297,15 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
         std::min(width / plan.templateMm.width(), height / plan.templateMm.height());
     const QPointF origin(m + (width - plan.templateMm.width() * scale) / 2, y);
     const auto small = [&](QPointF t) { return origin + t * scale; };
-    page.pen(kMarkColor, kMarkLineMm);
+    page.setPen(kMarkColor, kMarkLineMm);
     for (const TemplateSheet& sheet : plan.sheets) {
-        const QRectF w = sheet.windowMm;
-        const double right =
-            sheet.column + 1 < plan.columns ? w.left() + w.width() - plan.overlapMm : w.right();
-        const double bottom =
-            sheet.row + 1 < plan.rows ? w.top() + w.height() - plan.overlapMm : w.bottom();
-        const QRectF cell(small(w.topLeft()), small(QPointF(right, bottom)));
-        page.painter().drawRect(page.dots(cell));
-        page.font(sheet.printed ? 12 : 8, sheet.printed);
-        const QPointF centre = cell.center() + QPointF(0, 1.5);
-        page.text(centre, sheet.printed ? QString::number(sheet.number) : QStringLiteral("empty"),
-                  Qt::AlignHCenter);
+        const SheetCell visible = VisibleCell(plan, sheet);
+        const QRectF cell(small(visible.topLeftMm), small(visible.bottomRightMm));
+        page.rect(cell);
+        page.setFont(sheet.printed ? 12 : 8, sheet.printed);
+        page.text(cell.center() + QPointF(0, 1.5), CellLabel(sheet), Qt::AlignHCenter);
     }
-    page.pen(kCurveColor, kMarkLineMm);
+    page.setPen(kCurveColor, kMarkLineMm);
     page.painter().drawPolyline(
         wholeCurve(plan, [&](QPointF p) { return page.dots(small(plan.onTemplate(p))); }));
     painter.restore();
@@ -413,7 +325,8 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
     // included, is drawn this much larger or smaller.
     if (!plan.correction.isNone())
         painter.scale(plan.correction.xFactor(), plan.correction.yFactor());
-    Page page(painter, dotsPerMm, sheet.paperOriginMm);
+    PaperPainter page(painter, dotsPerMm, sheet.paperOriginMm);
+    page.setTextColor(kMarkColor);
     // Nothing lands in the margin, where a printer could not put it.
     painter.setClipRect(page.dots(sheet.windowMm));
     paintAxisAndFocus(page, plan);
@@ -421,13 +334,9 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
     paintCutLines(page, plan, sheet);
     paintCrosses(page, plan, sheetIndex);
     paintLabelBlock(page, plan, sheet);
-    // Last, so that no mark covers the line to cut along.
-    page.pen(kCurveColor, kCurveLineMm, Qt::SolidLine);
-    QPen pen = painter.pen();
-    // Flat ends: the curve's ink stops where the sheet's edge is.
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
+    // Last, so that no mark covers the line to cut along; flat ends, so
+    // that its ink stops where the sheet's edge is.
+    page.setPen(kCurveColor, kCurveLineMm, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
     // Far more than half the line's width and its round joins: every
     // segment left out lies wholly outside the clipped window.
     constexpr double kCurvePadMm = 2.0;

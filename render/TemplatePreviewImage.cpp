@@ -1,5 +1,8 @@
 #include "TemplatePreviewImage.h"
 
+#include "PaperPainter.h"
+#include "TemplateShapes.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPolygonF>
@@ -30,24 +33,22 @@ QImage TemplateGridImage(const TemplatePlan& plan, const TemplatePreview& previe
         return image;
     const double s = preview.pixelsPerMm;
     QPainter painter(&image);
+    const PaperPainter paper(painter, s);
+    // The labels are in the desktop's font, sized to fit the cells.
     QFont font;
     font.setPixelSize(
         std::clamp(int(std::min(plan.paperMm.width(), plan.paperMm.height()) * s / 3), 7, 14));
     painter.setFont(font);
     for (const TemplateSheet& sheet : plan.sheets) {
-        const QRectF w = sheet.windowMm;
-        // What stays visible of the sheet once the next one lies over it.
-        const double right =
-            sheet.column + 1 < plan.columns ? w.right() - plan.overlapMm : w.right();
-        const double bottom = sheet.row + 1 < plan.rows ? w.bottom() - plan.overlapMm : w.bottom();
-        const QRectF cell(w.topLeft() * s, QPointF(right, bottom) * s);
-        const QRect pixels = cell.toAlignedRect().intersected(image.rect());
+        const SheetCell cell = VisibleCell(plan, sheet);
+        const QRect pixels = paper.dots(cell.topLeftMm, cell.bottomRightMm)
+                                 .toAlignedRect()
+                                 .intersected(image.rect());
         if (!sheet.printed)
             painter.fillRect(pixels.adjusted(1, 1, 0, 0), kEmptyFill);
         painter.setPen(kSheetEdge);
         painter.drawRect(pixels.adjusted(0, 0, -1, -1));
-        const QString label =
-            sheet.printed ? QString::number(sheet.number) : QStringLiteral("empty");
+        const QString label = CellLabel(sheet);
         if (painter.fontMetrics().horizontalAdvance(label) < pixels.width() - 2 &&
             painter.fontMetrics().height() < pixels.height() - 2) {
             painter.setPen(kNumber);
@@ -62,29 +63,24 @@ QImage TemplateCurveImage(const TemplatePlan& plan, const TemplatePreview& previ
     QImage image = whiteImage(preview.overlay.size());
     if (!plan.ready || !(preview.pixelsPerMm > 0))
         return image;
-    const double s = preview.pixelsPerMm;
-    // The box's corner on the template, so that the curve lies in the box as
-    // it lies on the sheets.
+    // The box's corner on the template at the image's corner, so that the
+    // curve lies in the box as it lies on the sheets.
     const QPointF corner(plan.vertexMm.x() - plan.halfWidthMm - kTemplateBorderMm,
                          plan.vertexMm.y() - plan.curveHeightMm - kTemplateBorderMm);
-    const auto place = [&](QPointF fromVertex) {
-        return (plan.onTemplate(fromVertex) - corner) * s;
-    };
+    QPainter painter(&image);
+    const PaperPainter paper(painter, preview.pixelsPerMm, corner);
+    const auto place = [&](QPointF fromVertex) { return paper.dots(plan.onTemplate(fromVertex)); };
     // A point that lands within half a pixel of the last one adds nothing
     // to the picture; a million-row curve shrinks to a few hundred points.
+    // The ends and the vertex are always kept.
+    const WholeCurve curve(plan);
     QPolygonF line;
-    const auto add = [&](QPointF p, bool last) {
-        if (line.isEmpty() || last || std::abs(p.x() - line.back().x()) >= 0.5 ||
-            std::abs(p.y() - line.back().y()) >= 0.5)
+    for (std::ptrdiff_t k = 0; k < curve.size(); ++k) {
+        const QPointF p = place(curve[k]);
+        if (line.isEmpty() || k == curve.vertexIndex() || k + 1 == curve.size() ||
+            std::abs(p.x() - line.back().x()) >= 0.5 || std::abs(p.y() - line.back().y()) >= 0.5)
             line << p;
-    };
-    const auto& half = plan.curveMm;
-    for (auto it = half.rbegin(); it != half.rend(); ++it)
-        if (it->x() > 0)
-            add(place(QPointF(-it->x(), it->y())), it == half.rbegin());
-    for (std::size_t i = 0; i < half.size(); ++i)
-        add(place(half[i]), i == 0 || i + 1 == half.size());
-    QPainter painter(&image);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(kCurve, 1.0));
     painter.drawPolyline(line);

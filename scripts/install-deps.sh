@@ -12,6 +12,8 @@ packages=(
   poppler-utils
   libdxflib-dev
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev
+  # make package (dpkg-shlibdeps runs file) and make install-check
+  file lintian libfile-mimeinfo-perl xdg-utils man-db
 )
 
 missing=()

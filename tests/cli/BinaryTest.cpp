@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -17,13 +20,18 @@ struct ProcessRun {
     QByteArray err;
 };
 
-ProcessRun RunWithoutDisplay(const QStringList& args)
+ProcessRun RunWithoutDisplay(const QStringList& args, rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (fileSizeLimit != RLIM_INFINITY)
+        process.setChildProcessModifier([fileSizeLimit] {
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     process.start(QStringLiteral(VARDELO_BINARY), args);
     ProcessRun run;
     // No time limit of our own: ctest's timeout ends a run that hangs.
@@ -32,6 +40,25 @@ ProcessRun RunWithoutDisplay(const QStringList& args)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// ulimit -f: a write past the limit fails like a full disk instead of
+// killing the program with SIGXFSZ; the old file and no temporary stay.
+TEST(BinaryTest, AFileSizeLimitIsAFailedWriteNamingTheFile)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    const QString csv = dir.filePath("curve.csv");
+    WriteBytes(csv, "old");
+    const ProcessRun run = RunWithoutDisplay({"export", design, "--curve-csv", csv}, 4096);
+    ASSERT_TRUE(run.finished) << "killed by a signal";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QFile::encodeName(csv))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains("the file size limit is exceeded")) << run.err.toStdString();
+    EXPECT_EQ(ReadBytes(csv), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"curve.csv", "start.ini"}));
 }
 
 TEST(BinaryTest, CommandLineRunsWithoutADisplay)

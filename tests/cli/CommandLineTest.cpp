@@ -96,6 +96,82 @@ TEST_F(CommandLineTest, WrongUsageExitsTwoWithTheUsageAndWritesNothing)
     EXPECT_EQ(files(), QStringList{"start.ini"});
 }
 
+// An export never replaces its own design or writes one file twice.
+TEST_F(CommandLineTest, OutputsNamingTheDesignOrEachOtherAreRefusedBeforeWriting)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(start, path("link.csv")));
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"--beams-csv", start}, "--beams-csv " + start + " would replace the design"},
+        {{"--curve-csv", path("sub/../start.ini")}, "would replace the design file"},
+        {{"--curve-csv", path("link.csv")}, "would replace the design file"},
+        {{"--beams-csv", path("a.csv"), "--curve-csv", path("sub/../a.csv")},
+         "--beams-csv and --curve-csv name the same file"},
+        {{"--beams-csv", path("a.csv"), "--rib-svg", path("a.csv")},
+         "--beams-csv and --rib-svg name the same file"},
+        {{"--beams-csv", path("a.csv"), "--beams-csv", path("b.csv")},
+         "--beams-csv is given more than once"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(QStringList{"export", start} + c.args);
+        const std::string name = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_TRUE(run.err.contains(c.message)) << name << ": " << run.err.toStdString();
+    }
+    EXPECT_EQ(ReadBytes(start), kStartDesignFile);
+    EXPECT_EQ(files(), (QStringList{"link.csv", "start.ini"}));
+}
+
+// Escape sequences from a file name or a design value reach the terminal as
+// text, never as control characters.
+TEST_F(CommandLineTest, ControlCharactersInMessagesAreShownEscaped)
+{
+    const QString hostile = path("\x1b]0;owned\x07\x1b[2J.ini");
+    WriteBytes(path("value.ini"), "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1\x1b[2J\r\n"
+                                  "Sampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n");
+    for (const QString& design : {hostile, path("value.ini")}) {
+        const CliRun run = RunCli({"report", design});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(run.err.contains(QChar(0x1b))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QChar(0x07)));
+        EXPECT_TRUE(run.err.contains("\\x1b")) << run.err.toStdString();
+    }
+    const CliRun usage = RunCli({"report", start, "--\x1b[2Jx"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_FALSE(usage.err.contains(QChar(0x1b))) << usage.err.toStdString();
+}
+
+TEST_F(CommandLineTest, QtOptionsGetAOneLineHint)
+{
+    const struct {
+        QStringList args;
+        const char* line;
+    } cases[] = {
+        {{"-platform", "offscreen"},
+         "vardelo: -platform is an option of Qt, which vardelo does not take; set "
+         "QT_QPA_PLATFORM=offscreen in the environment instead\n"},
+        {{start, "-style=fusion"},
+         "vardelo: -style is an option of Qt, which vardelo does not take; set "
+         "QT_STYLE_OVERRIDE=fusion in the environment instead\n"},
+        {{"report", start, "-reverse"},
+         "vardelo: -reverse is an option of Qt, which vardelo does not take\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_EQ(run.err, QString::fromUtf8(c.line));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    // The help puts the range of lengths under the two length options.
+    const QString help = RunCli({"--help"}).out;
+    const qsizetype range = help.indexOf("(both from 0 to 50 mm");
+    EXPECT_GT(range, help.indexOf("--overlap MM"));
+    EXPECT_LT(range, help.indexOf("--one-piece "));
+}
+
 TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
 {
     const CliRun run = RunCli({"report", start});
@@ -251,6 +327,8 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
          "[Parabolar]\r\nFocalPointHeight=1\r\n",
          "'1.5' is not a valid floating point value"},
         {"bad-unit.ini", "[General]\r\nUnit=7\r\n", "its type or unit is unknown"},
+        {"php.ini", "[PHP]\r\nengine = On\r\n",
+         "is not a Vardelo design: it has no [General] section."},
         {"too-many-beams.ini",
          "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\nSampling=0,0001\r\n"
          "[Parabolar]\r\nFocalPointHeight=300\r\n",

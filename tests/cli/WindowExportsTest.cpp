@@ -30,11 +30,11 @@ protected:
     void exportFromWindow(const QString& beams, const QString& curve, const QString& plot)
     {
         prompts->choose(beams);
-        form->mmeExportSB->trigger();
+        window->exportBeamTableAction->trigger();
         prompts->choose(curve);
-        form->mmePlotTable->trigger();
+        window->exportCurveTableAction->trigger();
         prompts->choose(plot);
-        form->mmeCurve->trigger();
+        window->exportCurvePictureAction->trigger();
         EXPECT_TRUE(prompts->allAnswersUsed());
     }
 
@@ -58,8 +58,8 @@ QSize JpegSize(const QByteArray& bytes)
 
 TEST_F(WindowExportsTest, DefaultPlotSizeIsThePlotAreaAtTheStartGeometry)
 {
-    EXPECT_EQ(form->imgPlot->size(), kDefaultPlotSize);
-    EXPECT_EQ(form->imgPlot->image()->size(), kDefaultPlotSize);
+    EXPECT_EQ(window->plotWidget->size(), kDefaultPlotSize);
+    EXPECT_EQ(window->plotWidget->image()->size(), kDefaultPlotSize);
 }
 
 TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
@@ -83,7 +83,7 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
         // A fresh window for each design: its beam table starts empty.
         MainWindowTest::SetUp();
         prompts->choose(design);
-        form->mmOpen->trigger();
+        window->openAction->trigger();
         clickOk();
         exportFromWindow(path(name + "-window-beams.csv"), path(name + "-window-curve.csv"),
                          path(name + "-window.jpg"));

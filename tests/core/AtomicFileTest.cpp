@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <string>
+#include <utility>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -139,7 +142,7 @@ TEST(AtomicFile, KilledSavesLeaveAWholeFileAndAtMostOneTemporary)
     const ProfileDocument a("[General]\r\nUnit=0\r\nPad=" + padding + "\r\n");
     const ProfileDocument b("[General]\r\nUnit=1\r\nPad=" + padding + padding + "\r\n");
     ASSERT_TRUE(SaveProfileDocument(path, a));
-    const QString temporary = "." + QFileInfo(path).fileName() + TemporaryFileSuffix();
+    const QString temporary = "." + QFileInfo(path).fileName() + TemporaryFileSuffix() + "-";
 
     int roundsLeavingATemporary = 0;
     for (int round = 0; round < 40; ++round) {
@@ -169,15 +172,110 @@ TEST(AtomicFile, KilledSavesLeaveAWholeFileAndAtMostOneTemporary)
         const QByteArray now = ReadBytes(path);
         EXPECT_TRUE(now.toStdString() == a.Bytes() || now.toStdString() == b.Bytes())
             << "round " << round << ": a torn file of " << now.size() << " bytes";
-        const QString names = Listing(dir.path());
-        if (names == temporary + " trough.ini")
+        // The killed save's own temporary at most: each save removes the
+        // left-overs of earlier ones.
+        const QStringList names = Listing(dir.path()).split(' ');
+        if (names.size() == 2 && names[0].startsWith(temporary) &&
+            names[0].size() == temporary.size() + 6 && names[1] == "trough.ini")
             ++roundsLeavingATemporary;
         else
-            EXPECT_EQ(names, "trough.ini") << "round " << round;
+            EXPECT_EQ(names.join(' '), "trough.ini") << "round " << round;
     }
     ASSERT_TRUE(SaveProfileDocument(path, a));
     EXPECT_EQ(Listing(dir.path()), "trough.ini") << "the next save removes a leftover";
     RecordProperty("roundsLeavingATemporary", roundsLeavingATemporary);
+}
+
+// Two processes save one file at once, many times; one of them hits a file
+// size limit part-way (as on a nearly full disk). The file is always one
+// writer's complete bytes, a writer says it succeeded only when its own
+// bytes were published, and no temporary is left.
+TEST(AtomicFile, ConcurrentWritersNeverTearTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("beams.csv");
+    const QByteArray small(200 * 1024, 's');
+    const QByteArray large(3 << 20, 'L');
+    const rlim_t limit = 1 << 20; // between the two sizes
+    ASSERT_TRUE(WriteFileAtomically(path, small));
+
+    // Each child saves its content count times and reports per save: '+'
+    // for success, '-' for a failure.
+    const auto writer = [&](const QByteArray& content, bool limited, int count) {
+        int out[2];
+        EXPECT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(out[0]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (limited) {
+                const rlimit fsize{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &fsize);
+            }
+            for (int i = 0; i < count; ++i) {
+                QString error;
+                const bool ok = WriteFileAtomically(path, content, &error);
+                const char mark = ok ? '+' : (error.contains("file size limit") ? '-' : '?');
+                if (::write(out[1], &mark, 1) != 1)
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        return std::pair<pid_t, int>(pid, out[0]);
+    };
+    const auto marks = [](int fd) {
+        std::string text;
+        char c;
+        while (::read(fd, &c, 1) == 1)
+            text += c;
+        ::close(fd);
+        return text;
+    };
+    for (int round = 0; round < 15; ++round) {
+        const auto first = writer(small, false, 8);
+        const auto second = writer(large, true, 8);
+        const std::string firstMarks = marks(first.second);
+        const std::string secondMarks = marks(second.second);
+        int status = 0;
+        ::waitpid(first.first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        ::waitpid(second.first, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << round;
+        EXPECT_EQ(firstMarks, std::string(8, '+')) << "round " << round;
+        EXPECT_EQ(secondMarks, std::string(8, '-')) << "round " << round;
+        EXPECT_EQ(ReadBytes(path), small) << "round " << round;
+        EXPECT_EQ(Listing(dir.path()), "beams.csv") << "round " << round;
+    }
+
+    // Two writers that both succeed: the last rename wins, never a mixture.
+    const QByteArray other(2 << 20, 'o');
+    for (int round = 0; round < 10; ++round) {
+        const auto first = writer(other, false, 5);
+        const auto second = writer(small, false, 5);
+        EXPECT_EQ(marks(first.second), std::string(5, '+'));
+        EXPECT_EQ(marks(second.second), std::string(5, '+'));
+        ::waitpid(first.first, nullptr, 0);
+        ::waitpid(second.first, nullptr, 0);
+        const QByteArray now = ReadBytes(path);
+        EXPECT_TRUE(now == other || now == small) << "a mixture of " << now.size() << " bytes";
+        EXPECT_EQ(Listing(dir.path()), "beams.csv");
+    }
+}
+
+// The temporary's longer name must not make a long file name unwritable.
+TEST(AtomicFile, NamesUpToTheSystemsLimitAreWritten)
+{
+    QTemporaryDir dir;
+    const long limit = ::pathconf(QFile::encodeName(dir.path()).constData(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 20);
+    const QString name(int(limit), QLatin1Char('n'));
+    const QString path = dir.filePath(name);
+    QString error;
+    ASSERT_TRUE(WriteFileAtomically(path, "one", &error)) << error.toStdString();
+    ASSERT_TRUE(WriteFileAtomically(path, "two", &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(path), QByteArray("two"));
+    EXPECT_EQ(Listing(dir.path()), name);
 }
 
 TEST(AtomicFile, ReplacedFileKeepsItsModeOwnerAndGroup)

@@ -1,7 +1,6 @@
 // The chunked search must give exactly what sampling and walking every
 // attempt afresh gives, bit for bit.
 #include "DesignCalcAttemptByAttempt.h"
-#include "Cparabola.h"
 #include "CurveWalk.h"
 #include "DesignCalc.h"
 
@@ -56,15 +55,19 @@ void expectIdentical(const DesignResult& got, const DesignResult& want, const st
     EXPECT_TRUE(sameBytes(got.curve, want.curve)) << name;
 }
 
-// Arc length walked over all `count` samples of the curve for f.
+// Arc length walked over all `count` samples of the curve for f, as the
+// largest float not above it: half a sheet of twice that is reached exactly
+// on the last sample and not before.
 float arcLengthOf(float focalHeight, int count)
 {
     std::vector<CurvePoint> points(static_cast<size_t>(count));
-    float a = 0;
-    CParabola().Calculate(focalHeight, points.data(), count, kSampleStep, a);
+    SampleRange(SampledCoefficient(focalHeight), points.data(), 0, count, kSampleStep);
     HalfWidthWalk walk;
     walk.Run(points.data(), count, std::numeric_limits<float>::infinity());
-    return walk.arcLength;
+    float arc = static_cast<float>(walk.arcLength);
+    if (arc > walk.arcLength)
+        arc = std::nextafter(arc, 0.0f);
+    return arc;
 }
 
 struct Design {
@@ -134,9 +137,8 @@ TEST(DesignCalcAttemptByAttempt, ArcReachedOnTheOldLastPointEndsTheNextAttemptTh
     EXPECT_EQ(r.curveRows.size(), 1000u);
     float h = 0;
     std::vector<CurvePoint> points(2000);
-    float a = 0;
-    CParabola().Calculate(0.3f, points.data(), 2000, kSampleStep, a);
-    EXPECT_TRUE(CParabola().FindHalfWidth(points.data(), 2000, 2 * arc, h));
+    SampleRange(SampledCoefficient(0.3f), points.data(), 0, 2000, kSampleStep);
+    EXPECT_TRUE(FindHalfWidth(points.data(), 2000, 2 * arc, h));
     EXPECT_EQ(r.halfWidth, h);
     HalfWidthWalk walk;
     walk.Run(points.data(), 2000, 2 * arc);

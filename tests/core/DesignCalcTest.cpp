@@ -133,9 +133,12 @@ TEST(DesignCalc, WorkedDesigns)
          "459,00", "0,0; 459,0", 2, 1, 460},
         {"two chunks", 3.0, "0,5", "0,25", 1, 2, 1.23500001f, "2,470", 6, "0,247",
          "0,000; 0,247; 0,494; 0,741; 0,988; 1,235", 3, 1, 1235},
-        // The focal height sets the top when it is above the sheet edge.
-        {"flat trough", 40.0, "100", "5", 1, 20, 19.9680004f, "39,936", 5, nullptr,
-         "0,000; 5,000; 10,000; 15,000; 19,968", 21, 101, 19968},
+        // The focal height sets the top when it is above the sheet edge. The
+        // edge lies at 19,9668 m (arc length 20 m): the walk stops on the
+        // first sample past it (a float sum of its steps once drifted a
+        // sample further, to 19,968).
+        {"flat trough", 40.0, "100", "5", 1, 20, 19.9670010f, "39,934", 5, nullptr,
+         "0,000; 5,000; 10,000; 15,000; 19,967", 21, 101, 19967},
         {"opening downward", 1.0, "-0,30", "0,10", 1, 1, 0.459000021f, "0,918", 6, "0,092",
          "0,000; 0,092; 0,184; 0,275; 0,367; 0,459", 2, 1, 460},
         // A negative sheet walks no step; the one beam is the edge at the vertex.

@@ -1,5 +1,6 @@
 #include "DesignFile.h"
 
+#include "ReadOnlyDir.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -84,11 +85,20 @@ TEST(DesignFile, FilesThatCannotBeUsed)
          "[Material]\r\nReflectorWidth=" + QByteArray(5000, 'x') +
              "\r\nSampling=1\r\n[Parabolar]\r\nFocalPointHeight=1\r\n",
          Status::ConversionError, "%1: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...' is not"},
+        // Other .ini files (and anything else) are told apart from designs.
         {"binary",
          QByteArray("\x7f"
                     "ELF\0\0\x01\x02garbage",
                     16),
-         Status::ConversionError, "%1: '' is not a valid floating point value"},
+         Status::FileError, "%1 is not a Vardelo design: it has no [General] section."},
+        {"php.ini", "[PHP]\r\nengine = On\r\nprecision = 14\r\n", Status::FileError,
+         "%1 is not a Vardelo design: it has no [General] section."},
+        {"settings.ini", "[General]\r\ngeometry=@ByteArray(1)\r\n[Recent]\r\nfile=a\r\n",
+         Status::FileError,
+         "%1 is not a Vardelo design: its [General] section has no "
+         "VersionMajor key."},
+        {"empty.ini", "", Status::FileError,
+         "%1 is not a Vardelo design: it has no [General] section."},
         // In millimetres this width would be infinite, and a save would write
         // what no open can read.
         {"too-large",
@@ -127,6 +137,53 @@ TEST(DesignFile, FilesThatCannotBeUsed)
     EXPECT_EQ(pipe.status, Status::FileError);
     EXPECT_TRUE(pipe.message.contains(fifo));
     EXPECT_TRUE(pipe.message.contains("not a regular file")) << pipe.message.toStdString();
+}
+
+TEST(DesignFile, SavingOverAnExistingFileKeepsItsOtherKeysAndLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trough.ini");
+    WriteBytes(path, "[General]\r\nUnit=1\r\nAuthor=me\r\n[Notes]\r\nText=x\r\n");
+    ASSERT_TRUE(WriteDesignFile(path, startDesign()));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("[General]\r\nUnit=0\r\nAuthor=me\r\nVersionMajor=1\r\nVersionMinor=1\r\n"
+                         "Type=0\r\n[Notes]\r\nText=x\r\n[Material]\r\nReflectorWidth=1000,"
+                         "00\r\nSampling=100,00\r\n[Parabolar]\r\nFocalPointHeight=300,00\r\n"));
+
+    // Mixed line ends, a comment, blanks and a foreign section all survive;
+    // only the changed line is rewritten.
+    WriteBytes(path,
+               "; my trough\n[General]\nVersionMajor=1\r\nVersionMinor=1\nType=0\nUnit = 1\n\n"
+               "[Extra]\rNote=keep me\r[Material]\r\nReflectorWidth=1000,00\r\n"
+               "Sampling=100,00\n[Parabolar]\nFocalPointHeight=300,00");
+    ASSERT_TRUE(WriteDesignFile(path, startDesign()));
+    EXPECT_EQ(ReadBytes(path),
+              QByteArray("; my trough\n[General]\nVersionMajor=1\r\nVersionMinor=1\r\nType=0\r\n"
+                         "Unit=0\r\n\n[Extra]\rNote=keep me\r[Material]\r\nReflectorWidth=1000,00"
+                         "\r\nSampling=100,00\r\n[Parabolar]\nFocalPointHeight=300,00\r\n"));
+}
+
+// All or nothing: a file holding part of a design would be taken for the
+// whole of it.
+TEST(DesignFile, ARefusedValueOrAReadOnlyFolderWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trough.ini");
+    WriteBytes(path, "[Material]\r\nSampling=1\r\n");
+    DesignFileData design = startDesign();
+    design.focalPointHeightText = QStringLiteral("3\r\n[General]\r\nUnit=1");
+    QString error;
+    EXPECT_FALSE(WriteDesignFile(path, design, &error));
+    EXPECT_EQ(error, "The design could not be saved to " + path + ": the value holds a line break");
+    EXPECT_EQ(ReadBytes(path), QByteArray("[Material]\r\nSampling=1\r\n"));
+
+    ReadOnlyDir locked;
+    const QString lockedPath = locked.filePath("d.ini");
+    WriteBytes(lockedPath, "[General]\r\nUnit=1\r\n");
+    ASSERT_TRUE(locked.makeReadOnly());
+    EXPECT_FALSE(WriteDesignFile(lockedPath, startDesign(), &error));
+    EXPECT_TRUE(error.startsWith("The design could not be saved to " + lockedPath + ": "));
+    EXPECT_EQ(ReadBytes(lockedPath), QByteArray("[General]\r\nUnit=1\r\n"));
 }
 
 TEST(DesignFile, AFailedWriteNamesTheFileAndChangesNothing)

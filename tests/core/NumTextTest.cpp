@@ -94,7 +94,7 @@ TEST(NumText, RefusesEverythingElse)
     EXPECT_FALSE(ParseNumber(u"１２").has_value()) << "only ASCII digits";
 }
 
-TEST(NumText, FloatToStrGeneralFormat)
+TEST(NumText, GeneralNumberTextFormat)
 {
     const struct {
         long double value;
@@ -112,7 +112,7 @@ TEST(NumText, FloatToStrGeneralFormat)
         {1234567890123456.0L, "1,23456789012346E15"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FloatToStr(c.value), QString::fromLatin1(c.expected)) << c.expected;
+        EXPECT_EQ(GeneralNumberText(c.value), QString::fromLatin1(c.expected)) << c.expected;
 }
 
 TEST(NumText, ParserSurvivesHostileInput)

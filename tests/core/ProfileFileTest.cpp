@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "DesignFile.h"
+
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "ReadOnlyDir.h"
 
 #include <climits>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -261,12 +264,29 @@ TEST(ProfileDocument, SurvivesHostileFiles)
 
 // Files on disk.
 
+// One key into the file at path: load, set, save.
+bool writeKey(const char* section, const char* key, const char* value, const QString& path)
+{
+    ProfileDocument document;
+    return LoadProfileDocument(path, &document) != ProfileLoad::Unreadable &&
+           document.SetValue(section, key, value) && SaveProfileDocument(path, document);
+}
+
+ProfileDocument loaded(const QString& path)
+{
+    ProfileDocument document;
+    LoadProfileDocument(path, &document);
+    return document;
+}
+
 TEST(ProfileFile, MissingFileReadsDefaults)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("none.ini");
-    EXPECT_EQ(GetProfileInt("A", "k", 7, path), 7);
-    EXPECT_EQ(GetProfileString("A", "k", "d", 1024, path), "d");
+    ProfileDocument document;
+    EXPECT_EQ(LoadProfileDocument(path, &document), ProfileLoad::Missing);
+    EXPECT_EQ(document.GetInt("A", "k", 7), 7);
+    EXPECT_EQ(document.GetString("A", "k", "d", 1024), "d");
     EXPECT_FALSE(QFile::exists(path)) << "reading creates nothing";
 }
 
@@ -274,25 +294,25 @@ TEST(ProfileFile, WriteCreatesAndThenChangesInPlace)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("d.ini");
-    ASSERT_TRUE(WriteProfileString("B", "x", "1", path));
-    ASSERT_TRUE(WriteProfileString("A", "y", "2", path));
-    ASSERT_TRUE(WriteProfileString("B", "z", "3", path));
-    ASSERT_TRUE(WriteProfileString("b", "X", "4", path));
+    ASSERT_TRUE(writeKey("B", "x", "1", path));
+    ASSERT_TRUE(writeKey("A", "y", "2", path));
+    ASSERT_TRUE(writeKey("B", "z", "3", path));
+    ASSERT_TRUE(writeKey("b", "X", "4", path));
     EXPECT_EQ(ReadBytes(path), QByteArray("[B]\r\nx=4\r\nz=3\r\n[A]\r\ny=2\r\n"));
-    EXPECT_EQ(GetProfileInt("B", "x", 0, path), 4);
-    EXPECT_EQ(GetProfileString("A", "y", "", 1024, path), "2");
+    EXPECT_EQ(loaded(path).GetInt("B", "x", 0), 4);
+    EXPECT_EQ(loaded(path).GetString("A", "y", "", 1024), "2");
 }
 
 TEST(ProfileFile, WriteFailsWithoutAWritableDirectory)
 {
     QTemporaryDir tmp;
-    EXPECT_FALSE(WriteProfileString("A", "k", "v", tmp.filePath("no/such/dir/d.ini")));
+    EXPECT_FALSE(writeKey("A", "k", "v", tmp.filePath("no/such/dir/d.ini")));
 
     ReadOnlyDir dir;
     const QString path = dir.filePath("d.ini");
     WriteBytes(path, "[A]\nk=old\n");
     ASSERT_TRUE(dir.makeReadOnly());
-    EXPECT_FALSE(WriteProfileString("A", "k", "new", path));
+    EXPECT_FALSE(writeKey("A", "k", "new", path));
     EXPECT_EQ(ReadBytes(path), QByteArray("[A]\nk=old\n"));
 }
 
@@ -323,8 +343,9 @@ public:
     // Back to full rights, so the file can be checked.
     void restore()
     {
-        if (dropped_)
-            (void)::seteuid(0);
+        // Without root back every later test would fail in confusing ways.
+        if (dropped_ && ::seteuid(0) != 0)
+            std::abort();
         dropped_ = false;
         ::chmod(QFile::encodeName(path_).constData(), 0600);
     }
@@ -336,12 +357,21 @@ private:
     bool ready_ = false;
 };
 
+// Saving a design over a file that could not be read would lose all its
+// other keys.
 TEST(ProfileFile, UnreadableFileIsNeverReplaced)
 {
     UnreadableFile file("[A]\r\nother=1\r\n");
     ASSERT_TRUE(file.ready());
-    EXPECT_EQ(GetProfileInt("A", "other", 5, file.path()), 5);
-    EXPECT_FALSE(WriteProfileString("A", "k", "v", file.path()));
+    ProfileDocument document;
+    EXPECT_EQ(LoadProfileDocument(file.path(), &document), ProfileLoad::Unreadable);
+    EXPECT_EQ(document.GetInt("A", "other", 5), 5);
+    EXPECT_FALSE(writeKey("A", "k", "v", file.path()));
+    DesignFileData design;
+    design.reflectorWidthText = QStringLiteral("1000,00");
+    QString error;
+    EXPECT_FALSE(WriteDesignFile(file.path(), design, &error));
+    EXPECT_TRUE(error.contains(file.path())) << error.toStdString();
     file.restore();
     EXPECT_EQ(ReadBytes(file.path()), QByteArray("[A]\r\nother=1\r\n"));
 }

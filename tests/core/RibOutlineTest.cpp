@@ -1,5 +1,6 @@
 #include "RibOutline.h"
 
+#include "Parabola.h"
 #include "RibReference.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_P(RibOutlines, IsTheCuttingLineThenTheEndEdgesDownToTheBaseLine)
     ASSERT_GE(n, 3);
     ASSERT_EQ(rib.outline.size(), size_t(n) + 2);
 
-    const RibLinePoint edge = RibCuttingPoint(fMm, tMm, 1000.0L * c.h);
+    const ParabolaPoint edge = Parabola(fMm).offsetPoint(1000.0L * c.h, tMm);
     EXPECT_DOUBLE_EQ(rib.edgeX, double(edge.x));
     EXPECT_EQ(rib.outline[0], QPointF(-rib.edgeX, double(edge.y)));
     EXPECT_EQ(rib.outline[size_t(n - 1)], QPointF(rib.edgeX, double(edge.y)));

@@ -137,8 +137,8 @@ TEST(SmallFile, SixteenMebibytesAreRead)
     EXPECT_EQ(error, "file too large (over 16 MiB)");
 }
 
-// The Open command reads a design file five times through these; a pipe
-// once hung it, a huge file ran it out of memory.
+// The Open command reads a design file through this; a pipe once hung it, a
+// huge file ran it out of memory.
 TEST(SmallFile, ProfileReadsOfAPipeOrAHugeFileReturnAtOnce)
 {
     QTemporaryDir dir;
@@ -156,7 +156,7 @@ TEST(SmallFile, ProfileReadsOfAPipeOrAHugeFileReturnAtOnce)
             const ProfileLoad load = LoadProfileDocument(path, &document, &error);
             report += std::to_string(static_cast<int>(load)) + " " + error.toStdString() + " " +
                       document.Bytes() + ", " +
-                      std::to_string(GetProfileInt("General", "Unit", 7, path)) + "\n";
+                      std::to_string(document.GetInt("General", "Unit", 7)) + "\n";
         }
         return report;
     });

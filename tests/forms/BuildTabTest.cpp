@@ -18,8 +18,8 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     QString number(const QString& key) const
     {
-        auto* table = form->tsBuild->findChild<QTableWidget*>("tblBuildNumbers");
-        const auto rows = WorkshopNumberTexts(*form->tsBuild->data(), values().UnitIndex);
+        auto* table = window->buildTab->findChild<QTableWidget*>("tblBuildNumbers");
+        const auto rows = WorkshopNumberTexts(*window->buildTab->data(), values().UnitIndex);
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[size_t(i)].key == key)
                 return table->item(i, 1)->text();
@@ -30,11 +30,11 @@ protected:
 
 TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
 {
-    EXPECT_FALSE(form->tsBuild->data());
+    EXPECT_FALSE(window->buildTab->data());
     clickOk();
-    ASSERT_TRUE(form->tsBuild->data());
-    EXPECT_EQ(form->tsBuild->data()->beams.size(), 6u);
-    auto* beams = form->tsBuild->findChild<QTableView*>("tblBuildBeams");
+    ASSERT_TRUE(window->buildTab->data());
+    EXPECT_EQ(window->buildTab->data()->beams.size(), 6u);
+    auto* beams = window->buildTab->findChild<QTableView*>("tblBuildBeams");
     ASSERT_EQ(beams->model()->rowCount(), 6);
     const auto cell = [beams](int row, int column) {
         return beams->model()->index(row, column).data().toString();
@@ -45,52 +45,53 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
     EXPECT_EQ(number("troughDepth"), "175,57"); // 459^2 / (4 * 300)
 
     // The unit switch converts the inputs and the numbers.
-    QTest::keyClick(form->cbUnit, Qt::Key_Down);
-    EXPECT_EQ(form->tsBuild->edRibDepth->text(), "0,050");
+    QTest::keyClick(window->unitCombo, Qt::Key_Down);
+    EXPECT_EQ(window->buildTab->ribDepthEdit->text(), "0,050");
     EXPECT_EQ(cell(5, 1), "0,459");
 
-    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
-    EXPECT_FALSE(form->tsBuild->data());
+    QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
+    EXPECT_FALSE(window->buildTab->data());
 }
 
 TEST_F(BuildTabTest, AnInputThatIsNotANumberIsReportedOnTheTab)
 {
-    form->tsBuild->edSheetThickness->setText("thick");
+    window->buildTab->sheetThicknessEdit->setText("thick");
     clickOk();
-    EXPECT_FALSE(form->tsBuild->data());
-    EXPECT_TRUE(form->tsBuild->refusal().contains("'thick' is not a valid floating point value"));
+    EXPECT_FALSE(window->buildTab->data());
+    EXPECT_TRUE(
+        window->buildTab->refusal().contains("'thick' is not a valid floating point value"));
     // The design itself is computed all the same.
-    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+    EXPECT_EQ(window->apertureEdit->text(), "918,00");
     prompts->acknowledge();
-    form->mmeRibDxf->trigger();
+    window->exportRibDxfAction->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "Vardelo");
 }
 
 TEST_F(BuildTabTest, SaveAndOpenKeepTheWorkshopInputs)
 {
-    form->tsBuild->edSheetThickness->setText("1,50");
+    window->buildTab->sheetThicknessEdit->setText("1,50");
     prompts->choose(path("ribbed.ini"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     const QByteArray saved = ReadBytes(path("ribbed.ini"));
     EXPECT_TRUE(saved.startsWith(kStartDesignFile));
     EXPECT_TRUE(saved.endsWith(
         "[Build]\r\nSheetThickness=1,50\r\nRibDepth=50,00\r\nOpticalError=0,00\r\n"));
 
-    form->tsBuild->edSheetThickness->setText("0,00");
+    window->buildTab->sheetThicknessEdit->setText("0,00");
     prompts->choose(path("ribbed.ini"));
-    form->mmOpen->trigger();
-    EXPECT_EQ(form->tsBuild->edSheetThickness->text(), "1,50");
-    ASSERT_TRUE(form->tsBuild->data()) << "Open calculates";
-    EXPECT_EQ(form->tsBuild->data()->input.sheetThickness, 0.0015);
+    window->openAction->trigger();
+    EXPECT_EQ(window->buildTab->sheetThicknessEdit->text(), "1,50");
+    ASSERT_TRUE(window->buildTab->data()) << "Open calculates";
+    EXPECT_EQ(window->buildTab->data()->input.sheetThickness, 0.0015);
 }
 
 TEST_F(BuildTabTest, RibAndBuildSheetExports)
 {
     clickOk();
     prompts->choose(path("rib")).choose(path("rib")).choose(path("sheet"));
-    form->mmeRibDxf->trigger();
-    form->mmeRibSvg->trigger();
-    form->mmeBuildSheet->trigger();
+    window->exportRibDxfAction->trigger();
+    window->exportRibSvgAction->trigger();
+    window->exportBuildSheetAction->trigger();
     EXPECT_TRUE(ReadBytes(path("rib.dxf")).contains("$INSUNITS"));
     EXPECT_TRUE(ReadBytes(path("rib.svg")).contains("mm\""));
     EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
@@ -101,12 +102,12 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
 TEST_F(BuildTabTest, FullScaleTemplateExportNeedsACurve)
 {
     prompts->acknowledge();
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     EXPECT_TRUE(prompts->requests().back().text.contains("press OK first"));
 
     clickOk();
     prompts->chooseTemplateOptions().choose(path("template"));
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     EXPECT_EQ(prompts->requests().back().title, "Export Full-Scale Template (PDF)");
     // The overview, then the six A4 sheets the start design spans.
     EXPECT_EQ(PdfPageCount(path("template.pdf")), 7);
@@ -120,12 +121,12 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
     letter.landscape = true;
     letter.overlapMm = 0.0;
     prompts->chooseTemplateOptions(letter).choose(path("letter"));
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     const auto& asked = prompts->requests()[prompts->requests().size() - 2];
     ASSERT_EQ(asked.kind, ScriptedPrompts::Kind::TemplateOptions);
     EXPECT_EQ(asked.proposed->paper, PaperKind::A4); // the defaults the first time
     EXPECT_TRUE(asked.text.contains("of Letter landscape")) << asked.text.toStdString();
-    TemplateRequest request = form->shownTemplateRequest();
+    TemplateRequest request = window->shownTemplateRequest();
     ApplyTemplateOptions(request, letter);
     EXPECT_EQ(PdfPageCount(path("letter.pdf")), 1 + PlanTemplate(request).printedCount);
 
@@ -133,19 +134,20 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
     TemplateOptions onePiece = letter;
     onePiece.onePiece = true;
     prompts->chooseTemplateOptions(onePiece).choose(path("piece"));
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     const auto& again = prompts->requests()[prompts->requests().size() - 2];
     EXPECT_EQ(again.proposed->paper, PaperKind::Letter);
     EXPECT_TRUE(again.proposed->landscape);
     EXPECT_EQ(again.proposed->overlapMm, 0.0);
     // Print 1:1 takes the margin and overlap last chosen; its paper is the printer's.
-    EXPECT_EQ(form->printOneRequest().overlapMm, 0.0);
-    EXPECT_EQ(form->printOneRequest().curve.size(), form->shownTemplateRequest().curve.size());
+    EXPECT_EQ(window->templatePrintRequest().overlapMm, 0.0);
+    EXPECT_EQ(window->templatePrintRequest().curve.size(),
+              window->shownTemplateRequest().curve.size());
     EXPECT_EQ(PdfPageCount(path("piece.pdf")), 1);
 
     // Cancelled: no file dialog, nothing written.
     prompts->cancelTemplateOptions();
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::TemplateOptions);
 
     // A template of too many sheets is refused before a file is chosen.
@@ -153,7 +155,7 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
     tiny.marginMm = 50.0;
     tiny.overlapMm = 50.0;
     prompts->chooseTemplateOptions(tiny).acknowledge();
-    form->mmeTemplatePdf->trigger();
+    window->exportTemplatePdfAction->trigger();
     EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::Message);
     EXPECT_TRUE(prompts->requests().back().text.contains("too little"));
 }
@@ -161,44 +163,45 @@ TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)
 TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
 {
     // 30 m of nearly flat sheet with a beam every millimetre.
-    typeInto(form->edReflectorWidh, "30000");
-    typeInto(form->edSampling, "1");
-    typeInto(form->edFocalPointHeight, "100000");
+    typeInto(window->sheetWidthEdit, "30000");
+    typeInto(window->beamSpacingEdit, "1");
+    typeInto(window->focalHeightEdit, "100000");
     clickOk();
-    ASSERT_TRUE(form->tsBuild->data());
-    const size_t all = form->tsBuild->beamCount();
+    ASSERT_TRUE(window->buildTab->data());
+    const size_t all = window->buildTab->beamCount();
     ASSERT_GT(all, 10000u);
-    EXPECT_EQ(form->tsBuild->data()->beams.size(), 10000u);
-    EXPECT_EQ(form->tsBuild->findChild<QTableView*>("tblBuildBeams")->model()->rowCount(), 10000);
-    EXPECT_TRUE(form->tsBuild->findChild<QLabel*>("lblBuildMessage")
+    EXPECT_EQ(window->buildTab->data()->beams.size(), 10000u);
+    EXPECT_EQ(window->buildTab->findChild<QTableView*>("tblBuildBeams")->model()->rowCount(),
+              10000);
+    EXPECT_TRUE(window->buildTab->findChild<QLabel*>("lblBuildMessage")
                     ->text()
                     .startsWith(QStringLiteral("The first 10000 of %1 beams").arg(all)));
     WorkshopData data;
     RibOutline rib;
     QString error;
-    ASSERT_TRUE(form->tsBuild->fullData(&data, &rib, &error)) << error.toStdString();
+    ASSERT_TRUE(window->buildTab->fullData(&data, &rib, &error)) << error.toStdString();
     EXPECT_EQ(data.beams.size(), all);
-    EXPECT_EQ(data.beams.back().x, form->sbTableModel->rows().back().x);
+    EXPECT_EQ(data.beams.back().x, window->beamTableModel->rows().back().x);
     EXPECT_GE(rib.beamTicks.size(), all);
 
-    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
-    EXPECT_FALSE(form->tsBuild->fullData(&data, nullptr, &error));
+    QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
+    EXPECT_FALSE(window->buildTab->fullData(&data, nullptr, &error));
 }
 
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
 {
-    typeInto(form->edReflectorWidh, "2000");
-    QTest::keyClick(form->edReflectorWidh, Qt::Key_Return);
+    typeInto(window->sheetWidthEdit, "2000");
+    QTest::keyClick(window->sheetWidthEdit, Qt::Key_Return);
     EXPECT_EQ(values().ReflectorWidth, 2000.0);
-    EXPECT_EQ(form->edReflectorWidh->text(), "2000,00");
-    EXPECT_NE(form->edParabolarWidth->text(), "0,00");
-    EXPECT_GT(form->plotTableModel->rowCount(), 460);
+    EXPECT_EQ(window->sheetWidthEdit->text(), "2000,00");
+    EXPECT_NE(window->apertureEdit->text(), "0,00");
+    EXPECT_GT(window->curveTableModel->rowCount(), 460);
 }
 
 TEST_F(BuildTabTest, ShortcutsReachTheirCommands)
 {
     prompts->cancelFile();
-    QTest::keyClick(form.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(prompts->requests().size(), 1u);
     EXPECT_EQ(prompts->requests()[0].title, "Open");
 }

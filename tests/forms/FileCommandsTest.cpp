@@ -39,7 +39,7 @@ protected:
 TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
 {
     prompts->choose(path("trough"));
-    form->mmSave->trigger();
+    window->saveAction->trigger();
     EXPECT_EQ(ReadBytes(path("trough.ini")), kStartDesign);
     EXPECT_EQ(values().DesignFileName, path("trough.ini"));
 
@@ -53,8 +53,8 @@ TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
 
     // The next Save writes without a dialog, and a field still being typed
     // in is stored as typed.
-    typeInto(form->edReflectorWidh, "12");
-    form->mmSave->trigger();
+    typeInto(window->sheetWidthEdit, "12");
+    window->saveAction->trigger();
     EXPECT_EQ(prompts->requests().size(), 1u);
     EXPECT_TRUE(ReadBytes(path("trough.ini")).contains("\r\nReflectorWidth=12\r\n"));
 }
@@ -62,7 +62,7 @@ TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
 TEST_F(FileCommandsTest, SaveAsCancelledWritesNothing)
 {
     prompts->cancelFile();
-    form->mmSave->trigger();
+    window->saveAction->trigger();
     EXPECT_TRUE(values().DesignFileName.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
@@ -70,28 +70,28 @@ TEST_F(FileCommandsTest, SaveAsCancelledWritesNothing)
 TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
 {
     for (int unit : {0, 1}) {
-        form->cbUnit->setCurrentIndex(unit);
-        form->cbUnitChange();
-        typeInto(form->edReflectorWidh, unit == 1 ? "2.5" : "2500");
-        leave(form->edReflectorWidh);
+        window->unitCombo->setCurrentIndex(unit);
+        window->switchUnit();
+        typeInto(window->sheetWidthEdit, unit == 1 ? "2.5" : "2500");
+        leave(window->sheetWidthEdit);
         const QString file = path(QStringLiteral("design%1").arg(unit));
         prompts->choose(file);
-        form->mmSaveAs->trigger();
+        window->saveAsAction->trigger();
 
         // Change everything, then open the file again.
-        form->cbUnit->setCurrentIndex(1 - unit);
-        form->cbUnitChange();
-        typeInto(form->edSampling, "7");
-        leave(form->edSampling);
+        window->unitCombo->setCurrentIndex(1 - unit);
+        window->switchUnit();
+        typeInto(window->beamSpacingEdit, "7");
+        leave(window->beamSpacingEdit);
         prompts->choose(file + ".ini");
-        form->mmOpen->trigger();
+        window->openAction->trigger();
 
         EXPECT_EQ(values().UnitIndex, unit);
-        EXPECT_EQ(form->cbUnit->currentIndex(), unit);
+        EXPECT_EQ(window->unitCombo->currentIndex(), unit);
         EXPECT_EQ(values().ReflectorWidth, 2500.0 / (unit == 1 ? 1000 : 1));
         // The opened design is calculated at once.
         EXPECT_GT(values().ParabolaWidth, 0.0);
-        EXPECT_EQ(form->edParabolarWidth->text(), LengthText(values().ParabolaWidth, unit));
+        EXPECT_EQ(window->apertureEdit->text(), LengthText(values().ParabolaWidth, unit));
         EXPECT_EQ(prompts->requests().back().title, "Open");
     }
 }
@@ -103,20 +103,20 @@ TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
                               "ReflectorWidth=3,00\r\nSampling=0,25\r\n[Parabolar]\r\n"
                               "FocalPointHeight=0,50\r\n");
     prompts->choose(path("m.ini"));
-    form->mmOpen->trigger();
-    EXPECT_EQ(form->lblReflectorWithUnit->text(), "m");
-    EXPECT_EQ(form->edReflectorWidh->text(), "3,00");
+    window->openAction->trigger();
+    EXPECT_EQ(window->sheetWidthUnitLabel->text(), "m");
+    EXPECT_EQ(window->sheetWidthEdit->text(), "3,00");
     // Open calculates: the spacing is adjusted for the odd beam count.
-    EXPECT_EQ(form->edSampling->text(), "0,247");
-    EXPECT_EQ(form->edParabolarWidth->text(), "2,470");
-    EXPECT_EQ(form->edFocalPointHeight->text(), "0,50");
+    EXPECT_EQ(window->beamSpacingEdit->text(), "0,247");
+    EXPECT_EQ(window->apertureEdit->text(), "2,470");
+    EXPECT_EQ(window->focalHeightEdit->text(), "0,50");
     EXPECT_EQ(values().ReflectorWidth, 3.0);
     EXPECT_NEAR(values().Sampling, 0.247, 1e-8);
     EXPECT_EQ(values().FocalPointHeight, 0.5);
     EXPECT_EQ(values().UnitIndex, 1);
     EXPECT_EQ(values().DesignFileName, path("m.ini"));
-    EXPECT_EQ(form->plotTableModel->rowCount(), 1235) << "the tables show the opened design";
-    EXPECT_EQ(form->sbTableModel->rowCount(), 6);
+    EXPECT_EQ(window->curveTableModel->rowCount(), 1235) << "the tables show the opened design";
+    EXPECT_EQ(window->beamTableModel->rowCount(), 6);
 }
 
 TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
@@ -141,17 +141,17 @@ TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
          "File Error"},
     };
     clickOk();
-    const QImage plot = form->imgPlot->image()->raster();
+    const QImage plot = window->plotWidget->image()->raster();
     for (const auto& c : cases) {
         WriteBytes(path(c.name), c.content);
         prompts->choose(path(c.name)).acknowledge();
-        form->mmOpen->trigger();
+        window->openAction->trigger();
         EXPECT_EQ(prompts->requests().back().caption, c.caption) << c.name;
-        EXPECT_EQ(form->edReflectorWidh->text(), "1000,00") << c.name;
-        EXPECT_EQ(form->edParabolarWidth->text(), "918,00") << c.name;
+        EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00") << c.name;
+        EXPECT_EQ(window->apertureEdit->text(), "918,00") << c.name;
         EXPECT_EQ(values().UnitIndex, 0) << c.name;
-        EXPECT_EQ(form->lblSamlingUnit->text(), "mm") << c.name;
-        EXPECT_EQ(form->imgPlot->image()->raster(), plot) << c.name;
+        EXPECT_EQ(window->beamSpacingUnitLabel->text(), "mm") << c.name;
+        EXPECT_EQ(window->plotWidget->image()->raster(), plot) << c.name;
         EXPECT_TRUE(values().DesignFileName.isEmpty()) << c.name;
     }
 }
@@ -159,15 +159,15 @@ TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
 TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
 {
     prompts->cancelFile();
-    form->mmOpen->trigger();
+    window->openAction->trigger();
     EXPECT_TRUE(values().DesignFileName.isEmpty());
-    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+    EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
 
     prompts->choose(path("typed")).acknowledge();
-    form->mmOpen->trigger();
+    window->openAction->trigger();
     EXPECT_EQ(prompts->requests().back().text, "File does not exist: " + path("typed"));
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
-    form->mmSave->trigger();
+    window->saveAction->trigger();
     EXPECT_EQ(ReadBytes(path("typed")), kStartDesign);
 }
 
@@ -179,7 +179,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
 
     // No, then cancel: nothing written, the name stays.
     prompts->choose(path("old")).answerNo().cancelFile();
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("old.ini")), existing);
     EXPECT_TRUE(values().DesignFileName.isEmpty());
     EXPECT_EQ(prompts->requests()[1].text, "File already exists. Overwrite?");
@@ -187,14 +187,14 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
 
     // No, then another name: only the other file is written.
     prompts->choose(path("old.ini")).answerNo().choose(path("new"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("old.ini")), existing);
     EXPECT_EQ(ReadBytes(path("new.ini")), kStartDesign);
     EXPECT_EQ(values().DesignFileName, path("new.ini"));
 
     // Yes: the seven keys are replaced or added, everything else stays.
     prompts->choose(path("old.ini")).answerYes();
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("old.ini")),
               QByteArray("; kept comment\r\n[General]\r\nUnit=0\r\nOwner=me\r\nVersionMajor=1\r\n"
                          "VersionMinor=1\r\nType=0\r\n[Extra]\r\nx=1\r\n[Material]\r\n"
@@ -206,7 +206,7 @@ TEST_F(FileCommandsTest, ExtensionOnlyWhenThePathHasNoDot)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("my.designs"));
     prompts->choose(path("my.designs/trough"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("my.designs/trough")), kStartDesign);
     EXPECT_FALSE(QFile::exists(path("my.designs/trough.ini")));
 }
@@ -220,17 +220,17 @@ TEST_F(FileCommandsTest, UnwritableTargetsAreReportedAndLeaveTheOldFile)
     ASSERT_TRUE(locked.makeReadOnly());
 
     prompts->choose(locked.filePath("design.ini")).answerYes().acknowledge();
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
     EXPECT_EQ(ReadBytes(locked.filePath("design.ini")), QByteArray("[General]\r\nUnit=1\r\n"));
 
     prompts->choose(locked.filePath("beams.csv")).answerYes().acknowledge();
-    form->mmeExportSB->trigger();
+    window->exportBeamTableAction->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
     EXPECT_EQ(ReadBytes(locked.filePath("beams.csv")), QByteArray("old"));
 
     prompts->choose(locked.filePath("plot.jpg")).acknowledge();
-    form->mmeCurve->trigger();
+    window->exportCurvePictureAction->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
     EXPECT_FALSE(QFile::exists(locked.filePath("plot.jpg")));
 }
@@ -239,7 +239,7 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
 {
     // Before any calculation the table is empty: the header alone.
     prompts->choose(path("empty"));
-    form->mmeExportSB->trigger();
+    window->exportBeamTableAction->trigger();
     EXPECT_EQ(ReadBytes(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
     EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
@@ -247,31 +247,62 @@ TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
 
     clickOk();
     prompts->choose(path("beams"));
-    form->mmeExportSB->trigger();
+    window->exportBeamTableAction->trigger();
     EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
                          "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n"));
 
-    form->cbUnit->setCurrentIndex(1);
-    form->cbUnitChange();
+    window->unitCombo->setCurrentIndex(1);
+    window->switchUnit();
     prompts->choose(path("beams.csv")).answerYes();
-    form->mmeExportSB->trigger();
+    window->exportBeamTableAction->trigger();
     EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,000;0,000;0,0\r\n0,092;0,007;8,7\r\n0,184;0,028;17,1\r\n"
                          "0,275;0,063;24,7\r\n0,367;0,112;31,5\r\n0,459;0,176;37,4\r\n"));
 
     prompts->choose(path("curve"));
-    form->mmePlotTableClick();
+    window->exportCurveTable();
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.csv");
     const QList<QByteArray> lines = ReadBytes(path("curve.csv")).split('\n');
-    EXPECT_EQ(lines.size() - 2, form->plotTableModel->rowCount()) << "header + rows, CR LF each";
+    EXPECT_EQ(lines.size() - 2, window->curveTableModel->rowCount()) << "header + rows, CR LF each";
+}
+
+TEST_F(FileCommandsTest, TablesAndExportsReadTheDesignHeldOnce)
+{
+    const QByteArray startBeams("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
+                                "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n");
+    clickOk();
+    const std::shared_ptr<const DesignResult> start = window->shownDesign();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(window->curveTableModel->rows().data(), start->curveRows.data());
+    EXPECT_EQ(window->beamTableModel->rows().data(), start->beamRows.data());
+
+    // A design without beams leaves the beam table, and so its export and
+    // printout, as they were; the curve is the new design's.
+    typeInto(window->beamSpacingEdit, "0");
+    clickOk();
+    const std::shared_ptr<const DesignResult> flat = window->shownDesign();
+    ASSERT_NE(flat, start);
+    EXPECT_FALSE(flat->hasBeams);
+    EXPECT_EQ(window->curveTableModel->rows().data(), flat->curveRows.data());
+    EXPECT_EQ(window->beamTableModel->rows().data(), start->beamRows.data());
+    prompts->choose(path("beams"));
+    window->exportBeamTableAction->trigger();
+    EXPECT_EQ(ReadBytes(path("beams.csv")), startBeams);
+    EXPECT_TRUE(window->shownTemplateRequest().beamX.empty()) << "the template is the new design's";
+
+    QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
+    EXPECT_FALSE(window->shownDesign());
+    prompts->choose(path("beams.csv")).answerYes();
+    window->exportBeamTableAction->trigger();
+    EXPECT_EQ(ReadBytes(path("beams.csv")), QByteArray("X;Y;Angle\r\n"));
 }
 
 TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
 {
     clickOk();
     prompts->choose(path("plot"));
-    form->mmeCurve->trigger();
+    window->exportCurvePictureAction->trigger();
     EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/Curve.jpg");
     EXPECT_EQ(prompts->requests().back().filter, "jpg files (*.jpg)|*.jpg|All files (*.*)|*.*");
 
@@ -283,7 +314,7 @@ TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     ASSERT_EQ(jpeg_read_header(&info, TRUE), JPEG_HEADER_OK);
-    const QSize plot = form->imgPlot->image()->raster().size();
+    const QSize plot = window->plotWidget->image()->raster().size();
     EXPECT_EQ(int(info.image_width), plot.width());
     EXPECT_EQ(int(info.image_height), plot.height());
     EXPECT_EQ(info.num_components, 3);
@@ -298,32 +329,32 @@ namespace {
 
 TEST_F(FileCommandsTest, RecentDesignsAndTheProposedNames)
 {
-    EXPECT_FALSE(form->mmRecent->isEnabled()) << "nothing used yet";
+    EXPECT_FALSE(window->recentMenu->isEnabled()) << "nothing used yet";
     prompts->choose(path("first"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     prompts->choose(path("second"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     // Save As now proposes the design's own file.
     EXPECT_EQ(prompts->requests().back().fileName, path("first.ini"));
 
     QStringList entries;
-    for (QAction* action : form->mmRecent->actions())
+    for (QAction* action : window->recentMenu->actions())
         entries << action->text();
     EXPECT_EQ(entries, QStringList({path("second.ini"), path("first.ini")}));
 
     // A recent entry opens (and calculates) its design.
-    typeInto(form->edReflectorWidh, "2000");
-    leave(form->edReflectorWidh);
-    form->mmRecent->actions().at(1)->trigger();
+    typeInto(window->sheetWidthEdit, "2000");
+    leave(window->sheetWidthEdit);
+    window->recentMenu->actions().at(1)->trigger();
     EXPECT_EQ(values().DesignFileName, path("first.ini"));
-    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
-    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
+    EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
+    EXPECT_EQ(window->apertureEdit->text(), "918,00");
 
     // A design that went away is dropped from the list when chosen.
     QFile::remove(path("second.ini"));
     prompts->acknowledge();
-    form->mmRecent->actions().at(1)->trigger();
-    EXPECT_EQ(form->mmRecent->actions().size(), 1);
+    window->recentMenu->actions().at(1)->trigger();
+    EXPECT_EQ(window->recentMenu->actions().size(), 1);
 }
 
 } // namespace

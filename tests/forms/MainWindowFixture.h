@@ -1,7 +1,7 @@
 // A shown main window with scripted prompts, for tests that drive it through its widgets.
 #pragma once
 
-#include "AppMain.h"
+#include "MainWindow.h"
 #include "ResultTableModel.h"
 #include "ScriptedPrompts.h"
 
@@ -23,15 +23,15 @@ protected:
         QSettings(QSettings::IniFormat, QSettings::UserScope, "Vardelo", "Vardelo").clear();
         auto scripted = std::make_unique<ScriptedPrompts>();
         prompts = scripted.get();
-        form = std::make_unique<TMainForm>(std::move(scripted));
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        window = std::make_unique<MainWindow>(std::move(scripted));
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
-    const DesignValues& values() const { return form->state().values; }
+    const DesignValues& values() const { return window->state().values; }
 
     // Replaces a field's text by typing, as a user would, and leaves it with Tab.
     void typeInto(QLineEdit* edit, const QString& keys)
@@ -43,7 +43,7 @@ protected:
     }
     void leave(QLineEdit* edit) { QTest::keyClick(edit, Qt::Key_Tab); }
 
-    void clickOk() { QTest::mouseClick(form->btnOk, Qt::LeftButton); }
+    void clickOk() { QTest::mouseClick(window->okButton, Qt::LeftButton); }
 
     QString cell(const ResultTableModel* model, int row, int column) const
     {
@@ -58,5 +58,5 @@ protected:
     }
 
     ScriptedPrompts* prompts = nullptr;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> window;
 };

@@ -13,16 +13,16 @@ TEST_F(MainWindowTest, PrintMenuCommandsPrintTheTableAndThePlot)
 
     const QString table = dir.filePath("table.pdf");
     prompts->confirmPrint(ScriptedPrompts::PdfPrinter(table));
-    form->mmPrintSamples->trigger();
+    window->printBeamTableAction->trigger();
     EXPECT_EQ(PdfPageCount(table), 1) << "six beams fit one page, no empty page after them";
 
     const QString plot = dir.filePath("plot.pdf");
     prompts->confirmPrint(ScriptedPrompts::PdfPrinter(plot));
-    form->mmPrintPlot->trigger();
+    window->printCurveAction->trigger();
     EXPECT_EQ(PdfPageCount(plot), 1);
 
     prompts->cancelPrint();
-    form->mmPrintSamples->trigger();
+    window->printBeamTableAction->trigger();
     EXPECT_EQ(prompts->requests().size(), 3u);
 }
 
@@ -44,27 +44,27 @@ TEST_F(MainWindowTest, EachPrintoutProposesItsOwnFileAndAsksBeforeReplacingOne)
 
     QString proposed;
     prompts->confirmPrint(KeepProposal(&proposed));
-    form->mmPrintPlot->trigger();
+    window->printCurveAction->trigger();
     EXPECT_EQ(proposed, dir.filePath("Curve.pdf"));
 
     // The beam table does not offer the plot's file.
     prompts->confirmPrint(KeepProposal(&proposed));
-    form->mmPrintSamples->trigger();
+    window->printBeamTableAction->trigger();
     EXPECT_EQ(proposed, dir.filePath("SupportingBeams.pdf"));
     const QByteArray first = ReadBytes(proposed);
     EXPECT_EQ(PdfPageCount(proposed), 1);
 
     // Its file exists now: No keeps it as it was.
     prompts->confirmPrint(KeepProposal(&proposed)).answerNo();
-    form->mmPrintSamples->trigger();
+    window->printBeamTableAction->trigger();
     EXPECT_EQ(prompts->requests().back().caption, "Question");
     EXPECT_EQ(ReadBytes(proposed), first);
 
     // Once the design has a file, printouts are proposed beside it.
     prompts->choose(dir.filePath("trough.ini"));
-    form->mmSaveAs->trigger();
+    window->saveAsAction->trigger();
     prompts->confirmPrint(KeepProposal(&proposed));
-    form->mmPrintSamples->trigger();
+    window->printBeamTableAction->trigger();
     EXPECT_EQ(proposed, dir.filePath("trough-SupportingBeams.pdf"));
     QDir::setCurrent(QDir::tempPath());
 }

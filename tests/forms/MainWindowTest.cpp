@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "Cdraw.h"
+#include "HelpDialog.h"
 #include "PlotImageWidget.h"
-#include "dlgHelp.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,16 +16,16 @@
 
 namespace {
 
-QStringList unitLabels(const TMainForm& form)
+QStringList unitLabels(const MainWindow& window)
 {
-    return {form.lblReflectorWithUnit->text(), form.lblSamlingUnit->text(),
-            form.lblFocalPointHeigtUnit->text(), form.lblParabolaWidthUnit->text()};
+    return {window.sheetWidthUnitLabel->text(), window.beamSpacingUnitLabel->text(),
+            window.focalHeightUnitLabel->text(), window.apertureUnitLabel->text()};
 }
 
-QStringList fieldTexts(const TMainForm& form)
+QStringList fieldTexts(const MainWindow& window)
 {
-    return {form.edReflectorWidh->text(), form.edSampling->text(), form.edFocalPointHeight->text(),
-            form.edParabolarWidth->text()};
+    return {window.sheetWidthEdit->text(), window.beamSpacingEdit->text(),
+            window.focalHeightEdit->text(), window.apertureEdit->text()};
 }
 
 // The empty axes as the window draws them for its current plot size.
@@ -38,34 +38,34 @@ QImage emptyAxes(QSize size, float labelScale)
     return image.raster();
 }
 
-QImage plotPixels(TMainForm& form)
+QImage plotPixels(MainWindow& window)
 {
-    return form.imgPlot->image()->raster();
+    return window.plotWidget->image()->raster();
 }
 
 TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
 {
-    EXPECT_EQ(fieldTexts(*form), QStringList({"1000,00", "100,00", "300,00", "0,00"}));
-    EXPECT_EQ(unitLabels(*form), QStringList({"mm", "mm", "mm", "mm"}));
+    EXPECT_EQ(fieldTexts(*window), QStringList({"1000,00", "100,00", "300,00", "0,00"}));
+    EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
     EXPECT_EQ(values().UnitIndex, 0);
     EXPECT_EQ(values().ReflectorWidth, 1000.0);
-    EXPECT_EQ(form->windowTitle(), "Vardelo by Orvenhal");
-    EXPECT_EQ(form->pcView->currentIndex(), 0);
-    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
+    EXPECT_EQ(window->windowTitle(), "Vardelo by Orvenhal");
+    EXPECT_EQ(window->viewTabs->currentIndex(), 0);
+    EXPECT_EQ(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f));
 
     // Later paints and shows do not run the initialisation again.
-    form->edReflectorWidh->setText("5");
-    form->FormPaint();
-    form->hide();
-    form->show();
-    EXPECT_EQ(form->edReflectorWidh->text(), "5");
+    window->sheetWidthEdit->setText("5");
+    window->onFirstShow();
+    window->hide();
+    window->show();
+    EXPECT_EQ(window->sheetWidthEdit->text(), "5");
 }
 
 TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
 {
     QStringList captions;
     QStringList shortcuts;
-    for (QAction* menu : form->menuBar()->actions()) {
+    for (QAction* menu : window->menuBar()->actions()) {
         captions << menu->text();
         for (QAction* item : menu->menu()->actions()) {
             captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
@@ -119,94 +119,94 @@ TEST_F(MainWindowTest, KeyFilterOnTheRealField)
         {"2,4.,", "2,4"}, {"-3a b", "3"},
     };
     for (const auto& c : cases) {
-        typeInto(form->edSampling, QString::fromLatin1(c.keys));
-        EXPECT_EQ(form->edSampling->text(), QString::fromLatin1(c.expected)) << c.keys;
+        typeInto(window->beamSpacingEdit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(window->beamSpacingEdit->text(), QString::fromLatin1(c.expected)) << c.keys;
     }
 
     // Editing keys work as in any field: backspace, cursor movement, deletion.
-    typeInto(form->edSampling, "125");
-    QTest::keyClick(form->edSampling, Qt::Key_Backspace);
-    QTest::keyClick(form->edSampling, Qt::Key_Left);
-    QTest::keyClick(form->edSampling, Qt::Key_Period);
-    EXPECT_EQ(form->edSampling->text(), "1,2");
-    QTest::keyClick(form->edSampling, Qt::Key_Home);
-    QTest::keyClick(form->edSampling, Qt::Key_Delete);
-    EXPECT_EQ(form->edSampling->text(), ",2");
+    typeInto(window->beamSpacingEdit, "125");
+    QTest::keyClick(window->beamSpacingEdit, Qt::Key_Backspace);
+    QTest::keyClick(window->beamSpacingEdit, Qt::Key_Left);
+    QTest::keyClick(window->beamSpacingEdit, Qt::Key_Period);
+    EXPECT_EQ(window->beamSpacingEdit->text(), "1,2");
+    QTest::keyClick(window->beamSpacingEdit, Qt::Key_Home);
+    QTest::keyClick(window->beamSpacingEdit, Qt::Key_Delete);
+    EXPECT_EQ(window->beamSpacingEdit->text(), ",2");
 }
 
 TEST_F(MainWindowTest, LeavingAFieldParsesOrKeepsTheOldValue)
 {
-    typeInto(form->edReflectorWidh, "12.5");
-    leave(form->edReflectorWidh);
+    typeInto(window->sheetWidthEdit, "12.5");
+    leave(window->sheetWidthEdit);
     EXPECT_EQ(values().ReflectorWidth, 12.5);
-    EXPECT_EQ(form->edReflectorWidh->text(), "12,50");
-    EXPECT_TRUE(form->edSampling->hasFocus()) << "Tab moves on in the keyboard order";
+    EXPECT_EQ(window->sheetWidthEdit->text(), "12,50");
+    EXPECT_TRUE(window->beamSpacingEdit->hasFocus()) << "Tab moves on in the keyboard order";
 
-    typeInto(form->edSampling, "");
-    leave(form->edSampling);
+    typeInto(window->beamSpacingEdit, "");
+    leave(window->beamSpacingEdit);
     EXPECT_EQ(values().Sampling, 100.0);
-    EXPECT_EQ(form->edSampling->text(), "100,00");
+    EXPECT_EQ(window->beamSpacingEdit->text(), "100,00");
 
     // Pasted text is not filtered, and an unreadable text is reverted.
-    form->edFocalPointHeight->setFocus(Qt::TabFocusReason);
-    form->edFocalPointHeight->setText("1,2,3");
-    leave(form->edFocalPointHeight);
+    window->focalHeightEdit->setFocus(Qt::TabFocusReason);
+    window->focalHeightEdit->setText("1,2,3");
+    leave(window->focalHeightEdit);
     EXPECT_EQ(values().FocalPointHeight, 300.0);
-    EXPECT_EQ(form->edFocalPointHeight->text(), "300,00");
+    EXPECT_EQ(window->focalHeightEdit->text(), "300,00");
 
     // Digits hidden by the two-decimal text stay stored.
-    typeInto(form->edReflectorWidh, "1234.567");
-    leave(form->edReflectorWidh);
-    EXPECT_EQ(form->edReflectorWidh->text(), "1234,57");
+    typeInto(window->sheetWidthEdit, "1234.567");
+    leave(window->sheetWidthEdit);
+    EXPECT_EQ(window->sheetWidthEdit->text(), "1234,57");
     EXPECT_EQ(values().ReflectorWidth, 1234.567);
 }
 
 TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
 {
     clickOk();
-    const QImage curve = plotPixels(*form);
+    const QImage curve = plotPixels(*window);
 
     // Choosing "mm" again changes nothing, not even the plot.
-    form->cbUnit->setFocus();
-    form->cbUnit->setCurrentIndex(0);
-    emit form->cbUnit->activated(0);
-    EXPECT_EQ(plotPixels(*form), curve);
+    window->unitCombo->setFocus();
+    window->unitCombo->setCurrentIndex(0);
+    emit window->unitCombo->activated(0);
+    EXPECT_EQ(plotPixels(*window), curve);
 
-    QTest::keyClick(form->cbUnit, Qt::Key_Down);
+    QTest::keyClick(window->unitCombo, Qt::Key_Down);
     EXPECT_EQ(values().UnitIndex, 1);
-    EXPECT_EQ(fieldTexts(*form), QStringList({"1,000", "0,092", "0,300", "0,918"}));
-    EXPECT_EQ(unitLabels(*form), QStringList({"m", "m", "m", "m"}));
+    EXPECT_EQ(fieldTexts(*window), QStringList({"1,000", "0,092", "0,300", "0,918"}));
+    EXPECT_EQ(unitLabels(*window), QStringList({"m", "m", "m", "m"}));
     // The curve is drawn again with metre labels, not wiped.
-    EXPECT_NE(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1.0f));
-    EXPECT_NE(plotPixels(*form), curve);
-    EXPECT_EQ(column(form->sbTableModel, 0),
+    EXPECT_NE(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1.0f));
+    EXPECT_NE(plotPixels(*window), curve);
+    EXPECT_EQ(column(window->beamTableModel, 0),
               QStringList({"0,000", "0,092", "0,184", "0,275", "0,367", "0,459"}));
-    EXPECT_EQ(cell(form->sbTableModel, 5, 1), "0,176");
-    EXPECT_EQ(cell(form->sbTableModel, 5, 2), "37,4");
+    EXPECT_EQ(cell(window->beamTableModel, 5, 1), "0,176");
+    EXPECT_EQ(cell(window->beamTableModel, 5, 2), "37,4");
 
-    QTest::keyClick(form->cbUnit, Qt::Key_Up);
+    QTest::keyClick(window->unitCombo, Qt::Key_Up);
     EXPECT_EQ(values().UnitIndex, 0);
-    EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
+    EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
     EXPECT_DOUBLE_EQ(values().ReflectorWidth, 1000.0000474974513);
-    EXPECT_EQ(unitLabels(*form), QStringList({"mm", "mm", "mm", "mm"}));
-    EXPECT_EQ(cell(form->sbTableModel, 5, 0), "459,0");
+    EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
+    EXPECT_EQ(cell(window->beamTableModel, 5, 0), "459,0");
 }
 
 TEST_F(MainWindowTest, OkOnTheStartDesign)
 {
     clickOk();
-    EXPECT_EQ(form->edParabolarWidth->text(), "918,00");
-    EXPECT_EQ(form->edSampling->text(), "91,80");
+    EXPECT_EQ(window->apertureEdit->text(), "918,00");
+    EXPECT_EQ(window->beamSpacingEdit->text(), "91,80");
     EXPECT_NEAR(values().ParabolaWidth, 918.0, 0.001);
 
-    EXPECT_EQ(column(form->sbTableModel, 0),
+    EXPECT_EQ(column(window->beamTableModel, 0),
               QStringList({"0,0", "91,8", "183,6", "275,4", "367,2", "459,0"}));
-    EXPECT_EQ(column(form->sbTableModel, 1),
+    EXPECT_EQ(column(window->beamTableModel, 1),
               QStringList({"0,0", "7,0", "28,1", "63,2", "112,4", "175,6"}));
-    EXPECT_EQ(column(form->sbTableModel, 2),
+    EXPECT_EQ(column(window->beamTableModel, 2),
               QStringList({"0,0", "8,7", "17,1", "24,7", "31,5", "37,4"}));
 
-    const ResultTableModel* curve = form->plotTableModel;
+    const ResultTableModel* curve = window->curveTableModel;
     EXPECT_NEAR(curve->rowCount(), 460, 2);
     EXPECT_EQ(cell(curve, 0, 0), "0,0");
     EXPECT_EQ(cell(curve, 0, 2), "0,0");
@@ -214,25 +214,25 @@ TEST_F(MainWindowTest, OkOnTheStartDesign)
     EXPECT_EQ(cell(curve, last, 0), "459,0");
     EXPECT_EQ(cell(curve, last, 2), "37,4");
 
-    EXPECT_NE(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f)) << "curve drawn";
+    EXPECT_NE(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f)) << "curve drawn";
     EXPECT_TRUE(prompts->requests().empty()) << "no message on success";
 }
 
 TEST_F(MainWindowTest, TablesTabBuildsItsViewsWhenFirstShownWithTheRowsOfEarlierOk)
 {
-    EXPECT_EQ(form->vstPlotTable, nullptr) << "not built at start";
+    EXPECT_EQ(window->curveTableView, nullptr) << "not built at start";
     clickOk();
-    form->pcView->setCurrentWidget(form->tsTables);
+    window->viewTabs->setCurrentWidget(window->tablesTab);
     QApplication::processEvents();
     const struct {
         const char* name;
         QTableView* view;
         const ResultTableModel* model;
-    } tables[] = {{"vstPlotTable", form->vstPlotTable, form->plotTableModel},
-                  {"vstSBTable", form->vstSBTable, form->sbTableModel}};
+    } tables[] = {{"vstPlotTable", window->curveTableView, window->curveTableModel},
+                  {"vstSBTable", window->beamTableView, window->beamTableModel}};
     for (const auto& t : tables) {
         ASSERT_NE(t.view, nullptr) << t.name;
-        EXPECT_EQ(form->tsTables->findChild<QTableView*>(t.name), t.view);
+        EXPECT_EQ(window->tablesTab->findChild<QTableView*>(t.name), t.view);
         EXPECT_EQ(t.view->model(), t.model) << t.name;
         EXPECT_TRUE(t.view->isVisible()) << t.name;
         EXPECT_EQ(t.view->model()->rowCount(), t.model->rowCount()) << t.name;
@@ -240,80 +240,79 @@ TEST_F(MainWindowTest, TablesTabBuildsItsViewsWhenFirstShownWithTheRowsOfEarlier
         EXPECT_EQ(t.view->model()->index(1, 0).data().toString(), cell(t.model, 1, 0)) << t.name;
     }
     // Built once: leaving and coming back keeps the same views.
-    QTableView* curve = form->vstPlotTable;
-    form->pcView->setCurrentIndex(0);
-    form->pcView->setCurrentWidget(form->tsTables);
-    form->buildTablesTab();
-    EXPECT_EQ(form->vstPlotTable, curve);
-    EXPECT_EQ(form->tsTables->findChildren<QTableView*>().size(), 2);
+    QTableView* curve = window->curveTableView;
+    window->viewTabs->setCurrentIndex(0);
+    window->viewTabs->setCurrentWidget(window->tablesTab);
+    window->buildTablesTab();
+    EXPECT_EQ(window->curveTableView, curve);
+    EXPECT_EQ(window->tablesTab->findChildren<QTableView*>().size(), 2);
 }
 
 TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
 {
     clickOk();
-    const QStringList before = fieldTexts(*form);
-    const QImage plot = plotPixels(*form);
-    const int rows = form->plotTableModel->rowCount();
+    const QStringList before = fieldTexts(*window);
+    const QImage plot = plotPixels(*window);
+    const int rows = window->curveTableModel->rowCount();
 
-    form->edFocalPointHeight->setText("abc");
+    window->focalHeightEdit->setText("abc");
     prompts->acknowledge();
     clickOk();
     ASSERT_EQ(prompts->requests().size(), 1u);
     EXPECT_EQ(prompts->requests()[0].kind, ScriptedPrompts::Kind::Message);
     EXPECT_TRUE(prompts->requests()[0].text.contains("abc"));
-    EXPECT_EQ(form->edParabolarWidth->text(), before[3]);
-    EXPECT_EQ(plotPixels(*form), plot);
-    EXPECT_EQ(form->plotTableModel->rowCount(), rows);
+    EXPECT_EQ(window->apertureEdit->text(), before[3]);
+    EXPECT_EQ(plotPixels(*window), plot);
+    EXPECT_EQ(window->curveTableModel->rowCount(), rows);
 
-    form->edFocalPointHeight->setText("300,00");
-    typeInto(form->edReflectorWidh, "0");
+    window->focalHeightEdit->setText("300,00");
+    typeInto(window->sheetWidthEdit, "0");
     clickOk();
     EXPECT_EQ(prompts->requests().size(), 1u) << "the guard shows nothing";
-    EXPECT_EQ(form->edParabolarWidth->text(), before[3]);
-    EXPECT_EQ(plotPixels(*form), plot);
-    EXPECT_EQ(form->plotTableModel->rowCount(), rows);
+    EXPECT_EQ(window->apertureEdit->text(), before[3]);
+    EXPECT_EQ(plotPixels(*window), plot);
+    EXPECT_EQ(window->curveTableModel->rowCount(), rows);
 }
 
 TEST_F(MainWindowTest, ResizeRedrawsTheCurveAndClearViewEmptiesIt)
 {
     clickOk();
-    form->resize(form->width() + 40, form->height() + 30);
-    const QImage redrawn = plotPixels(*form);
-    EXPECT_NE(redrawn, emptyAxes(form->imgPlot->size(), 1000.0f));
+    window->resize(window->width() + 40, window->height() + 30);
+    const QImage redrawn = plotPixels(*window);
+    EXPECT_NE(redrawn, emptyAxes(window->plotWidget->size(), 1000.0f));
     clickOk();
-    EXPECT_EQ(plotPixels(*form), redrawn) << "the same picture as OK at the new size";
-    EXPECT_GT(form->plotTableModel->rowCount(), 0) << "resize keeps the tables";
+    EXPECT_EQ(plotPixels(*window), redrawn) << "the same picture as OK at the new size";
+    EXPECT_GT(window->curveTableModel->rowCount(), 0) << "resize keeps the tables";
 
     clickOk();
-    QTest::mouseClick(form->btnClearView, Qt::LeftButton);
-    EXPECT_EQ(plotPixels(*form), emptyAxes(form->imgPlot->size(), 1000.0f));
-    EXPECT_EQ(form->plotTableModel->rowCount(), 0);
-    EXPECT_EQ(form->sbTableModel->rowCount(), 0);
-    EXPECT_EQ(form->edParabolarWidth->text(), "918,00") << "fields stay";
+    QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
+    EXPECT_EQ(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f));
+    EXPECT_EQ(window->curveTableModel->rowCount(), 0);
+    EXPECT_EQ(window->beamTableModel->rowCount(), 0);
+    EXPECT_EQ(window->apertureEdit->text(), "918,00") << "fields stay";
 }
 
 TEST_F(MainWindowTest, MinimumOuterSize)
 {
-    form->resize(300, 200);
-    EXPECT_GE(form->frameGeometry().width(), 520);
-    EXPECT_GE(form->frameGeometry().height(), 300);
-    form->resize(300, 600);
-    EXPECT_EQ(form->frameGeometry().width(), 520);
-    EXPECT_GE(form->height(), 590) << "height is corrected on its own";
+    window->resize(300, 200);
+    EXPECT_GE(window->frameGeometry().width(), 520);
+    EXPECT_GE(window->frameGeometry().height(), 300);
+    window->resize(300, 600);
+    EXPECT_EQ(window->frameGeometry().width(), 520);
+    EXPECT_GE(window->height(), 590) << "height is corrected on its own";
 }
 
-TEST_F(MainWindowTest, ExitReleasesThePlotAndTheParabola)
+TEST_F(MainWindowTest, ExitReleasesThePlot)
 {
-    form->mmExit->trigger();
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(form->state().plotDraw, nullptr);
-    EXPECT_EQ(form->state().parabola, nullptr);
-    form->FormResize(); // a late resize finds nothing to draw on
+    window->exitAction->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->state().plotDraw, nullptr);
+    window->onResize(); // a late resize finds nothing to draw on
 }
 
 TEST_F(MainWindowTest, HelpDialogShowsItsTextAndIgnoresEscape)
 {
-    const QStringList lines = THelpForm::helpLines();
+    const QStringList lines = HelpDialog::helpLines();
     ASSERT_EQ(lines.size(), 26);
     EXPECT_EQ(lines[5], "Reflector Width: ");
     EXPECT_EQ(lines[20], "1mX2m base frames and 3/4\" absorbers.");
@@ -339,7 +338,7 @@ TEST_F(MainWindowTest, HelpDialogShowsItsTextAndIgnoresEscape)
             QTest::mouseClick(close, Qt::LeftButton);
             checked = true;
         });
-        form->mmUseHelp->trigger();
+        window->helpAction->trigger();
         EXPECT_TRUE(checked);
     }
 }
@@ -363,7 +362,7 @@ TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)
         QTest::keyClick(close, Qt::Key_Return);
         checked = true;
     });
-    form->mmInfo->trigger();
+    window->aboutAction->trigger();
     EXPECT_TRUE(checked);
 }
 

@@ -29,26 +29,26 @@ TEST_F(OpenDesignFileTest, OpenDesignFileIsOpenThenOk)
     WriteBytes(design, "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\nReflectorWidth=2,50\r\n"
                        "Sampling=0,30\r\n[Parabolar]\r\nFocalPointHeight=0,75\r\n");
     prompts->choose(design);
-    form->mmOpen->trigger();
+    window->openAction->trigger();
     clickOk();
-    const QImage plot = form->imgPlot->image()->raster();
-    const QString aperture = form->edParabolarWidth->text();
-    const std::vector<TableRow> beams = form->sbTableModel->rows();
-    const int curveRows = form->plotTableModel->rowCount();
+    const QImage plot = window->plotWidget->image()->raster();
+    const QString aperture = window->apertureEdit->text();
+    const std::vector<TableRow> beams = window->beamTableModel->rows();
+    const int curveRows = window->curveTableModel->rowCount();
 
     MainWindowTest::SetUp();
-    EXPECT_TRUE(form->openDesignFile(design));
+    EXPECT_TRUE(window->openDesignFile(design));
     EXPECT_TRUE(prompts->requests().empty());
     EXPECT_EQ(values().DesignFileName, design);
-    EXPECT_EQ(form->cbUnit->currentIndex(), 1);
-    EXPECT_EQ(form->edReflectorWidh->text(), "2,50");
-    EXPECT_EQ(form->edParabolarWidth->text(), aperture);
+    EXPECT_EQ(window->unitCombo->currentIndex(), 1);
+    EXPECT_EQ(window->sheetWidthEdit->text(), "2,50");
+    EXPECT_EQ(window->apertureEdit->text(), aperture);
     EXPECT_NE(aperture, "0,0");
-    EXPECT_EQ(form->imgPlot->image()->raster(), plot);
-    EXPECT_EQ(form->plotTableModel->rowCount(), curveRows);
-    ASSERT_EQ(form->sbTableModel->rows().size(), beams.size());
+    EXPECT_EQ(window->plotWidget->image()->raster(), plot);
+    EXPECT_EQ(window->curveTableModel->rowCount(), curveRows);
+    ASSERT_EQ(window->beamTableModel->rows().size(), beams.size());
     for (size_t i = 0; i < beams.size(); ++i)
-        EXPECT_EQ(form->sbTableModel->rows()[i].x, beams[i].x) << i;
+        EXPECT_EQ(window->beamTableModel->rows()[i].x, beams[i].x) << i;
 }
 
 TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndChangesNothing)
@@ -61,25 +61,27 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
     } cases[] = {
         {"missing.ini", "", "File Error", "File does not exist: "},
         {"bad-unit.ini", "[General]\r\nUnit=2\r\n", "File Error", "type or unit is unknown"},
+        {"php.ini", "[PHP]\r\nengine = On\r\n", "File Error",
+         "php.ini is not a Vardelo design: it has no [General] section."},
         {"bad-number.ini",
          "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1.5\r\nSampling=1\r\n"
          "[Parabolar]\r\nFocalPointHeight=1\r\n",
          "Vardelo", "'1.5' is not a valid floating point value"},
     };
-    const QImage plot = form->imgPlot->image()->raster();
+    const QImage plot = window->plotWidget->image()->raster();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(c.name);
         if (!c.content.isEmpty())
             WriteBytes(file, c.content);
         prompts->acknowledge();
-        EXPECT_FALSE(form->openDesignFile(file));
+        EXPECT_FALSE(window->openDesignFile(file));
         EXPECT_EQ(prompts->requests().back().caption, c.caption);
         EXPECT_TRUE(prompts->requests().back().text.contains(c.text));
-        EXPECT_EQ(form->edReflectorWidh->text(), "1000,00");
-        EXPECT_EQ(form->edParabolarWidth->text(), "0,00");
-        EXPECT_EQ(form->imgPlot->image()->raster(), plot);
-        EXPECT_EQ(form->plotTableModel->rowCount(), 0);
+        EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
+        EXPECT_EQ(window->apertureEdit->text(), "0,00");
+        EXPECT_EQ(window->plotWidget->image()->raster(), plot);
+        EXPECT_EQ(window->curveTableModel->rowCount(), 0);
     }
     // As after Open: a later Save writes the missing file.
     EXPECT_EQ(values().DesignFileName, path("missing.ini"));
@@ -94,15 +96,15 @@ TEST(OpenDesignFileAtStartTest, ThePlotHasThePlotAreasSizeAndSurvivesTheFirstEve
     const QString design = dir.filePath("start.ini");
     WriteBytes(design, kStartDesignFile);
 
-    TMainForm form(std::make_unique<ScriptedPrompts>());
-    form.show();
-    ASSERT_TRUE(form.openDesignFile(design));
-    EXPECT_EQ(form.edParabolarWidth->text(), "918,00");
-    const QImage plot = form.imgPlot->image()->raster();
-    EXPECT_EQ(plot.size(), form.imgPlot->size());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    MainWindow window(std::make_unique<ScriptedPrompts>());
+    window.show();
+    ASSERT_TRUE(window.openDesignFile(design));
+    EXPECT_EQ(window.apertureEdit->text(), "918,00");
+    const QImage plot = window.plotWidget->image()->raster();
+    EXPECT_EQ(plot.size(), window.plotWidget->size());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.imgPlot->image()->raster(), plot);
+    EXPECT_EQ(window.plotWidget->image()->raster(), plot);
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(PrintCommands, CurvePrintsOnePage)
     EXPECT_EQ(printer.docName(), "Parabola Plot");
 }
 
-TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses)
+TEST_F(PrintCommands, PrintTemplateRunsTheDialogModallyUntilItCloses)
 {
     prompts.cancelPrinterSetup();
     // Close the dialog once it has offered the setup.
@@ -101,7 +101,7 @@ TEST_F(PrintCommands, PrintOneRunsTheDialogModallyUntilItCloses)
     TemplateRequest request;
     request.curve = {{0.0f, 0.0f}, {0.5f, 0.25f}};
     request.focalHeight = 0.25;
-    PrintOneCommand(nullptr, prompts, printer, request);
+    PrintTemplateCommand(nullptr, prompts, printer, request);
     EXPECT_EQ(calls(ScriptedPrompts::Kind::PrinterSetup), 1);
 }
 

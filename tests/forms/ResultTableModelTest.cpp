@@ -5,6 +5,7 @@
 
 #include <QSignalSpy>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -44,6 +45,28 @@ TEST(ResultTableModel, RowsHandedOverByReferenceAreCopiedAndKept)
     EXPECT_EQ(model.cellText(2, 1), QStringLiteral("4,0"));
     model.clear();
     EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(resets.count(), 2);
+}
+
+TEST(ResultTableModel, HeldRowsAreShownWithoutACopyAndKeptWhileShown)
+{
+    int unit = 0;
+    ResultTableModel model(&unit);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    auto held = std::make_shared<const std::vector<TableRow>>(someRows(5));
+    const std::weak_ptr<const std::vector<TableRow>> watch = held;
+    model.showRows(held);
+    EXPECT_EQ(model.rows().data(), held->data());
+    EXPECT_EQ(model.cellText(4, 0), QStringLiteral("4,0"));
+
+    // The owner lets go: the model still shows the rows.
+    held.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(model.rowCount(), 5);
+    model.showRows(nullptr);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_TRUE(model.cellText(0, 0).isEmpty());
     EXPECT_EQ(resets.count(), 2);
 }
 

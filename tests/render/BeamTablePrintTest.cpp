@@ -21,7 +21,7 @@ TEST(BeamTablePrint, WholeDocumentForTwoRowsInMillimetres)
     RecordingSurface s; // 20 dots per character, 80 dots high
     const std::vector<TableRow> rows{{0.25f, 0.5f, 30.0f}, {0.1f, 0.0f, 5.5f}};
     ASSERT_TRUE(PrintBeamTable(s, rows, 0, 3));
-    // Widest measured text: FloatToStr(0.1f) = "0,100000001490116", 17 characters.
+    // Widest measured text: GeneralNumberText(0.1f) = "0,100000001490116", 17 characters.
     EXPECT_EQ(s.dump(), "title Parabola Samples\n"
                         "copies 3\n"
                         "begin\n"
@@ -52,9 +52,9 @@ TEST(BeamTablePrint, WidthIgnoresTheAngleButHeightCountsIt)
     RecordingSurface s;
     const TableRow row{0.5f, 0.25f, 33.3333f};
     // The angle's full text is the longest; only its height may count.
-    s.extents[FloatToStr(row.angle)] = QSize(5000, 101);
-    s.extents[FloatToStr(row.x)] = QSize(60, 50);
-    s.extents[FloatToStr(row.y)] = QSize(90, 40);
+    s.extents[GeneralNumberText(row.angle)] = QSize(5000, 101);
+    s.extents[GeneralNumberText(row.x)] = QSize(60, 50);
+    s.extents[GeneralNumberText(row.y)] = QSize(90, 40);
     const BeamTableLayout layout = MeasureBeamTable(s, std::vector<TableRow>{row});
     EXPECT_EQ(layout.columnWidth, 190);
     EXPECT_EQ(layout.linePitch, 151); // 101 + 101 div 2

@@ -1,11 +1,14 @@
 #include "RibDxf.h"
 
+#include "Parabola.h"
+
 #include "ReadOnlyDir.h"
 #include "RibReference.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -99,7 +102,7 @@ TEST(RibDxf, ReadsBackAsAClosedMillimetreOutlineOnCutAndMarksOnMark)
         EXPECT_NEAR(p.x(), rib.outline[size_t(i)].x(), 1e-9);
         EXPECT_NEAR(p.y(), rib.outline[size_t(i)].y(), 1e-9);
     }
-    const RibLinePoint edge = RibCuttingPoint(300.0L, 2.0L, 459.0L);
+    const ParabolaPoint edge = Parabola(300.0L).offsetPoint(459.0L, 2.0L);
     EXPECT_NEAR(outline.vertices.front().x(), double(-edge.x), 1e-9);
     EXPECT_NEAR(outline.vertices[size_t(n - 1)].x(), double(edge.x), 1e-9);
     EXPECT_NEAR(outline.vertices[size_t(n - 1)].y(), double(edge.y), 1e-9);
@@ -128,6 +131,28 @@ TEST(RibDxf, AFailedWriteNamesTheFileAndLeavesItAlone)
     EXPECT_FALSE(WriteRibDxf(rib, path, &error));
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_EQ(ReadBytes(path), QByteArray("old drawing"));
+}
+
+// No scratch copy anywhere: a killed export once left one in the temporary
+// folder every time. Also when the write fails part of the way.
+TEST(RibDxf, WritesNoScratchFileAndNothingBesideTheTarget)
+{
+    RibOutline rib;
+    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    QTemporaryDir scratch;
+    QTemporaryDir dir;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(scratch.path()));
+    const QString path = dir.filePath(QStringLiteral("rib.dxf"));
+    EXPECT_TRUE(WriteRibDxf(rib, path));
+    QString error;
+    EXPECT_FALSE(WriteRibDxf(rib, dir.path(), &error)) << "a folder is no target";
+    EXPECT_TRUE(error.contains(dir.path())) << error.toStdString();
+    qputenv("TMPDIR", oldTmp);
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(scratch.path()).entryList(all).isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(all), QStringList{"rib.dxf"});
+    EXPECT_TRUE(ReadBytes(path).endsWith("EOF\n"));
 }
 
 TEST(RibDxf, RefusesAnEmptyRib)

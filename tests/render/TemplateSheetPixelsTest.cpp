@@ -1,8 +1,12 @@
 // Every printed sheet of whole templates, pixel for pixel, against pictures
 // recorded from the sheets that stroked the whole curve on each page: drawing
 // only the part of the curve near the sheet must not change a single pixel.
+// The overview and the print dialog's curve picture likewise, as recorded
+// before they took their cells and curve from the pieces they share.
 #include "DesignCalc.h"
 #include "TemplatePdf.h"
+#include "TemplatePreview.h"
+#include "TemplatePreviewImage.h"
 #include "TemplateSheets.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,13 @@
 #include <string>
 
 namespace {
+
+void addPixels(QCryptographicHash& hash, const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
+                                    image.width() * 4));
+}
 
 // One hash over all printed sheets, each painted at dotsPerMm on white paper.
 std::string sheetsHash(const TemplatePlan& plan, double dotsPerMm, int* sheets)
@@ -27,11 +38,33 @@ std::string sheetsHash(const TemplatePlan& plan, double dotsPerMm, int* sheets)
         QPainter painter(&image);
         PaintTemplateSheet(painter, plan, index, dotsPerMm);
         painter.end();
-        for (int y = 0; y < image.height(); ++y)
-            hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
-                                        image.width() * 4));
+        addPixels(hash, image);
         ++*sheets;
     }
+    return hash.result().toHex().toStdString();
+}
+
+// The overview painted at dotsPerMm on white paper.
+std::string overviewHash(const TemplatePlan& plan, double dotsPerMm)
+{
+    const QSizeF paperMm = TemplatePageLayout(plan).fullRect(QPageLayout::Millimeter).size();
+    QImage image((paperMm * dotsPerMm).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintTemplateOverview(painter, plan, dotsPerMm);
+    painter.end();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    addPixels(hash, image);
+    return hash.result().toHex().toStdString();
+}
+
+// The curve's box of the print dialog's preview. (The grid beside it labels
+// its cells in the desktop's font, which no recorded picture can hold.)
+std::string previewCurveHash(const TemplatePlan& plan)
+{
+    const QImage image = TemplateCurveImage(plan, LayoutTemplatePreview(plan));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    addPixels(hash, image.convertToFormat(QImage::Format_RGB32));
     return hash.result().toHex().toStdString();
 }
 
@@ -67,6 +100,49 @@ TEST(TemplateSheetPixels, WholeTemplatesPaintTheRecordedSheets)
         const std::string hash = sheetsHash(plan, 3.0, &sheets);
         EXPECT_EQ(sheets, c.sheets) << c.name;
         EXPECT_EQ(hash, c.sha256) << c.name;
+    }
+}
+
+TEST(TemplateSheetPixels, OverviewAndPreviewCurvePaintTheRecordedPictures)
+{
+    const struct {
+        const char* name;
+        DesignInput input;
+        bool landscape;
+        double overlapMm;
+        const char* overview;
+        const char* previewCurve;
+    } cases[] = {
+        {"start design",
+         {1000.0, "300,00", "100,00", 0},
+         false,
+         5.0,
+         "982e3facd8afde9a98a57e88cdfb5862e04204fc63001a1367fcb3d3375e80cb",
+         "10c3c8e09db37c9de6a865ce4729722cbd06fd1ce60841b93d425a05db4cdb25"},
+        // Two rows of three, one cell empty.
+        {"deep trough, landscape, edge to edge",
+         {1000.0, "100,00", "100,00", 0},
+         true,
+         0.0,
+         "fae34695929961263dbcca47143323047a330cbe81b6ce13ecde19a6c2d2899d",
+         "657f2e3fd7f584b66c4eed86eee1c15628fb39559eb866faecdc23c97ab17134"},
+        {"wide and shallow",
+         {4000.0, "4000,00", "400,00", 0},
+         false,
+         5.0,
+         "d795e96b397555f374ccb408ae794a9e0ae22a2f5aca5632ea75c16e1086c075",
+         "db1da48ec17537b3f136ceed7f10dffea003b4f0a4ff788d2a4112643cb4be59"},
+    };
+    for (const auto& c : cases) {
+        const DesignResult r = CalculateDesign(c.input);
+        ASSERT_EQ(r.status, DesignResult::Status::Done) << c.name;
+        TemplateRequest request = TemplateRequestOf(r, 0);
+        request.landscape = c.landscape;
+        request.overlapMm = c.overlapMm;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << c.name << ": " << plan.refusal.toStdString();
+        EXPECT_EQ(overviewHash(plan, 3.0), c.overview) << c.name;
+        EXPECT_EQ(previewCurveHash(plan), c.previewCurve) << c.name;
     }
 }
 

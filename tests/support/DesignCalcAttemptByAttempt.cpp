@@ -1,18 +1,17 @@
 #include "DesignCalcAttemptByAttempt.h"
 
-#include "Cparabola.h"
+#include "CurveWalk.h"
 
 CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight)
 {
-    const CParabola parabola;
     CurveSearch search;
     for (int k = 1; k <= kMaxChunks; ++k) {
         const int count = k * kSamplesPerChunk;
         std::vector<CurvePoint> points(static_cast<size_t>(count));
-        float a = 0;
+        const float a = SampledCoefficient(focalHeight);
         float h = 0;
-        parabola.Calculate(focalHeight, points.data(), count, kSampleStep, a);
-        if (parabola.FindHalfWidth(points.data(), count, reflectorWidth, h)) {
+        SampleRange(a, points.data(), 0, count, kSampleStep);
+        if (FindHalfWidth(points.data(), count, reflectorWidth, h)) {
             search.found = true;
             search.points = std::move(points);
             search.coefficient = a;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,10 @@ bool ReadOnlyDir::makeReadOnly()
 
 ReadOnlyDir::~ReadOnlyDir()
 {
-    if (droppedPrivileges_)
-        (void)::seteuid(0);
+    // Back to root; should that ever fail, every later test would run
+    // without it and fail in confusing ways, so stop here.
+    if (droppedPrivileges_ && ::seteuid(0) != 0)
+        std::abort();
     if (readOnly_)
         ::chmod(QFile::encodeName(dir_.path()).constData(), 0700);
 }

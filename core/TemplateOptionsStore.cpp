@@ -1,0 +1,57 @@
+#include "TemplateOptionsStore.h"
+
+#include "UserSettings.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kGroup = QStringLiteral("Template");
+
+double lengthOr(const QVariant& value, double max, double fallback)
+{
+    bool ok = false;
+    const double mm = value.toDouble(&ok);
+    return ok && std::isfinite(mm) && mm >= 0 && mm <= max ? mm : fallback;
+}
+
+} // namespace
+
+TemplateOptions LoadTemplateOptions(QSettings& settings)
+{
+    TemplateOptions options;
+    settings.beginGroup(kGroup);
+    options.paper =
+        PaperKindNamed(settings.value(QStringLiteral("Paper")).toString()).value_or(PaperKind::A4);
+    options.landscape = settings.value(QStringLiteral("Landscape"), false).toBool();
+    options.marginMm = lengthOr(settings.value(QStringLiteral("Margin")), kMaxTemplateMarginMm,
+                                kDefaultTemplateMarginMm);
+    options.overlapMm = lengthOr(settings.value(QStringLiteral("Overlap")), kMaxTemplateOverlapMm,
+                                 kDefaultTemplateOverlapMm);
+    options.onePiece = settings.value(QStringLiteral("OnePiece"), false).toBool();
+    settings.endGroup();
+    return options;
+}
+
+void SaveTemplateOptions(QSettings& settings, const TemplateOptions& options)
+{
+    settings.beginGroup(kGroup);
+    settings.setValue(QStringLiteral("Paper"), PaperName(options.paper));
+    settings.setValue(QStringLiteral("Landscape"), options.landscape);
+    settings.setValue(QStringLiteral("Margin"), options.marginMm);
+    settings.setValue(QStringLiteral("Overlap"), options.overlapMm);
+    settings.setValue(QStringLiteral("OnePiece"), options.onePiece);
+    settings.endGroup();
+}
+
+TemplateOptions StoredTemplateOptions()
+{
+    QSettings settings = UserSettings();
+    return LoadTemplateOptions(settings);
+}
+
+void StoreTemplateOptions(const TemplateOptions& options)
+{
+    QSettings settings = UserSettings();
+    SaveTemplateOptions(settings, options);
+}

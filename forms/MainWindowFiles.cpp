@@ -1,0 +1,302 @@
+// The main window's file commands: design files and exports.
+#include "MainWindow.h"
+
+#include "AtomicFile.h"
+#include "BuildSheetPdf.h"
+#include "BuildTab.h"
+#include "DesignFile.h"
+#include "FileTargets.h"
+#include "JpegWriter.h"
+#include "NumText.h"
+#include "PlotImageWidget.h"
+#include "PrinterCorrection.h"
+#include "RecentDesigns.h"
+#include "RibDxf.h"
+#include "RibSvg.h"
+#include "TableCsv.h"
+#include "TemplateOptionsStore.h"
+#include "TemplatePdf.h"
+#include "TemplateSheets.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace {
+
+const QString kFileError = QStringLiteral("File Error");
+
+} // namespace
+
+void MainWindow::showFileError(const QString& message)
+{
+    prompts_->showMessage(message, kFileError);
+}
+
+void MainWindow::openDesign()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Open");
+    request.filter = kDesignFilter;
+    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
+    const std::optional<QString> chosen = prompts_->openFile(request);
+    if (!chosen)
+        return;
+    // The opened design is calculated at once, so that the plot and the
+    // tables never show another design than the fields.
+    openDesignFile(*chosen);
+}
+
+bool MainWindow::openDesignFile(const QString& path)
+{
+    if (!loadDesignFile(path)) {
+        if (!QFileInfo::exists(path))
+            ForgetDesign(path);
+        updateRecentMenu();
+        return false;
+    }
+    RememberDesign(path);
+    updateRecentMenu();
+    calculate();
+    return true;
+}
+
+void MainWindow::updateRecentMenu()
+{
+    recentMenu->clear();
+    const QStringList recent = RecentDesigns();
+    for (const QString& path : recent) {
+        QAction* action = recentMenu->addAction(QDir::toNativeSeparators(path));
+        connect(action, &QAction::triggered, this, [this, path] { openDesignFile(path); });
+    }
+    recentMenu->setEnabled(!recent.isEmpty());
+}
+
+bool MainWindow::loadDesignFile(const QString& path)
+{
+    // The file is read and checked whole first: one that cannot be used
+    // leaves the window exactly as it was.
+    const DesignFileRead read = ReadDesignFile(path);
+    switch (read.status) {
+    case DesignFileRead::Status::Missing:
+        // A following Save writes the design there.
+        state_.values.DesignFileName = path;
+        showFileError(read.message);
+        return false;
+    case DesignFileRead::Status::FileError:
+        showFileError(read.message);
+        return false;
+    case DesignFileRead::Status::ConversionError:
+        showCommandError(read.message);
+        return false;
+    case DesignFileRead::Status::Read:
+        break;
+    }
+
+    state_.values.DesignFileName = path;
+    unitCombo->setCurrentIndex(read.data.unitIndex);
+    switchUnit();
+    sheetWidthEdit->setText(read.data.reflectorWidthText);
+    beamSpacingEdit->setText(read.data.samplingText);
+    focalHeightEdit->setText(read.data.focalPointHeightText);
+    apertureEdit->setText(QStringLiteral("0,0"));
+    state_.values.ReflectorWidth = read.reflectorWidth;
+    state_.values.Sampling = read.sampling;
+    state_.values.FocalPointHeight = read.focalPointHeight;
+    state_.values.ParabolaWidth = 0.0;
+    buildTab->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
+                        read.data.opticalErrorText, read.data.unitIndex);
+    return true;
+}
+
+void MainWindow::saveDesign()
+{
+    if (state_.values.DesignFileName.isEmpty()) {
+        saveDesignAs();
+        return;
+    }
+    DesignFileData data;
+    // The data's Type stays 0: "Metric", the only system.
+    data.unitIndex = unitCombo->currentIndex();
+    data.reflectorWidthText = sheetWidthEdit->text();
+    data.samplingText = beamSpacingEdit->text();
+    data.focalPointHeightText = focalHeightEdit->text();
+    data.sheetThicknessText = buildTab->sheetThicknessEdit->text();
+    data.ribDepthText = buildTab->ribDepthEdit->text();
+    data.opticalErrorText = buildTab->opticalErrorEdit->text();
+    QString error;
+    if (!WriteDesignFile(state_.values.DesignFileName, data, &error)) {
+        showFileError(error);
+        return;
+    }
+    RememberDesign(state_.values.DesignFileName);
+    updateRecentMenu();
+}
+
+void MainWindow::saveDesignAs()
+{
+    FileDialogRequest request;
+    request.title = QStringLiteral("Save As");
+    request.filter = kDesignFilter;
+    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_, request, QStringLiteral(".ini"));
+    if (!target)
+        return;
+    state_.values.DesignFileName = *target;
+    saveDesign();
+}
+
+const std::vector<TableRow>& MainWindow::curveRows() const
+{
+    static const std::vector<TableRow> none;
+    return shownDesign_ ? shownDesign_->curveRows : none;
+}
+
+const std::vector<TableRow>& MainWindow::beamRows() const
+{
+    static const std::vector<TableRow> none;
+    return shownBeams_ ? *shownBeams_ : none;
+}
+
+void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
+                             const QString& title)
+{
+    const std::optional<QString> target = ChooseTargetFile(
+        *prompts_, ExportFileRequest(title, kCsvFilter, proposedName), QStringLiteral(".csv"));
+    if (!target)
+        return;
+    QString reason;
+    if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason))
+        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+}
+
+void MainWindow::exportBeamTable()
+{
+    exportTable(beamRows(), QStringLiteral("SupportingBeams.csv"),
+                QStringLiteral("Export Beam Table"));
+}
+
+void MainWindow::exportCurveTable()
+{
+    exportTable(curveRows(), QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"));
+}
+
+void MainWindow::exportCurvePicture()
+{
+    // The picture as it is now, before a dialog can cover or change the plot.
+    const QImage picture = plotWidget->image()->raster().copy();
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_,
+                         ExportFileRequest(QStringLiteral("Export Curve Picture"), kJpgFilter,
+                                           QStringLiteral("Curve.jpg")),
+                         QStringLiteral(".jpg"));
+    if (!target)
+        return;
+    QString reason;
+    if (!WriteJpeg(picture, *target, &reason))
+        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+}
+
+void MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
+                                    const QString& proposedName, const QString& extension,
+                                    const std::function<bool(const QString&, QString*)>& write)
+{
+    if (!buildTab->data()) {
+        showCommandError(buildTab->refusal().isEmpty()
+                             ? QStringLiteral("There are no build numbers yet: press OK first.")
+                             : buildTab->refusal());
+        return;
+    }
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_, ExportFileRequest(title, filter, proposedName), extension);
+    if (!target)
+        return;
+    QString reason;
+    if (!write(*target, &reason))
+        showFileError(reason);
+}
+
+void MainWindow::exportRibDxf()
+{
+    exportWorkshopFile(
+        QStringLiteral("Export Rib (DXF)"),
+        QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"), QStringLiteral("Rib.dxf"),
+        QStringLiteral(".dxf"), [this](const QString& path, QString* error) {
+            RibOutline rib;
+            return buildTab->fullData(nullptr, &rib, error) && WriteRibDxf(rib, path, error);
+        });
+}
+
+void MainWindow::exportRibSvg()
+{
+    exportWorkshopFile(
+        QStringLiteral("Export Rib (SVG)"),
+        QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"), QStringLiteral("Rib.svg"),
+        QStringLiteral(".svg"), [this](const QString& path, QString* error) {
+            RibOutline rib;
+            return buildTab->fullData(nullptr, &rib, error) && WriteRibSvg(rib, path, error);
+        });
+}
+
+void MainWindow::exportBuildSheet()
+{
+    exportWorkshopFile(
+        QStringLiteral("Export Build Sheet (PDF)"), kPdfFilter, QStringLiteral("BuildSheet.pdf"),
+        QStringLiteral(".pdf"), [this](const QString& path, QString* error) {
+            BuildSheetContent content;
+            if (!buildTab->fullData(&content.data, &content.rib, error))
+                return false;
+            content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
+            content.unitIndex = state_.values.UnitIndex;
+            content.date = QDate::currentDate();
+            content.title = QFileInfo(state_.values.DesignFileName).completeBaseName();
+            return WriteBuildSheetPdf(content, path, error);
+        });
+}
+
+TemplateRequest MainWindow::shownTemplateRequest() const
+{
+    if (!shownDesign_)
+        return {};
+    return TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
+}
+
+void MainWindow::exportTemplatePdf()
+{
+    if (!shownDesign_) {
+        showCommandError(QStringLiteral("There is no curve to print yet: press OK first."));
+        return;
+    }
+    TemplateRequest templateRequest = shownTemplateRequest();
+    templateRequest.correction = StoredPrinterCorrection(kPdfExportTarget);
+    const auto describe = [&templateRequest](const TemplateOptions& options) {
+        TemplateRequest request = templateRequest;
+        ApplyTemplateOptions(request, options);
+        return DescribeTemplate(PlanTemplate(request));
+    };
+    const std::optional<TemplateOptions> options =
+        prompts_->templateOptions(StoredTemplateOptions(), describe);
+    if (!options)
+        return;
+    StoreTemplateOptions(*options);
+    ApplyTemplateOptions(templateRequest, *options);
+    // A template that cannot be made is told before a file is chosen.
+    if (const TemplatePlan plan = PlanTemplate(templateRequest); !plan.ready) {
+        showCommandError(plan.refusal);
+        return;
+    }
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_,
+                         ExportFileRequest(QStringLiteral("Export Full-Scale Template (PDF)"),
+                                           kPdfFilter, QStringLiteral("Template.pdf")),
+                         QStringLiteral(".pdf"));
+    if (!target)
+        return;
+    QString reason;
+    if (!WriteTemplatePdf(templateRequest, *target, &reason))
+        showFileError(reason);
+}

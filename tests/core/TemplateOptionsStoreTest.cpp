@@ -1,0 +1,83 @@
+#include "TemplateOptionsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+class TemplateOptionsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+};
+
+TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
+{
+    const TemplateOptions defaults = LoadTemplateOptions(settings);
+    EXPECT_EQ(defaults.paper, PaperKind::A4);
+    EXPECT_FALSE(defaults.landscape);
+    EXPECT_EQ(defaults.marginMm, kDefaultTemplateMarginMm);
+    EXPECT_EQ(defaults.overlapMm, kDefaultTemplateOverlapMm);
+    EXPECT_FALSE(defaults.onePiece);
+
+    TemplateOptions chosen;
+    chosen.paper = PaperKind::Letter;
+    chosen.landscape = true;
+    chosen.marginMm = 12.5;
+    chosen.overlapMm = 0.0;
+    chosen.onePiece = true;
+    SaveTemplateOptions(settings, chosen);
+    settings.sync();
+
+    QSettings reread(settings.fileName(), QSettings::IniFormat);
+    QStringList keys = reread.allKeys();
+    keys.sort();
+    EXPECT_EQ(keys, QStringList({"Template/Landscape", "Template/Margin", "Template/OnePiece",
+                                 "Template/Overlap", "Template/Paper"}));
+    EXPECT_EQ(reread.value("Template/Paper").toString(), "Letter");
+    const TemplateOptions back = LoadTemplateOptions(reread);
+    EXPECT_EQ(back.paper, PaperKind::Letter);
+    EXPECT_TRUE(back.landscape);
+    EXPECT_EQ(back.marginMm, 12.5);
+    EXPECT_EQ(back.overlapMm, 0.0);
+    EXPECT_TRUE(back.onePiece);
+}
+
+TEST_F(TemplateOptionsStoreTest, EntriesEditedByHandFallBackEachOnItsOwn)
+{
+    const struct {
+        const char* key;
+        QVariant value;
+    } entries[] = {
+        {"Template/Paper", "B5"},
+        {"Template/Margin", kMaxTemplateMarginMm + 0.1},
+        {"Template/Overlap", "abc"},
+    };
+    for (const auto& e : entries)
+        settings.setValue(QString::fromLatin1(e.key), e.value);
+    settings.setValue("Template/Landscape", true);
+    TemplateOptions options = LoadTemplateOptions(settings);
+    EXPECT_EQ(options.paper, PaperKind::A4);
+    EXPECT_EQ(options.marginMm, kDefaultTemplateMarginMm);
+    EXPECT_EQ(options.overlapMm, kDefaultTemplateOverlapMm);
+    EXPECT_TRUE(options.landscape) << "a sound entry stays";
+
+    for (const QVariant& bad : {QVariant(-1.0), QVariant(std::numeric_limits<double>::quiet_NaN()),
+                                QVariant(std::numeric_limits<double>::infinity())}) {
+        settings.setValue("Template/Margin", bad);
+        EXPECT_EQ(LoadTemplateOptions(settings).marginMm, kDefaultTemplateMarginMm)
+            << bad.toString().toStdString();
+    }
+    settings.setValue("Template/Margin", kMaxTemplateMarginMm);
+    settings.setValue("Template/Paper", "a3");
+    options = LoadTemplateOptions(settings);
+    EXPECT_EQ(options.marginMm, kMaxTemplateMarginMm) << "the largest margin is kept";
+    EXPECT_EQ(options.paper, PaperKind::A3) << "paper names in any case";
+}
+
+} // namespace
