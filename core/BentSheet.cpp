@@ -1,6 +1,6 @@
 #include "BentSheet.h"
 
-#include "WorkshopData.h"
+#include "Parabola.h"
 
 #include <algorithm>
 #include <array>
@@ -94,13 +94,14 @@ constexpr long long kMaxTotalSteps = 2'000'000;
 constexpr long long kMaxStepsPerSpan = 200;
 // Newton on all unknowns at once holds about a kilobyte a span.
 constexpr int kMaxJointSpans = 100000;
-// The design calculation finds the edge by walking 1 mm samples in 32-bit
-// floats: its last beam stands up to one sample beyond x_e and, on sheets of
-// hundreds of metres, up to about 0.35 % off either way. A last beam within
-// this reach of x_e is the edge beam; other beams within it beyond x_e stand
+// The design calculation finds the edge by walking 1 mm samples: its last
+// beam stands up to one sample beyond x_e, and on the largest sheets, whose
+// samples' heights are rounded to 32-bit floats, the walk can stop up to
+// about 5e-5 of x_e short of it (42 mm of 1020 m). A last beam within this
+// reach of x_e is the edge beam; other beams within it beyond x_e stand
 // where there is no sheet.
 constexpr ld kEdgeReachAbsolute = 0.001L;
-constexpr ld kEdgeReachRelative = 0.005L;
+constexpr ld kEdgeReachRelative = 1e-4L;
 
 struct SinCos {
     ld sin;
@@ -1785,28 +1786,6 @@ QString metresText(ld x)
 
 } // namespace
 
-long double ParabolaXAtArcLength(long double focalHeight, long double arc)
-{
-    const ld f = focalHeight;
-    if (!(f > 0) || std::isnan(arc))
-        return std::numeric_limits<ld>::quiet_NaN();
-    if (arc < 0)
-        return -ParabolaXAtArcLength(f, -arc);
-    if (arc == 0 || std::isinf(arc))
-        return arc;
-    // S(x) >= x and S(x) >= x^2 / (4f): this start lies at or beyond the
-    // root, and Newton on the convex S then falls monotonically onto it.
-    ld x = std::min(arc, 2 * std::sqrt(f * arc));
-    for (int i = 0; i < 200; ++i) {
-        const ld u = x / (2 * f);
-        const ld next = x - (ParabolaArcLength(f, x) - arc) / std::sqrt(1 + u * u);
-        if (!(next < x))
-            break;
-        x = next;
-    }
-    return x;
-}
-
 BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetControl* control)
 {
     using Status = BentSheetResult::Status;
@@ -1843,7 +1822,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         p.sheetWidth = wIn;
         p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
         p.beamColumns = !(control && control->integrateEverySpan);
-        const ld edgeX = ParabolaXAtArcLength(p.f, p.sheetWidth / 2);
+        const ld edgeX = Parabola(p.f).xAtArcLength(p.sheetWidth / 2);
         if (!std::isfinite(edgeX) || !(edgeX > 0))
             return refused(QStringLiteral(
                 "The sheet's edge cannot be located on this parabola: the numbers are too far "
@@ -1945,7 +1924,7 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         // The pins' marks, S(x), in full precision for the points' arc lengths.
         auto mark = [&p](size_t pin) {
             return pin + 1 == p.pinX.size() ? p.sheetWidth / 2
-                                            : ParabolaArcLength(p.f, p.pinX[pin]);
+                                            : Parabola(p.f).arcLength(p.pinX[pin]);
         };
         auto addPin = [&](size_t pin, ld s) {
             const ld x = p.pinX[pin];

@@ -18,19 +18,14 @@
 #include <functional>
 #include <vector>
 
-// The x of the point of y = x^2/(4f) whose arc length from the vertex is arc:
-// the inverse of ParabolaArcLength (WorkshopData.h), to full long-double
-// precision. Metres; odd in arc. focalHeight must be above zero.
-long double ParabolaXAtArcLength(long double focalHeight, long double arc);
-
 // The edge is held where it lands on the parabola, at x_e with S(x_e) = W/2.
 // The design calculation puts its last beam at its half width, up to a
-// millimetre sample beyond x_e (and, its walk being in 32-bit floats, on
-// sheets of hundreds of metres up to a few tenths of a percent off either
-// way): a last beam within 1 mm + 0.5 % of x_e is taken as the edge beam and
-// any other beam at or beyond x_e, where there is no sheet, is left out. A
-// beam further beyond is refused. Without a beam at 0 the centre line is
-// held by symmetry alone.
+// millimetre sample beyond x_e (and on the largest sheets up to 5e-5 of x_e
+// short of it): a last beam within 1 mm + 1e-4 x_e of x_e is taken as the
+// edge beam and any other beam at or beyond x_e, where there is no sheet,
+// is left out. A beam further beyond is
+// refused; without a beam near the edge the edge is held all the same.
+// Without a beam at 0 the centre line is held by symmetry alone.
 struct BentSheetInput {
     double focalHeight = 0.0;  // f of y = x^2/(4f), metres
     double sheetWidth = 0.0;   // W, the flat sheet, metres

@@ -2,8 +2,8 @@
 
 #include "DesignCalc.h"
 #include "LinkChainSheet.h"
+#include "Parabola.h"
 #include "StartDesign.h"
-#include "WorkshopData.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using ld = long double;
 
 ld edgeOf(double f, double W)
 {
-    return ParabolaXAtArcLength(f, ld(W) / 2);
+    return Parabola(f).xAtArcLength(ld(W) / 2);
 }
 
 // The sheet held at the given beams and at its edge.
@@ -159,7 +159,7 @@ TEST_P(BentSheetDesigns, HoldsItsConstraints)
     EXPECT_NEAR(double(r.pins.back().s), d.W / 2, 1e-15);
     std::vector<size_t> at; // the pins' points
     for (const BentSheetPin& pin : r.pins) {
-        EXPECT_NEAR(double(pin.s), double(ParabolaArcLength(d.f, pin.x)), 1e-14);
+        EXPECT_NEAR(double(pin.s), double(Parabola(d.f).arcLength(pin.x)), 1e-14);
         const auto it = std::find_if(pts.begin(), pts.end(), [&](const ProfilePoint& p) {
             return std::fabs(p.s - pin.s) <= 1e-12L;
         });
@@ -512,20 +512,6 @@ TEST(BentSheet, DeviationCurveForAPlot)
         flatLargest = std::max(flatLargest, std::fabs(p.deviation));
     EXPECT_GT(flatLargest, 0);
     EXPECT_DOUBLE_EQ(flatLargest, flat.maxDeviation);
-}
-
-TEST(BentSheet, ArcLengthInverse)
-{
-    for (const double f : {1e-3, 0.3, 1.5, 1e6})
-        for (const ld x : {ld(0), ld(1e-9), ld(0.001), ld(0.459), ld(2.0), ld(1023.0), ld(1e5)}) {
-            const ld arc = ParabolaArcLength(f, x);
-            const ld back = ParabolaXAtArcLength(f, arc);
-            EXPECT_LE(std::fabs(back - x), 8 * std::numeric_limits<ld>::epsilon() * x)
-                << "f " << f << ", x " << double(x);
-            EXPECT_EQ(ParabolaXAtArcLength(f, -arc), -back);
-        }
-    EXPECT_TRUE(std::isnan(ParabolaXAtArcLength(0, 1)));
-    EXPECT_TRUE(std::isnan(ParabolaXAtArcLength(0.3, std::numeric_limits<ld>::quiet_NaN())));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "LinkChainSheet.h"
 
-#include "WorkshopData.h"
+#include "Parabola.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ ld xAtArc(ld f, ld arc)
     ld lo = 0, hi = arc;
     for (int i = 0; i < 200; ++i) {
         const ld mid = (lo + hi) / 2;
-        (ParabolaArcLength(f, mid) < arc ? lo : hi) = mid;
+        (Parabola(f).arcLength(mid) < arc ? lo : hi) = mid;
     }
     return (lo + hi) / 2;
 }
@@ -122,7 +122,7 @@ LinkChainSheet SolveLinkChainSheet(double focalHeight, double sheetWidth,
     std::vector<ld> pins(beamX.begin(), beamX.end());
     pins.push_back(edge);
     for (size_t i = 0; i < pins.size(); ++i)
-        out.pinS.push_back(i + 1 == pins.size() ? half : ParabolaArcLength(f, pins[i]));
+        out.pinS.push_back(i + 1 == pins.size() ? half : Parabola(f).arcLength(pins[i]));
     auto y = [f](ld x) { return x * x / (4 * f); };
 
     // The stretches and their links, of equal length within a stretch.
