@@ -4,8 +4,8 @@
 // same constraints as the sheet model's (each pin's mark on the sheet lies
 // on the beam's point of the parabola, a level tangent at the centre, a free
 // edge). Newton on the optimality conditions, with the constraints' few
-// multipliers eliminated through their Schur complement. Nothing of it is
-// shared with the model.
+// multipliers eliminated through their Schur complement. It shares nothing
+// with the model but the parabola's arc length, which marks the pins.
 #pragma once
 
 #include <vector>
