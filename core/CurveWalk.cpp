@@ -17,21 +17,48 @@ void SampleRange(float a, CurvePoint* points, int first, int last, float step)
     }
 }
 
-bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidth)
+template <class PointAt> bool HalfWidthWalk::walk(PointAt pointAt, int count, float reflectorWidth)
 {
     const long double target = static_cast<long double>(reflectorWidth) * 0.5L;
+    if (index >= count - 1 || !(target > arcLength))
+        return index != count - 1;
+    auto [x, y] = pointAt(index);
     while (index < count - 1 && target > arcLength) {
-        const float dx =
-            static_cast<float>(static_cast<long double>(points[index + 1].x) - points[index].x);
-        const float dy =
-            static_cast<float>(static_cast<long double>(points[index + 1].y) - points[index].y);
-        const double squares = static_cast<double>(static_cast<long double>(dx) * dx +
-                                                   static_cast<long double>(dy) * dy);
-        arcLength += static_cast<long double>(std::sqrt(squares));
+        const auto [nextX, nextY] = pointAt(index + 1);
+        const long double dx = nextX - x;
+        const long double dy = nextY - y;
+        arcLength += std::sqrt(dx * dx + dy * dy);
         halfWidth += dx;
+        x = nextX;
+        y = nextY;
         ++index;
     }
     return index != count - 1;
+}
+
+namespace {
+struct ExtendedPoint {
+    long double x, y;
+};
+} // namespace
+
+bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidth)
+{
+    return walk(
+        [points](int i) {
+            return ExtendedPoint{points[i].x, points[i].y};
+        },
+        count, reflectorWidth);
+}
+
+bool HalfWidthWalk::RunSampled(float a, float step, int count, float reflectorWidth)
+{
+    return walk(
+        [a, step](int i) {
+            const long double t = static_cast<long double>(i) * step;
+            return ExtendedPoint{t, (t * a) * t};
+        },
+        count, reflectorWidth);
 }
 
 bool FindHalfWidth(const CurvePoint* points, int count, float reflectorWidth, float& halfWidth)

@@ -32,6 +32,16 @@ struct HalfWidthWalk {
     // of the count points is reached. Returns false when it stands on the
     // last point.
     bool Run(const CurvePoint* points, int count, float reflectorWidth);
+
+    // The same walk over the samples SampleRange(a, ..., step) stores, taken
+    // at their unrounded positions t = i*step, (t*a)*t. On sheets of hundreds
+    // of metres the float-rounded samples jitter by more than the curve
+    // bends between them and lengthen the polyline by millimetres; the
+    // unrounded ones keep the aperture within the millimetre it promises.
+    bool RunSampled(float a, float step, int count, float reflectorWidth);
+
+private:
+    template <class PointAt> bool walk(PointAt pointAt, int count, float reflectorWidth);
 };
 
 // Walks the polyline from index 0 until the arc length reaches half the

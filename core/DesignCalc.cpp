@@ -166,7 +166,7 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
         if (k == 1)
             search.coefficient = SampledCoefficient(focalHeight);
         SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
-        if (walk.Run(search.points.data(), count, reflectorWidth)) {
+        if (walk.RunSampled(search.coefficient, kSampleStep, count, reflectorWidth)) {
             search.found = true;
             search.halfWidth = static_cast<float>(walk.halfWidth);
             search.chunkCount = k;
@@ -279,8 +279,16 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     // chunk, so at most a chunk's rows stay unused, while an estimate from h
     // that falls short doubles the array and holds old and new at once.
     r.curveRows.reserve(size_t(count));
+    // One row per sample while the running sum of the rows' x steps is below
+    // h. Over a large sheet the steps, differences of rounded floats, drift
+    // from the samples' spacing, and the sum alone would end the table metres
+    // before or after the edge: no row lies past the sample at h (the one the
+    // half-width walk stood on), and the sum stops the table only from there.
+    const auto edgeSample = std::partition_point(curve.points.begin(), curve.points.begin() + count,
+                                                 [h](const CurvePoint& p) { return p.x < h; });
+    const int edge = int(edgeSample - curve.points.begin());
     long double walked = 0;
-    for (int i = 0; i < count && walked < h; ++i) {
+    for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
         const Slope slope = slopeAt(curve.coefficient, p.x);
         const TableRow row{p.x, p.y, slope.angle};

@@ -60,10 +60,9 @@ void expectIdentical(const DesignResult& got, const DesignResult& want, const st
 // on the last sample and not before.
 float arcLengthOf(float focalHeight, int count)
 {
-    std::vector<CurvePoint> points(static_cast<size_t>(count));
-    SampleRange(SampledCoefficient(focalHeight), points.data(), 0, count, kSampleStep);
     HalfWidthWalk walk;
-    walk.Run(points.data(), count, std::numeric_limits<float>::infinity());
+    walk.RunSampled(SampledCoefficient(focalHeight), kSampleStep, count,
+                    std::numeric_limits<float>::infinity());
     float arc = static_cast<float>(walk.arcLength);
     if (arc > walk.arcLength)
         arc = std::nextafter(arc, 0.0f);
@@ -135,13 +134,9 @@ TEST(DesignCalcAttemptByAttempt, ArcReachedOnTheOldLastPointEndsTheNextAttemptTh
     // One chunk falls short by the index alone; the second stops at once.
     EXPECT_EQ(r.chunkCount, 2);
     EXPECT_EQ(r.curveRows.size(), 1000u);
-    float h = 0;
-    std::vector<CurvePoint> points(2000);
-    SampleRange(SampledCoefficient(0.3f), points.data(), 0, 2000, kSampleStep);
-    EXPECT_TRUE(FindHalfWidth(points.data(), 2000, 2 * arc, h));
-    EXPECT_EQ(r.halfWidth, h);
     HalfWidthWalk walk;
-    walk.Run(points.data(), 2000, 2 * arc);
+    EXPECT_TRUE(walk.RunSampled(SampledCoefficient(0.3f), kSampleStep, 2000, 2 * arc));
+    EXPECT_EQ(r.halfWidth, static_cast<float>(walk.halfWidth));
     EXPECT_EQ(walk.index, 999);
 }
 
@@ -168,7 +163,7 @@ TEST(DesignCalcAttemptByAttempt, EveryAngleOfTheLargestDesignIsTheLongDoubleOne)
                              QString::number(7.0 * scale, 'f', 0), unit});
         ASSERT_EQ(r.status, DesignResult::Status::Done);
         EXPECT_EQ(r.chunkCount, kMaxChunks);
-        EXPECT_EQ(r.curveRows.size(), 1024000u);
+        EXPECT_EQ(r.curveRows.size(), 1023001u); // to the edge at 1023 m
         expectReferenceAngles(r, "largest design, unit " + std::to_string(unit));
     }
 }

@@ -1,6 +1,7 @@
 #include "DesignCalc.h"
 
 #include "NumText.h"
+#include "Parabola.h"
 
 #include <gtest/gtest.h>
 
@@ -331,3 +332,32 @@ TEST(DesignCalc, LargestDesignsWithinTheBoundsAreComputed)
 }
 
 } // namespace
+
+// The aperture lands in the millimetre the walk promises on sheets of every
+// size: h* <= h < h* + 1 mm with S(h*) = W/2 on the sampled parabola, give or
+// take half a float step of the stored half width; the curve table ends
+// there or on the sample before.
+TEST(DesignCalc, EveryApertureLandsWithinTheMillimetreAfterTheEdge)
+{
+    const struct {
+        double width;
+        const char* focal;
+    } designs[] = {
+        {1, "0,3"},    {2, "0,5"},    {10, "2"},      {16, "1"},         {40, "100"},
+        {64, "10"},    {128, "32"},   {200, "60"},    {256, "100"},      {300, "50"},
+        {500, "1000"}, {1000, "300"}, {1000, "1000"}, {2046, "1000000"}, {100, "0,5"},
+    };
+    for (const auto& d : designs) {
+        const DesignResult r = run(d.width, d.focal, "0", 1);
+        ASSERT_EQ(r.status, Status::Done) << d.width << " / " << d.focal;
+        const Parabola sampled(1.0L / (4.0L * r.coefficient));
+        const long double edge = sampled.xAtArcLength(static_cast<float>(d.width) / 2.0L);
+        const long double halfUlp =
+            (std::nextafter(r.halfWidth, INFINITY) - static_cast<long double>(r.halfWidth)) / 2;
+        EXPECT_GE(r.halfWidth, edge - halfUlp) << d.width << " / " << d.focal;
+        EXPECT_LT(r.halfWidth, edge + 0.001L) << d.width << " / " << d.focal;
+        ASSERT_FALSE(r.curveRows.empty());
+        EXPECT_LE(r.curveRows.back().x, r.halfWidth) << d.width << " / " << d.focal;
+        EXPECT_LT(r.halfWidth - r.curveRows.back().x, 0.0015f) << d.width << " / " << d.focal;
+    }
+}

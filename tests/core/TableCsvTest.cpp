@@ -101,14 +101,15 @@ TEST(TableCsv, TheLargestDesignExportsTheRecordedBytes)
 {
     const DesignResult r = CalculateDesign({2046.0, "1000000", "0", 1});
     ASSERT_EQ(r.status, DesignResult::Status::Done);
-    ASSERT_EQ(r.curveRows.size(), 1024000u);
-    // Recorded from the cell-by-cell export before it was made faster.
+    // The table ends at the edge, 1023 m.
+    ASSERT_EQ(r.curveRows.size(), 1023001u);
+    // Recorded with the cell-by-cell export below.
     const struct {
         int unit;
         qsizetype size;
         const char* sha256;
-    } cases[] = {{1, 19370011, "882cb1030369e8fa6d4b9af69e080c8795c92572be5597f1bb0419df0e506c92"},
-                 {0, 19561103, "082b6d11927cdb44e97eefb11299522d67bf5f0c54fa91579723bd3b43ac7b5a"}};
+    } cases[] = {{1, 19350031, "e6915df12f3745e6b5581437cd99736d4136156024f5f907b802da274bf3a3da"},
+                 {0, 19540124, "894e6a2667dd1fbca6a70fd34b125bb7649d5e9ab080f6de4c60f9adeaed0aca"}};
     for (const auto& c : cases) {
         const QByteArray bytes = TableCsv(r.curveRows, c.unit);
         EXPECT_EQ(bytes.size(), c.size) << c.unit;

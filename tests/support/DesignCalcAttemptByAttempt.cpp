@@ -9,9 +9,10 @@ CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight)
         const int count = k * kSamplesPerChunk;
         std::vector<CurvePoint> points(static_cast<size_t>(count));
         const float a = SampledCoefficient(focalHeight);
-        float h = 0;
         SampleRange(a, points.data(), 0, count, kSampleStep);
-        if (FindHalfWidth(points.data(), count, reflectorWidth, h)) {
+        HalfWidthWalk walk;
+        if (walk.RunSampled(a, kSampleStep, count, reflectorWidth)) {
+            const float h = static_cast<float>(walk.halfWidth);
             search.found = true;
             search.points = std::move(points);
             search.coefficient = a;
