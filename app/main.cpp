@@ -2,8 +2,10 @@
 #include "Cli.h"
 #include "MainWindow.h"
 #include "ProgramIcon.h"
+#include "SystemPath.h"
 
 #include <QApplication>
+#include <QHashSeed>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTextStream>
@@ -66,12 +68,16 @@ int runWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The PDF writer lays out its objects in hash order: a fixed seed makes
+    // the same export give the same bytes in every run. Our hashes hold
+    // nothing an attacker could choose to collide in bulk.
+    QHashSeed::setDeterministicGlobalSeed();
     // A file size limit (ulimit -f) is a failed write like a full disk: the
     // save says so and keeps the old file, instead of the process dying.
     std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 0; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << PathFromSystem(argv[i]);
     switch (LaunchKindOf(args)) {
     case LaunchKind::Window:
         break;

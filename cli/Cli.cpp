@@ -13,6 +13,7 @@
 #include "RibOutline.h"
 #include "RibSvg.h"
 #include "ShownText.h"
+#include "SystemPath.h"
 #include "TableCsv.h"
 #include "TemplatePdf.h"
 #include "WorkshopData.h"
@@ -524,7 +525,7 @@ std::optional<QString> readPlotSize(const QCommandLineParser& parser, const Comm
 QString fileIdentity(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+    if (::stat(PathToSystem(path).constData(), &st) == 0)
         return QStringLiteral("file %1:%2").arg(st.st_dev).arg(st.st_ino);
     const QFileInfo info(path);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "FileErrorText.h"
+#include "SystemPath.h"
 
 #include <QFile>
 
@@ -240,7 +241,7 @@ bool WriteStreamAtomically(const QString& path,
     if (path.isEmpty())
         return Fail(error, QStringLiteral("no file name"));
     Target target;
-    if (!FindTarget(QFile::encodeName(path), &target, error))
+    if (!FindTarget(PathToSystem(path), &target, error))
         return false;
 
     const qsizetype slash = target.path.lastIndexOf('/');

@@ -1,6 +1,7 @@
 #include "SmallFile.h"
 
 #include "FileErrorText.h"
+#include "SystemPath.h"
 
 #include <QFile>
 
@@ -47,7 +48,7 @@ private:
 
 SmallFileRead ReadSmallFile(const QString& path, QByteArray* bytes, QString* error, qint64 maxBytes)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = PathToSystem(path);
     // Looked at before opening: opening a device can have effects of its own.
     struct stat st {};
     if (::stat(name.constData(), &st) != 0) {

@@ -12,6 +12,7 @@
 #include "PlotImageWidget.h"
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
+#include "UserSettings.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -70,6 +72,9 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     setFont(ClassicFont());
     buildLayout();
     buildMenu();
+    // Said once: the window goes on with the defaults and writes nothing there.
+    if (const QString problem = UserSettingsProblem(); !problem.isEmpty())
+        statusBar()->showMessage(problem);
 
     state_.firstShow = true;
     state_.plotDraw = new CDraw(plotWidget->image());

@@ -9,7 +9,13 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +107,111 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
     }
     EXPECT_TRUE(ReadBytes(plot).startsWith("\xff\xd8\xff"));
     EXPECT_EQ(PdfPageCount(dir.filePath("template.pdf")), 7);
+}
+
+// Two runs of one export give the same bytes: the PDF writer's objects in a
+// fixed order and, with SOURCE_DATE_EPOCH set, its date from there.
+TEST(BinaryTest, TwoExportsOfOneDesignGiveTheSameBytes)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    QByteArray first[3];
+    // Four runs: the unordered writer alternated between two orders.
+    for (int run = 0; run < 4; ++run) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VARDELO_BINARY),
+                      {"export", design, "--template-pdf", dir.filePath("t.pdf"),
+                       "--build-sheet-pdf", dir.filePath("b.pdf"), "--rib-svg",
+                       dir.filePath("r.svg")});
+        ASSERT_TRUE(process.waitForFinished(-1));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const QByteArray files[3] = {ReadBytes(dir.filePath("t.pdf")),
+                                     ReadBytes(dir.filePath("b.pdf")),
+                                     ReadBytes(dir.filePath("r.svg"))};
+        for (int i = 0; i < 3; ++i) {
+            if (run == 0)
+                first[i] = files[i];
+            else
+                EXPECT_EQ(files[i], first[i]) << "file " << i;
+        }
+    }
+    EXPECT_TRUE(first[0].contains("/CreationDate (D:20231114221320Z)"));
+    EXPECT_TRUE(first[1].contains("/CreationDate (D:20231114221320Z)"));
+}
+
+// Runs the program with arguments as raw bytes (QProcess would encode them
+// as UTF-8 and lose what is not); the exit status, or -1, and stderr.
+std::pair<int, std::string> RunWithBytes(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv{const_cast<char*>(VARDELO_BINARY)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {-1, "no pipe"};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::execv(VARDELO_BINARY, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+// A name that is not UTF-8 is the very bytes the system gave: read, written
+// and shown escaped, never replaced by U+FFFD (which would name another file).
+TEST(BinaryTest, FileNamesThatAreNotUtf8KeepTheirBytes)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    const std::string design = folder + "caf\xe9.ini"; // Latin-1
+    const std::string csv = folder + "\xff.csv";
+    const std::string replaced = folder + "\xef\xbf\xbd.csv"; // U+FFFD in UTF-8
+    {
+        const int fd = ::open(design.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, kStartDesignFile.constData(), size_t(kStartDesignFile.size())),
+                  kStartDesignFile.size());
+        ::close(fd);
+        const int other = ::open(replaced.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::write(other, "unrelated", 9), 9);
+        ::close(other);
+    }
+    const auto [status, err] = RunWithBytes({"export", design, "--beams-csv", csv});
+    EXPECT_EQ(status, 0) << err;
+    struct stat st {};
+    EXPECT_EQ(::stat(csv.c_str(), &st), 0) << "the CSV under its own name";
+    EXPECT_GT(st.st_size, 0);
+    char kept[16] = {};
+    const int other = ::open(replaced.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::read(other, kept, sizeof kept), 9);
+    ::close(other);
+    EXPECT_STREQ(kept, "unrelated");
+
+    // Shown escaped in a message, the bytes never raw on the terminal.
+    const auto [missingStatus, missingErr] = RunWithBytes({"report", folder + "n\xe4me.ini"});
+    EXPECT_EQ(missingStatus, 1);
+    EXPECT_NE(missingErr.find("n\\xe4me.ini: no such design file"), std::string::npos)
+        << missingErr;
+    EXPECT_EQ(missingErr.find('\xe4'), std::string::npos) << missingErr;
 }
 
 } // namespace

@@ -3,16 +3,23 @@
 #include "Cdraw.h"
 #include "HelpDialog.h"
 #include "PlotImageWidget.h"
+#include "UserSettings.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -364,6 +371,29 @@ TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)
     });
     window->aboutAction->trigger();
     EXPECT_TRUE(checked);
+}
+
+} // namespace
+
+namespace {
+
+// A settings path that is a FIFO would block start-up for ever: the window
+// starts with the defaults and says once, in the status bar, why.
+TEST(MainWindowSettings, ASettingsFileThatIsNoRegularFileIsIgnoredWithAMessage)
+{
+    const QString file = UserSettingsFile();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    {
+        MainWindow window(std::make_unique<ScriptedPrompts>());
+        EXPECT_EQ(window.statusBar()->currentMessage(),
+                  QStringLiteral("The settings file %1 was ignored: it is not a regular file.")
+                      .arg(QDir::toNativeSeparators(file)));
+    }
+    QFile::remove(file);
+    MainWindow window(std::make_unique<ScriptedPrompts>());
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
 }
 
 } // namespace
