@@ -1,6 +1,7 @@
 #include "QtPrompts.h"
 
 #include "FileNames.h"
+#include "ShownText.h"
 #include "TemplateOptionsDialog.h"
 
 #include <QFileDialog>
@@ -75,15 +76,19 @@ std::optional<QString> QtPrompts::saveFile(const FileDialogRequest& request)
 
 bool QtPrompts::askYesNo(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No,
-                    parent_);
+    QMessageBox box(QMessageBox::NoIcon, caption, EscapeControls(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtPrompts::showMessage(const QString& text, const QString& caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parent_);
+    // Messages name files and quote values: plain text, control characters
+    // escaped, so that a name can neither format nor garble the message.
+    QMessageBox box(QMessageBox::NoIcon, caption, EscapeControls(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -181,6 +181,17 @@ TEST_F(QtPromptsTest, MessageHasOneOkButtonAndNoIcon)
     EXPECT_EQ(title, "File Error");
     EXPECT_EQ(icon, QMessageBox::NoIcon);
     EXPECT_EQ(buttons, QMessageBox::Ok);
+
+    // A name with control characters or markup is shown as it is, escaped.
+    Qt::TextFormat format = Qt::RichText;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        text = box->text();
+        format = box->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    prompts.showMessage("The file <b>\x1b]0;x\x07.ini could not be written", "File Error");
+    EXPECT_EQ(text, "The file <b>\\x1b]0;x\\x07.ini could not be written");
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(QtPromptsTest, PrintDialogsOfferNoPageRangeAndReportCancel)
