@@ -1,0 +1,363 @@
+#include "SheetAnalysis.h"
+
+#include "DesignValues.h"
+#include "NumText.h"
+#include "Parabola.h"
+#include "WorkshopData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The advisor's grid: every millimetre, or on half widths beyond a metre a
+// thousand spacings, so that a large trough costs no more than a metre-sized one.
+constexpr double kAdvisorStep = 0.001;
+constexpr double kAdvisorSpacings = 1000.0;
+
+WorkshopTextRow row(const char* key, const char* label, const QString& value,
+                    const QString& unit = QString())
+{
+    return {QString::fromLatin1(key), QString::fromUtf8(label), value, unit};
+}
+
+// A small length to the micrometre: three decimals of millimetres, six of metres.
+QString fineLengthText(double metres, int unitIndex)
+{
+    return unitIndex == 1 ? FormatFixed(metres, 6) : FormatFixed(metres * 1000.0L, 3);
+}
+
+QString percentText(double share, int decimals)
+{
+    return FormatFixed(share * 100.0L, decimals);
+}
+
+// A tube diameter that catches a share, or "none" when no tube does.
+QString catchingText(double metres, int unitIndex)
+{
+    return std::isfinite(metres) ? WorkshopLengthText(metres, unitIndex) : QStringLiteral("none");
+}
+
+OpticsAnalysis stopped(OpticsAnalysis analysis, OpticsAnalysis::Status status,
+                       const QString& message)
+{
+    analysis.status = status;
+    analysis.message = message;
+    return analysis;
+}
+
+} // namespace
+
+BentSheetInput BentSheetInputOf(const DesignResult& result)
+{
+    BentSheetInput input;
+    input.focalHeight = result.focalHeight;
+    input.sheetWidth = result.sheetWidth;
+    if (result.hasBeams) {
+        input.beamX.reserve(result.beamRows.size());
+        for (const TableRow& row : result.beamRows)
+            input.beamX.push_back(row.x);
+    }
+    return input;
+}
+
+SheetAnalysis AnalyseBentSheet(const DesignResult& result, const BentSheetControl* control)
+{
+    SheetAnalysis analysis;
+    analysis.sheet = SolveBentSheet(BentSheetInputOf(result), control);
+    return analysis;
+}
+
+OpticsRequest OpticsRequestOf(const DesignFileRead& read)
+{
+    OpticsRequest request;
+    if (read.tubeDiameter)
+        request.tubeDiameter =
+            static_cast<double>(ToMetres(*read.tubeDiameter, read.data.unitIndex));
+    request.opticalErrorMrad = read.opticalErrorMrad;
+    return request;
+}
+
+BentSheetSolver BentSheetSolverFor(const DesignResult& result, std::atomic<bool>* cancel)
+{
+    const double focalHeight = result.focalHeight;
+    const double sheetWidth = result.sheetWidth;
+    return
+        [focalHeight, sheetWidth, cancel](const std::vector<double>& beamX, SheetProfile* profile) {
+            BentSheetInput input;
+            input.focalHeight = focalHeight;
+            input.sheetWidth = sheetWidth;
+            input.beamX = beamX;
+            BentSheetControl control;
+            control.cancel = cancel;
+            BentSheetResult sheet = SolveBentSheet(input, cancel ? &control : nullptr);
+            if (sheet.status != BentSheetResult::Status::Solved)
+                return false;
+            *profile = std::move(sheet.profile);
+            return true;
+        };
+}
+
+OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& result,
+                             const SheetAnalysis* sheet, const OpticsRequest& request,
+                             const RayTraceControl* control)
+{
+    using Status = OpticsAnalysis::Status;
+    OpticsAnalysis analysis;
+    analysis.opticalErrorMrad = request.opticalErrorMrad;
+    analysis.sun = request.sun;
+    analysis.target = request.target;
+    if (result.status != DesignResult::Status::Done)
+        return stopped(analysis, Status::Refused,
+                       QStringLiteral("The design must be calculated first."));
+    if (!std::isfinite(request.target) || !(request.target > 0) || !(request.target < 1))
+        return stopped(analysis, Status::Refused,
+                       QStringLiteral("The target share must lie between 0 and 100 %."));
+    if (request.rays < 0)
+        return stopped(analysis, Status::Refused,
+                       QStringLiteral("The number of rays must be above zero."));
+
+    // The smallest receiver diameter as the Build tab shows it; the rib and
+    // the sheet thickness do not enter it.
+    WorkshopData workshop;
+    QString problem;
+    if (!ComputeWorkshopData(
+            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad),
+            &workshop, &problem))
+        return stopped(analysis, Status::Refused, problem);
+    analysis.smallestDiameter = workshop.receiverDiameter;
+    analysis.tubeIsDefault = !request.tubeDiameter.has_value();
+    analysis.tubeDiameter =
+        request.tubeDiameter ? *request.tubeDiameter : DefaultTubeDiameter(workshop);
+
+    const double f = result.focalHeight;
+    analysis.edgeX = static_cast<double>(
+        Parabola(f).xAtArcLength(static_cast<long double>(result.sheetWidth) / 2));
+
+    RayTraceOptions options;
+    options.tubeDiameter = analysis.tubeDiameter;
+    options.sun = request.sun;
+    options.opticalErrorMrad = request.opticalErrorMrad;
+    options.fixedRays = request.rays;
+    options.threads = request.threads;
+    options.curvePoints = request.curvePoints;
+
+    const bool ideal = request.surfaces != OpticsSurfaces::Bent;
+    const bool bent = request.surfaces != OpticsSurfaces::Ideal;
+    const bool advise = bent && request.advise;
+    // Shares of the progress: the advisor traces far more than the two surfaces.
+    const double idealShare = ideal ? 1.0 : 0.0;
+    const double bentShare = bent ? 1.0 : 0.0;
+    const double adviseShare = advise ? 8.0 : 0.0;
+    const double total = idealShare + bentShare + adviseShare;
+    double done = 0.0;
+    std::atomic<bool>* cancel = control ? control->cancel : nullptr;
+    auto stage = [&](double share) {
+        RayTraceControl stageControl;
+        stageControl.cancel = cancel;
+        if (control && control->progress) {
+            const double start = done / total, width = share / total;
+            stageControl.progress = [start, width, control](double value) {
+                control->progress(std::clamp(start + width * value, 0.0, 1.0));
+            };
+        }
+        done += share;
+        return stageControl;
+    };
+    const auto cancelled = [&] { return cancel && cancel->load(); };
+
+    if (ideal) {
+        const RayTraceControl stageControl = stage(idealShare);
+        analysis.ideal = TraceIdealTrough(f, analysis.edgeX, options, &stageControl);
+        if (analysis.ideal.status == RayTraceResult::Status::Refused)
+            return stopped(analysis, Status::Refused, analysis.ideal.message);
+        if (analysis.ideal.status == RayTraceResult::Status::Cancelled)
+            return stopped(analysis, Status::Cancelled,
+                           QStringLiteral("The ray trace was cancelled."));
+        analysis.idealTraced = true;
+    }
+
+    if (bent) {
+        SheetAnalysis solved;
+        if (!sheet) {
+            BentSheetControl sheetControl;
+            sheetControl.cancel = cancel;
+            solved = AnalyseBentSheet(result, &sheetControl);
+            sheet = &solved;
+        }
+        if (sheet->sheet.status == BentSheetResult::Status::Cancelled || cancelled())
+            return stopped(analysis, Status::Cancelled,
+                           QStringLiteral("The ray trace was cancelled."));
+        const RayTraceControl stageControl = stage(bentShare);
+        if (!sheet->solved()) {
+            analysis.bentMessage = sheet->sheet.message;
+        } else {
+            analysis.bent = TraceSheetProfile(f, sheet->sheet.profile, options, &stageControl);
+            if (analysis.bent.status == RayTraceResult::Status::Refused)
+                return stopped(analysis, Status::Refused, analysis.bent.message);
+            if (analysis.bent.status == RayTraceResult::Status::Cancelled)
+                return stopped(analysis, Status::Cancelled,
+                               QStringLiteral("The ray trace was cancelled."));
+            analysis.bentTraced = true;
+        }
+    }
+
+    if (advise) {
+        const RayTraceControl stageControl = stage(adviseShare);
+        analysis.advised = true;
+        SpacingAdvice& advice = analysis.advice;
+        if (analysis.idealTraced &&
+            analysis.ideal.intercept + analysis.ideal.interceptHalfWidth < request.target) {
+            // The bent sheet does no better than the parabola: no spacing can.
+            advice.status = SpacingAdvice::Status::NotFound;
+            advice.message =
+                QStringLiteral("Even the ideal parabola puts only %1 % on this tube: no beam "
+                               "spacing reaches %2 %.")
+                    .arg(FormatFixed(analysis.ideal.intercept * 100.0, 1),
+                         FormatFixed(request.target * 100.0, 1));
+        } else {
+            SpacingAdvisorInput in;
+            in.design = input;
+            in.trace = options;
+            in.target = request.target;
+            in.step = std::max(kAdvisorStep,
+                               std::ceil(result.halfWidth / kAdvisorSpacings / kAdvisorStep) *
+                                   kAdvisorStep);
+            in.smallestSpacing = in.step;
+            advice = AdviseBeamSpacing(in, BentSheetSolverFor(result, cancel), &stageControl);
+            if (advice.status == SpacingAdvice::Status::Cancelled)
+                return stopped(analysis, Status::Cancelled,
+                               QStringLiteral("The ray trace was cancelled."));
+        }
+    }
+    if (control && control->progress)
+        control->progress(1.0);
+    analysis.status = Status::Done;
+    return analysis;
+}
+
+std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, int unitIndex)
+{
+    const BentSheetResult& r = sheet.sheet;
+    if (!sheet.solved())
+        return {row("bentSheet", "Bent sheet", r.message)};
+    const QString unit = WorkshopUnitName(unitIndex);
+    return {
+        row("maxDeviation", "Largest distance from parabola",
+            fineLengthText(r.maxDeviation, unitIndex), unit),
+        row("maxDeviationX", "  at x", WorkshopLengthText(r.maxDeviationX, unitIndex), unit),
+        row("maxSlopeError", "Largest slope error", FormatFixed(r.maxSlopeErrorMrad, 2),
+            QStringLiteral("mrad")),
+        row("maxSlopeErrorX", "  at x", WorkshopLengthText(r.maxSlopeErrorX, unitIndex), unit),
+        row("rmsSlopeError", "Slope error, root mean square", FormatFixed(r.rmsSlopeErrorMrad, 2),
+            QStringLiteral("mrad")),
+    };
+}
+
+QString ShortLengthText(double metres, int unitIndex)
+{
+    QString text = unitIndex == 1 ? FormatFixed(metres, 4) : FormatFixed(metres * 1000.0L, 1);
+    if (text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
+    return text + QLatin1Char(' ') + WorkshopUnitName(unitIndex);
+}
+
+QString SunShapeText(const SunShape& sun)
+{
+    switch (sun.kind) {
+    case SunShapeKind::Disc:
+        return QStringLiteral("disc, %1 mrad").arg(FormatFixed(kSunHalfAngleMrad, 2));
+    case SunShapeKind::Buie:
+        return QStringLiteral("Buie (circumsolar ratio %1)")
+            .arg(FormatFixed(sun.circumsolarRatio, 3));
+    case SunShapeKind::Point:
+        return QStringLiteral("point");
+    }
+    return QString();
+}
+
+QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, int unitIndex)
+{
+    if (!a.bentTraced && a.bentMessage.isEmpty() && !a.advised)
+        return QString();
+    const QString tube = ShortLengthText(a.tubeDiameter, unitIndex);
+    QString text;
+    if (a.bentTraced)
+        text = QStringLiteral("Beams every %1: %2 % on a %3 tube.")
+                   .arg(ShortLengthText(designSpacing, unitIndex), percentText(a.bent.intercept, 1),
+                        tube);
+    else
+        text = a.bentMessage;
+    if (!a.advised)
+        return text;
+    const SpacingAdvice& advice = a.advice;
+    QString target = FormatFixed(a.target * 100.0L, 1);
+    if (target.endsWith(QStringLiteral(",0")))
+        target.chop(2);
+    if (advice.status == SpacingAdvice::Status::Found) {
+        // The share need not fall steadily with the spacing, so the advice
+        // names the widest spacing that keeps the target, not a range.
+        text += QStringLiteral(" The widest spacing that keeps %1 %: %2, %3 beams a half.")
+                    .arg(target, ShortLengthText(advice.spacing, unitIndex))
+                    .arg(advice.beamCount);
+        const EdgeBeamAdvice& edge = advice.edgeBeam;
+        if (edge.helps)
+            text += QStringLiteral(" Or beams every %1 with one more at x = %2 near the edge: "
+                                   "%3 % with %4 beams a half.")
+                        .arg(ShortLengthText(edge.spacing, unitIndex),
+                             ShortLengthText(edge.beamX, unitIndex),
+                             percentText(edge.trace.intercept, 1))
+                        .arg(edge.beamCount);
+    } else {
+        text += QLatin1Char(' ') + advice.message;
+    }
+    return text.trimmed();
+}
+
+std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double designSpacing,
+                                               int unitIndex)
+{
+    const QString unit = WorkshopUnitName(unitIndex);
+    std::vector<WorkshopTextRow> rows{
+        row(a.tubeIsDefault ? "tubeDiameterDefault" : "tubeDiameter",
+            a.tubeIsDefault ? "Tube diameter (default)" : "Tube diameter",
+            WorkshopLengthText(a.tubeDiameter, unitIndex), unit),
+        row("sunShape", "Sun", SunShapeText(a.sun)),
+    };
+    const auto surface = [&](const char* key, const char* catchKey, const char* label,
+                             const char* catchLabel, const RayTraceResult& r) {
+        rows.push_back(row(key, label,
+                           QStringLiteral("%1 ± %2").arg(percentText(r.intercept, 2),
+                                                         percentText(r.interceptHalfWidth, 2)),
+                           QStringLiteral("% (%1 rays)").arg(r.rays)));
+        rows.push_back(row(catchKey, catchLabel,
+                           QStringLiteral("%1 / %2 / %3")
+                               .arg(catchingText(r.diameter90, unitIndex),
+                                    catchingText(r.diameter95, unitIndex),
+                                    catchingText(r.diameter99, unitIndex)),
+                           unit));
+    };
+    if (a.idealTraced)
+        surface("interceptIdeal", "tubeForIdeal", "Intercept, ideal parabola",
+                "Tube for 90/95/99 %, parabola", a.ideal);
+    if (a.bentTraced)
+        surface("interceptBent", "tubeForBent", "Intercept, bent sheet",
+                "Tube for 90/95/99 %, bent sheet", a.bent);
+    else if (!a.bentMessage.isEmpty())
+        rows.push_back(row("interceptBent", "Intercept, bent sheet", a.bentMessage));
+    const RayTraceResult& any = a.idealTraced ? a.ideal : a.bent;
+    if (a.idealTraced || a.bentTraced) {
+        rows.push_back(
+            row("concentration", "Geometric concentration", FormatFixed(any.concentration, 1)));
+        rows.push_back(row("shadow", "Shadow of the tube", percentText(any.shadowShare, 2),
+                           QStringLiteral("%")));
+    }
+    const QString advice = SpacingAdviceText(a, designSpacing, unitIndex);
+    if (!advice.isEmpty())
+        rows.push_back(row("spacingAdvice", "Beam spacing", advice));
+    return rows;
+}
