@@ -212,22 +212,23 @@ TEST(BinaryTest, FileNamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_NE(missingErr.find("n\\xe4me.ini: no such design file"), std::string::npos)
         << missingErr;
     EXPECT_EQ(missingErr.find('\xe4'), std::string::npos) << missingErr;
+}
 
-    // The ray trace runs on every core, yet separate runs of the program give
-    // the same bytes.
-    TEST(BinaryTest, OpticsGiveTheSameNumbersOnEveryRun)
-    {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString design = dir.filePath("start.ini");
-        WriteBytes(design, kStartDesignFile);
-        const ProcessRun first = RunWithoutDisplay({"optics", design, "--json"});
-        ASSERT_TRUE(first.finished);
-        EXPECT_EQ(first.status, 0) << first.err.toStdString();
-        EXPECT_TRUE(first.out.contains("\"adviceText\": \"Beams every 91,8 mm: "))
-            << first.out.toStdString();
-        const ProcessRun second = RunWithoutDisplay({"optics", design, "--json"});
-        EXPECT_EQ(second.out, first.out);
-    }
+// The ray trace runs on every core, yet separate runs of the program give
+// the same bytes.
+TEST(BinaryTest, OpticsGiveTheSameNumbersOnEveryRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    const ProcessRun first = RunWithoutDisplay({"optics", design, "--json"});
+    ASSERT_TRUE(first.finished);
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("\"adviceText\": \"Beams every 91,8 mm: "))
+        << first.out.toStdString();
+    const ProcessRun second = RunWithoutDisplay({"optics", design, "--json"});
+    EXPECT_EQ(second.out, first.out);
+}
 
 } // namespace
