@@ -89,6 +89,15 @@ bool writeBuildInputs(ProfileDocument& document, const DesignFileData& data, QSt
                              orDefault(data.opticalErrorText, DefaultOpticalErrorText()), reason);
 }
 
+// The tube diameter: written when chosen, and kept up to date (emptied, the
+// default again) when the file holds it; otherwise the file is left as it is.
+bool writeTubeDiameter(ProfileDocument& document, const DesignFileData& data, QString* reason)
+{
+    if (data.tubeDiameterText.isEmpty() && !document.Value(kBuild, "TubeDiameter"))
+        return true;
+    return document.SetValue(kBuild, "TubeDiameter", toFileText(data.tubeDiameterText), reason);
+}
+
 } // namespace
 
 QString DefaultSheetThicknessText(int unitIndex)
@@ -159,6 +168,8 @@ DesignFileRead ReadDesignFile(const QString& path)
     read.data.ribDepthText =
         buildText(document, "RibDepth", DefaultRibDepthText(read.data.unitIndex));
     read.data.opticalErrorText = buildText(document, "OpticalError", DefaultOpticalErrorText());
+    read.data.tubeDiameterText = buildText(document, "TubeDiameter", QString());
+    double tubeDiameter = 0.0;
     const struct {
         const char* name;
         const QString* text;
@@ -167,6 +178,7 @@ DesignFileRead ReadDesignFile(const QString& path)
         {"sheet thickness", &read.data.sheetThicknessText, &read.sheetThickness},
         {"rib depth", &read.data.ribDepthText, &read.ribDepth},
         {"optical error", &read.data.opticalErrorText, &read.opticalErrorMrad},
+        {"tube diameter", &read.data.tubeDiameterText, &tubeDiameter},
     };
     for (const auto& length : lengths) {
         const std::optional<double> number = ParseNumber(*length.text);
@@ -184,6 +196,9 @@ DesignFileRead ReadDesignFile(const QString& path)
         *length.value = *number;
     }
     for (const auto& input : buildInputs) {
+        // An empty tube diameter is the design's own default.
+        if (input.value == &tubeDiameter && input.text->isEmpty())
+            continue;
         const std::optional<double> number = ParseNumber(*input.text);
         if (!number)
             return failed(Status::ConversionError, QStringLiteral("%1: the %2 %3")
@@ -194,6 +209,8 @@ DesignFileRead ReadDesignFile(const QString& path)
                                                  .arg(path, QString::fromLatin1(input.name),
                                                       ShortenedText(*input.text)));
         *input.value = *number;
+        if (input.value == &tubeDiameter)
+            read.tubeDiameter = *number;
     }
     read.status = Status::Read;
     return read;
@@ -219,7 +236,8 @@ bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* e
         document.SetValue(kMaterial, "Sampling", toFileText(data.samplingText), &reason) &&
         document.SetValue(kParabolar, "FocalPointHeight", toFileText(data.focalPointHeightText),
                           &reason) &&
-        writeBuildInputs(document, data, &reason) && SaveProfileDocument(path, document, &reason);
+        writeBuildInputs(document, data, &reason) && writeTubeDiameter(document, data, &reason) &&
+        SaveProfileDocument(path, document, &reason);
     if (!saved && error)
         *error = QStringLiteral("The design could not be saved to %1: %2").arg(path, reason);
     return saved;

@@ -21,6 +21,10 @@ struct DesignFileData {
     QString sheetThicknessText;
     QString ribDepthText;
     QString opticalErrorText;
+    // The receiver tube's diameter in the unit. Empty: none chosen, so the
+    // smallest receiver diameter rounded up to a whole millimetre is traced
+    // (DefaultTubeDiameter in core/RayTrace.h).
+    QString tubeDiameterText;
 };
 
 // The defaults of the workshop inputs: no thickness, a rib 50 mm deep below
@@ -50,6 +54,8 @@ struct DesignFileRead {
     double sheetThickness = 0.0;
     double ribDepth = 0.0;
     double opticalErrorMrad = 0.0;
+    // The tube diameter in the file's unit, when the file chooses one.
+    std::optional<double> tubeDiameter;
 };
 
 // Reads the file at path once and checks all of it: a "Type" other than 0 or
@@ -61,7 +67,10 @@ DesignFileRead ReadDesignFile(const QString& path);
 // three texts) into the file at path in one replacement, keeping every other
 // line of an existing file. The [Build] keys are written only when an input
 // differs from its default or the file has them already, so that a design
-// without workshop inputs keeps its ten lines. Returns false, with a one-line message naming the
+// without workshop inputs keeps its ten lines. TubeDiameter, whose default
+// depends on the design, is written only when a diameter is chosen, or
+// (empty, meaning the default again) when the file has the key already.
+// Returns false, with a one-line message naming the
 // file in *error when given, if the file was not changed.
 bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* error = nullptr);
 

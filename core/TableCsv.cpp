@@ -59,6 +59,48 @@ template <typename Put> void FormatRows(const std::vector<TableRow>& rows, int u
     put(begin, qsizetype(p - begin));
 }
 
+// The bent sheet's lines, handed to put as FormatRows does.
+template <typename Put>
+void FormatSheet(const BentSheetResult& sheet, double focalHeight, int unitIndex, Put put)
+{
+    static constexpr char kHeader[] = "X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n";
+    constexpr qsizetype kLineBytes = 5 * kCellBytes + 6;
+    constexpr qsizetype kBufferBytes = qsizetype(1) << 18;
+    const bool metres = unitIndex == 1;
+    const long double scale = metres ? 1.0L : 1000.0L;
+    const int decimals = metres ? 6 : 3;
+    const long double quarterOverF = 0.25L / static_cast<long double>(focalHeight);
+    const bool solved = sheet.status == BentSheetResult::Status::Solved &&
+                        sheet.deviation.size() == sheet.profile.half.size() &&
+                        sheet.slopeError.size() == sheet.profile.half.size();
+
+    std::vector<char> buffer(static_cast<size_t>(kBufferBytes));
+    char* const begin = buffer.data();
+    char* const flushAt = begin + kBufferBytes - kLineBytes;
+    char* p = std::copy_n(kHeader, sizeof kHeader - 1, begin);
+    const size_t count = solved ? sheet.profile.half.size() : 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (p > flushAt) {
+            if (!put(begin, qsizetype(p - begin)))
+                return;
+            p = begin;
+        }
+        const ProfilePoint& point = sheet.profile.half[i];
+        p = cell(p, static_cast<double>(point.x * scale), decimals);
+        *p++ = ';';
+        p = cell(p, static_cast<double>(point.y * scale), decimals);
+        *p++ = ';';
+        p = cell(p, static_cast<double>(point.x * point.x * quarterOverF * scale), decimals);
+        *p++ = ';';
+        p = cell(p, static_cast<double>(sheet.deviation[i] * scale), decimals + 1);
+        *p++ = ';';
+        p = cell(p, sheet.slopeError[i] * 1000.0, 4);
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    put(begin, qsizetype(p - begin));
+}
+
 } // namespace
 
 QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex)
@@ -78,4 +120,29 @@ bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int u
 {
     return WriteStreamAtomically(
         path, [&](const AtomicWrite& write) { FormatRows(rows, unitIndex, write); }, error);
+}
+
+QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, int unitIndex)
+{
+    QByteArray bytes;
+    bytes.reserve(45 + qsizetype(sheet.profile.half.size()) * 48);
+    FormatSheet(sheet, focalHeight, unitIndex, [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    });
+    return bytes;
+}
+
+bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double focalHeight,
+                       int unitIndex, QString* error)
+{
+    if (sheet.status != BentSheetResult::Status::Solved) {
+        if (error)
+            *error = sheet.message.isEmpty() ? QStringLiteral("The bent sheet is not solved.")
+                                             : sheet.message;
+        return false;
+    }
+    return WriteStreamAtomically(
+        path, [&](const AtomicWrite& write) { FormatSheet(sheet, focalHeight, unitIndex, write); },
+        error);
 }

@@ -1,6 +1,7 @@
 // The bytes of a result table exported as semicolon-separated text.
 #pragma once
 
+#include "BentSheet.h"
 #include "CurveTypes.h"
 
 #include <QByteArray>
@@ -21,3 +22,21 @@ QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex);
 // file was not written.
 bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int unitIndex,
                    QString* error = nullptr);
+
+// The bent sheet's points as semicolon-separated text, the curve table's way:
+// the header "X;Y;Parabola Y;Deviation;Slope Error (mrad)", then one line
+// per profile point from the centre line to the sheet's edge, every line
+// ending in CR LF, decimal comma, always ASCII. x and y are the sheet's
+// point, "Parabola Y" is x^2 / (4 focalHeight) at that x, the deviation is
+// the distance from the parabola along its normal (positive towards the
+// focus); these in the display unit (unitIndex 1 metres, anything else
+// millimetres) with the decimals a micrometre needs (6 for metres, 3 for
+// millimetres; the deviation one more), since the sheet departs from the
+// parabola by hundredths of a millimetre. The slope error is in milliradians
+// with 4 decimals. A sheet that is not solved gives the header alone.
+QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, int unitIndex);
+
+// The same bytes written as WriteTableCsv writes: streamed, whole or not at
+// all. A sheet that is not solved is refused with its status message.
+bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double focalHeight,
+                       int unitIndex, QString* error = nullptr);

@@ -14,9 +14,15 @@ namespace {
 
 DesignFileData startDesign()
 {
-    return {
-        0,  0, QStringLiteral("1000,00"), QStringLiteral("100,00"), QStringLiteral("300,00"), {},
-        {}, {}};
+    return {0,
+            0,
+            QStringLiteral("1000,00"),
+            QStringLiteral("100,00"),
+            QStringLiteral("300,00"),
+            {},
+            {},
+            {},
+            {}};
 }
 
 TEST(DesignFile, WritesTheStartDesignAsTenLines)
@@ -43,7 +49,7 @@ TEST(DesignFile, RoundTripsInBothUnits)
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(c.unit));
-        const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}};
+        const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}, {}};
         ASSERT_TRUE(WriteDesignFile(path, data));
         const DesignFileRead read = ReadDesignFile(path);
         ASSERT_EQ(read.status, DesignFileRead::Status::Read) << c.unit;
@@ -222,7 +228,7 @@ TEST(DesignFile, WorkshopInputsUnderBuild)
 
     // Round trip in metres.
     const QString metres = dir.filePath("metres.ini");
-    const DesignFileData data{0, 1, "1,000", "0,100", "0,300", "0,002", "0,080", "3,50"};
+    const DesignFileData data{0, 1, "1,000", "0,100", "0,300", "0,002", "0,080", "3,50", {}};
     ASSERT_TRUE(WriteDesignFile(metres, data));
     EXPECT_TRUE(ReadBytes(metres).endsWith(
         "[Build]\r\nSheetThickness=0,002\r\nRibDepth=0,080\r\nOpticalError=3,50\r\n"));
@@ -233,7 +239,7 @@ TEST(DesignFile, WorkshopInputsUnderBuild)
     EXPECT_EQ(back.opticalErrorMrad, 3.5);
 
     // Back at the defaults, a file that holds the section is kept up to date.
-    const DesignFileData reset{0, 1, "1,000", "0,100", "0,300", "0,000", "0,050", "0,00"};
+    const DesignFileData reset{0, 1, "1,000", "0,100", "0,300", "0,000", "0,050", "0,00", {}};
     ASSERT_TRUE(WriteDesignFile(metres, reset));
     const DesignFileRead again = ReadDesignFile(metres);
     EXPECT_EQ(again.sheetThickness, 0.0);
@@ -246,6 +252,87 @@ TEST(DesignFile, WorkshopInputsUnderBuild)
     EXPECT_EQ(refused.status, Status::ConversionError);
     EXPECT_TRUE(refused.message.contains("rib depth 'deep' is not a valid floating point value"))
         << refused.message.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DesignFile, TubeDiameterIsWrittenOnlyWhenChosen)
+{
+    using Status = DesignFileRead::Status;
+    QTemporaryDir dir;
+
+    // Absent: no diameter chosen, and a save keeps the file's bytes.
+    const QString plain = dir.filePath("plain.ini");
+    WriteBytes(plain, kStartDesignFile);
+    const DesignFileRead none = ReadDesignFile(plain);
+    ASSERT_EQ(none.status, Status::Read);
+    EXPECT_TRUE(none.data.tubeDiameterText.isEmpty());
+    EXPECT_FALSE(none.tubeDiameter.has_value());
+    ASSERT_TRUE(WriteDesignFile(plain, none.data));
+    EXPECT_EQ(ReadBytes(plain), kStartDesignFile);
+
+    // Chosen, in either unit: the one key under [Build], the other inputs
+    // staying unwritten at their defaults; read back as written.
+    const struct {
+        int unit;
+        const char* width;
+        const char* spacing;
+        const char* focal;
+        const char* tube;
+        double value;
+    } cases[] = {{0, "1000,00", "100,00", "300,00", "22", 22.0},
+                 {1, "1,000", "0,100", "0,300", "0,0225", 0.0225}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("tube%1.ini").arg(c.unit));
+        DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}, c.tube};
+        ASSERT_TRUE(WriteDesignFile(path, data));
+        const QByteArray bytes = ReadBytes(path);
+        EXPECT_TRUE(bytes.endsWith(QByteArray("\r\n[Build]\r\nTubeDiameter=") + c.tube + "\r\n"))
+            << bytes.toStdString();
+        const DesignFileRead back = ReadDesignFile(path);
+        ASSERT_EQ(back.status, Status::Read) << back.message.toStdString();
+        EXPECT_EQ(back.data.tubeDiameterText, c.tube);
+        ASSERT_TRUE(back.tubeDiameter.has_value());
+        EXPECT_EQ(*back.tubeDiameter, c.value);
+        // Saved again unchanged: the same bytes.
+        ASSERT_TRUE(WriteDesignFile(path, back.data));
+        EXPECT_EQ(ReadBytes(path), bytes);
+
+        // Cleared: the key stays, empty, and reads as the default again.
+        data.tubeDiameterText.clear();
+        ASSERT_TRUE(WriteDesignFile(path, data));
+        EXPECT_TRUE(ReadBytes(path).endsWith("[Build]\r\nTubeDiameter=\r\n"));
+        const DesignFileRead cleared = ReadDesignFile(path);
+        ASSERT_EQ(cleared.status, Status::Read);
+        EXPECT_FALSE(cleared.tubeDiameter.has_value());
+    }
+
+    // Beside the other workshop inputs of a file written by hand.
+    const QString both = dir.filePath("both.ini");
+    WriteBytes(both, kStartDesignFile + "[Build]\r\nRibDepth=80\r\nTubeDiameter=30,5\r\n");
+    const DesignFileRead read = ReadDesignFile(both);
+    ASSERT_EQ(read.status, Status::Read);
+    EXPECT_EQ(read.ribDepth, 80.0);
+    EXPECT_EQ(read.tubeDiameter.value_or(0), 30.5);
+
+    // A bad value is refused like the other keys.
+    const struct {
+        const char* value;
+        Status status;
+        const char* message;
+    } bad[] = {
+        {"wide", Status::ConversionError, "tube diameter 'wide' is not a valid floating point"},
+        {"1e12", Status::FileError, "tube diameter '1e12' is too large"},
+    };
+    for (const auto& b : bad) {
+        const QString path = dir.filePath("bad.ini");
+        WriteBytes(path, kStartDesignFile + "[Build]\r\nTubeDiameter=" + b.value + "\r\n");
+        const DesignFileRead refused = ReadDesignFile(path);
+        EXPECT_EQ(refused.status, b.status) << b.value;
+        EXPECT_TRUE(refused.message.contains(b.message)) << refused.message.toStdString();
+    }
 }
 
 } // namespace

@@ -44,9 +44,15 @@ QByteArray ExportBytes()
 // ends in the reason.
 bool SaveDesign(const QString& path, QString* reason)
 {
-    const DesignFileData start{
-        0,  0, QStringLiteral("1000,00"), QStringLiteral("100,00"), QStringLiteral("300,00"), {},
-        {}, {}};
+    const DesignFileData start{0,
+                               0,
+                               QStringLiteral("1000,00"),
+                               QStringLiteral("100,00"),
+                               QStringLiteral("300,00"),
+                               {},
+                               {},
+                               {},
+                               {}};
     QString message;
     const bool ok = WriteDesignFile(path, start, &message);
     const QString prefix = QStringLiteral("The design could not be saved to %1: ").arg(path);
