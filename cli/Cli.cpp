@@ -12,6 +12,7 @@
 #include "RibDxf.h"
 #include "RibOutline.h"
 #include "RibSvg.h"
+#include "SheetAnalysis.h"
 #include "ShownText.h"
 #include "TableCsv.h"
 #include "TemplatePdf.h"
@@ -22,6 +23,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -34,6 +37,7 @@ namespace {
 
 const QString kReport = QStringLiteral("report");
 const QString kExport = QStringLiteral("export");
+const QString kOptics = QStringLiteral("optics");
 
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
@@ -41,14 +45,16 @@ constexpr int kWrongUsage = 2;
 
 const QString kUsage = QStringLiteral(
     "Usage: vardelo [DESIGN.ini]\n"
-    "       vardelo report DESIGN.ini [--json]\n"
+    "       vardelo report DESIGN.ini [--json [--shape]]\n"
+    "       vardelo optics DESIGN.ini [--json] [--tube MM] [--surface ideal|bent]\n"
+    "                                 [--target PERCENT] [--rays N]\n"
     "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
     "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
     "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
     "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
     "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
-    "                                 [--build-sheet-pdf FILE]\n");
+    "                                 [--build-sheet-pdf FILE] [--sheet-shape-csv FILE]\n");
 
 QString helpText()
 {
@@ -61,7 +67,12 @@ QString helpText()
                           "Commands:\n"
                           "  report        print the results of the design: aperture, beam "
                           "spacing as used,\n"
-                          "                beam positions, chunk count\n"
+                          "                beam positions, chunk count, the build numbers, the "
+                          "bent sheet\n"
+                          "                and the light on the tube\n"
+                          "  optics        trace the sunlight onto the receiver tube, on the "
+                          "ideal parabola\n"
+                          "                and on the bent sheet, and advise the beam spacing\n"
                           "  export        write the window's exports of the calculated design\n"
                           "\n"
                           "Options:\n"
@@ -71,6 +82,28 @@ QString helpText()
                           "report:\n"
                           "  --json        print the results as JSON, lengths in the design's "
                           "unit and in metres\n"
+                          "  --shape       with --json: add the bent sheet's points (metres, "
+                          "slope error in mrad)\n"
+                          "\n"
+                          "optics (the tube and the optical error from the design's [Build] "
+                          "section):\n"
+                          "  --json             print the results as JSON\n"
+                          "  --tube MM          trace this tube diameter in millimetres (default: "
+                          "the design's,\n"
+                          "                     else the smallest receiver diameter rounded up "
+                          "to a whole mm)\n"
+                          "  --surface ideal|bent  trace only the parabola or only the bent sheet "
+                          "(default both;\n"
+                          "                     the beam spacing advice comes with the bent "
+                          "sheet)\n"
+                          "  --target PERCENT   the share of the light the advised spacing must "
+                          "put on the tube\n"
+                          "                     (above 0 and below 100, default 95)\n"
+                          "  --rays N           exactly N rays per trace, rounded up to blocks of "
+                          "%3 (default:\n"
+                          "                     as many as a 95 %% confidence half-width of 0,1 "
+                          "percentage point\n"
+                          "                     needs, at most %4)\n"
                           "\n"
                           "export (at least one file; an existing file is replaced):\n"
                           "  --beams-csv FILE   the supporting beam table as CSV\n"
@@ -79,6 +112,10 @@ QString helpText()
                           "  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres\n"
                           "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
                           "  --build-sheet-pdf FILE  the build sheet as PDF\n"
+                          "  --sheet-shape-csv FILE  the bent sheet's points as CSV: x, y, the "
+                          "parabola's y,\n"
+                          "                     the deviation along the normal, the slope error "
+                          "in mrad\n"
                           "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
                           "  --template-pdf FILE  the full-scale template as a PDF: an overview, "
                           "then every\n"
@@ -103,7 +140,9 @@ QString helpText()
                           "file not\n"
                           "written or the template refused (too many sheets), 2 wrong usage.\n")
                .arg(kDefaultPlotSize.width())
-               .arg(kDefaultPlotSize.height());
+               .arg(kDefaultPlotSize.height())
+               .arg(kRayTraceBlock)
+               .arg(RayTraceOptions().maxRays);
 }
 
 int usageError(QTextStream& err, const QString& message)
@@ -145,6 +184,13 @@ const QCommandLineOption kHelpOption({QStringLiteral("h"), QStringLiteral("help"
 // The options of one command; each parser also knows -h/--help.
 struct CommandOptions {
     QCommandLineOption json{QStringLiteral("json")};
+    QCommandLineOption shape{QStringLiteral("shape")};
+    QCommandLineOption tube{QStringLiteral("tube"), QString(), QStringLiteral("MM")};
+    QCommandLineOption surface{QStringLiteral("surface"), QString(), QStringLiteral("SURFACE")};
+    QCommandLineOption target{QStringLiteral("target"), QString(), QStringLiteral("PERCENT")};
+    QCommandLineOption rays{QStringLiteral("rays"), QString(), QStringLiteral("N")};
+    QCommandLineOption sheetShapeCsv{QStringLiteral("sheet-shape-csv"), QString(),
+                                     QStringLiteral("FILE")};
     QCommandLineOption beamsCsv{QStringLiteral("beams-csv"), QString(), QStringLiteral("FILE")};
     QCommandLineOption curveCsv{QStringLiteral("curve-csv"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
@@ -171,12 +217,16 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
 {
     parser.addOption(kHelpOption);
     if (command == kReport)
-        parser.addOption(options.json);
+        parser.addOptions({options.json, options.shape});
+    else if (command == kOptics)
+        parser.addOptions(
+            {options.json, options.tube, options.surface, options.target, options.rays});
     else
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
                            options.overlap, options.onePiece, options.scaleX, options.scaleY,
-                           options.ribDxf, options.ribSvg, options.buildSheetPdf});
+                           options.ribDxf, options.ribSvg, options.buildSheetPdf,
+                           options.sheetShapeCsv});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -228,7 +278,24 @@ struct Calculated {
     std::optional<WorkshopData> workshop;
     std::optional<RibOutline> rib;
     QString workshopRefusal;
+    std::optional<SheetAnalysis> sheet; // the bent sheet, once solved
 };
+
+// The bent sheet of the design, solved once.
+const SheetAnalysis& sheetOf(Calculated& design)
+{
+    if (!design.sheet)
+        design.sheet = AnalyseBentSheet(design.result);
+    return *design.sheet;
+}
+
+// The light on the tube with the design file's tube and optical error.
+OpticsAnalysis opticsOf(Calculated& design, const OpticsRequest& request)
+{
+    const SheetAnalysis* sheet =
+        request.surfaces == OpticsSurfaces::Ideal ? nullptr : &sheetOf(design);
+    return AnalyseOptics(DesignInputOf(design.read), design.result, sheet, request);
+}
 
 void computeWorkshop(Calculated& design)
 {
@@ -284,7 +351,7 @@ std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err
     return design;
 }
 
-int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err)
+int runReport(const QString& path, bool json, bool shape, QTextStream& out, QTextStream& err)
 {
     const std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
@@ -297,6 +364,11 @@ int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err
     report.result = &calculated.result;
     report.workshop = calculated.workshop ? &*calculated.workshop : nullptr;
     report.workshopRefusal = calculated.workshopRefusal;
+    const SheetAnalysis& sheet = sheetOf(calculated);
+    const OpticsAnalysis optics = opticsOf(calculated, OpticsRequestOf(calculated.read));
+    report.sheet = &sheet;
+    report.optics = &optics;
+    report.shape = shape;
     if (json)
         out << QString::fromUtf8(DesignReportJson(report));
     else
@@ -304,7 +376,140 @@ int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err
     return finishOutput(out, err);
 }
 
+// The options of `vardelo optics`, read.
+struct OpticsOptions {
+    bool json = false;
+    OpticsRequest request; // the tube as given; the rest from the design file
+    bool tubeGiven = false;
+};
+
+// A number with a decimal comma or point.
+std::optional<double> parseDecimal(const QString& text)
+{
+    QString comma = text;
+    comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    return ParseNumber(comma);
+}
+
+// Reads the optics options, or says what is wrong with them.
+std::optional<QString> readOpticsOptions(const QCommandLineParser& parser,
+                                         const CommandOptions& options, OpticsOptions& optics)
+{
+    for (const QCommandLineOption* option :
+         {&options.tube, &options.surface, &options.target, &options.rays})
+        if (parser.values(*option).size() > 1)
+            return QStringLiteral("optics: --%1 is given more than once")
+                .arg(option->names().front());
+    optics.json = parser.isSet(options.json);
+    OpticsRequest& request = optics.request;
+    if (parser.isSet(options.tube)) {
+        const QString text = parser.value(options.tube);
+        const std::optional<double> mm = parseDecimal(text);
+        // Up to a kilometre: far beyond any trough's tube.
+        if (!mm || !(*mm > 0) || !(*mm <= 1.0e6))
+            return QStringLiteral("optics: --tube %1 is not a diameter above 0 mm")
+                .arg(ShortenedText(text));
+        request.tubeDiameter = *mm / 1000.0;
+        optics.tubeGiven = true;
+    }
+    if (parser.isSet(options.surface)) {
+        const QString text = parser.value(options.surface);
+        if (text == QLatin1String("ideal"))
+            request.surfaces = OpticsSurfaces::Ideal;
+        else if (text == QLatin1String("bent"))
+            request.surfaces = OpticsSurfaces::Bent;
+        else
+            return QStringLiteral("optics: --surface %1 is not one of ideal, bent")
+                .arg(ShortenedText(text));
+    }
+    if (parser.isSet(options.target)) {
+        const QString text = parser.value(options.target);
+        const std::optional<double> percent = parseDecimal(text);
+        if (!percent || !(*percent > 0) || !(*percent < 100))
+            return QStringLiteral("optics: --target %1 is not a percentage above 0 and below 100")
+                .arg(ShortenedText(text));
+        request.target = *percent / 100.0;
+    }
+    if (parser.isSet(options.rays)) {
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,10}$"));
+        const QString text = parser.value(options.rays);
+        const long long most = 1LL << 31;
+        const long long rays = digits.match(text).hasMatch() ? text.toLongLong() : 0;
+        if (rays < 1 || rays > most)
+            return QStringLiteral("optics: --rays %1 is not a whole number from 1 to %2")
+                .arg(ShortenedText(text))
+                .arg(most);
+        request.rays = rays;
+    }
+    return std::nullopt;
+}
+
+// An intercept-versus-diameter curve as a small table: every tenth point.
+QString curveText(const QString& title, const RayTraceResult& trace, int unitIndex)
+{
+    QString text = QStringLiteral("\n%1\n%2 %3\n")
+                       .arg(title)
+                       .arg(QStringLiteral("Tube [%1]").arg(WorkshopUnitName(unitIndex)), 14)
+                       .arg(QStringLiteral("Intercept [%]"), 14);
+    const size_t n = trace.curve.size();
+    const size_t step = std::max<size_t>(1, (n - 1) / 10);
+    for (size_t i = 0; i < n; i += step)
+        text += QStringLiteral("%1 %2\n")
+                    .arg(WorkshopLengthText(trace.curve[i].diameter, unitIndex), 14)
+                    .arg(FormatFixed(trace.curve[i].intercept * 100.0L, 2), 14);
+    return text;
+}
+
+int runOptics(const QString& path, const OpticsOptions& options, QTextStream& out, QTextStream& err)
+{
+    std::optional<Calculated> design = readAndCalculate(path, err);
+    if (!design)
+        return kFailed;
+    OpticsRequest request = OpticsRequestOf(design->read);
+    request.surfaces = options.request.surfaces;
+    request.target = options.request.target;
+    request.rays = options.request.rays;
+    if (options.tubeGiven)
+        request.tubeDiameter = options.request.tubeDiameter;
+    const OpticsAnalysis optics = opticsOf(*design, request);
+    if (optics.status != OpticsAnalysis::Status::Done)
+        return failure(err, path, optics.message);
+    const int unitIndex = design->read.data.unitIndex;
+    const double spacing = design->result.beamSpacing;
+    const bool withSheet = request.surfaces != OpticsSurfaces::Ideal;
+    if (options.json) {
+        QJsonObject object{
+            {QStringLiteral("design"), path},
+            {QStringLiteral("unit"), WorkshopUnitName(unitIndex)},
+            {QStringLiteral("optics"), OpticsJson(optics, spacing, unitIndex)},
+        };
+        if (withSheet)
+            object.insert(
+                QStringLiteral("bentSheet"),
+                BentSheetJson(*design->sheet, design->result.focalHeight, unitIndex, false));
+        out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
+        return finishOutput(out, err);
+    }
+    QString text = ReportRowsText(
+        {{QString(), QStringLiteral("Design"), path, QString()},
+         {QString(), QStringLiteral("Unit"), WorkshopUnitName(unitIndex), QString()}});
+    if (withSheet)
+        text += QStringLiteral("\nBent sheet\n") +
+                ReportRowsText(BentSheetNumberTexts(*design->sheet, unitIndex));
+    text += QStringLiteral("\nLight on the tube\n") +
+            ReportRowsText(OpticsNumberTexts(optics, spacing, unitIndex));
+    if (optics.idealTraced)
+        text += curveText(QStringLiteral("Intercept against tube diameter, ideal parabola"),
+                          optics.ideal, unitIndex);
+    if (optics.bentTraced)
+        text += curveText(QStringLiteral("Intercept against tube diameter, bent sheet"),
+                          optics.bent, unitIndex);
+    out << text;
+    return finishOutput(out, err);
+}
+
 struct ExportTargets {
+    QString sheetShapeCsv;
     QString beamsCsv;
     QString curveCsv;
     QString plotJpeg;
@@ -353,7 +558,7 @@ int exportWorkshop(const QString& path, Calculated design, const ExportTargets& 
 
 int runExport(const QString& path, const ExportTargets& targets, QTextStream& err)
 {
-    const std::optional<Calculated> design = readAndCalculate(path, err);
+    std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
     const DesignResult& result = design->result;
@@ -373,6 +578,14 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
     if (!targets.curveCsv.isEmpty()) {
         if (!WriteTableCsv(targets.curveCsv, result.curveRows, unitIndex, &reason))
             status = writeFailure(err, targets.curveCsv, reason);
+    }
+    if (!targets.sheetShapeCsv.isEmpty()) {
+        const SheetAnalysis& sheet = sheetOf(*design);
+        if (!sheet.solved())
+            status = failure(err, targets.sheetShapeCsv, sheet.sheet.message);
+        else if (!WriteBentSheetCsv(targets.sheetShapeCsv, sheet.sheet, result.focalHeight,
+                                    unitIndex, &reason))
+            status = writeFailure(err, targets.sheetShapeCsv, reason);
     }
     if (!targets.plotJpeg.isEmpty()) {
         // Text on the plot needs the fonts of a GUI application.
@@ -427,23 +640,24 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
     targets.ribDxf = parser.value(options.ribDxf);
     targets.ribSvg = parser.value(options.ribSvg);
     targets.buildSheetPdf = parser.value(options.buildSheetPdf);
+    targets.sheetShapeCsv = parser.value(options.sheetShapeCsv);
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv})
         if (parser.values(*file).size() > 1)
             return QStringLiteral("export: --%1 is given more than once")
                 .arg(file->names().front());
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf})
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv})
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return QStringLiteral("export: --%1 needs a file name").arg(file->names().front());
     if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
         targets.templatePdf.isEmpty() && targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() &&
-        targets.buildSheetPdf.isEmpty())
+        targets.buildSheetPdf.isEmpty() && targets.sheetShapeCsv.isEmpty())
         return QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
                               "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
-                              "--build-sheet-pdf");
+                              "--build-sheet-pdf, --sheet-shape-csv");
     for (const QCommandLineOption* option :
          {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
           &options.scaleX, &options.scaleY})
@@ -543,7 +757,7 @@ std::optional<QString> overlappingOutputs(const QString& design, const CommandOp
     QStringList seenBy; // their options
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf}) {
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv}) {
         if (!parser.isSet(*file))
             continue;
         const QString name = file->names().front();
@@ -579,8 +793,17 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
                                    .arg(command, positional.at(1)));
     const QString& design = positional.front();
 
-    if (command == kReport)
-        return runReport(design, parser.isSet(options.json), out, err);
+    if (command == kReport) {
+        if (parser.isSet(options.shape) && !parser.isSet(options.json))
+            return usageError(err, QStringLiteral("report: --shape needs --json"));
+        return runReport(design, parser.isSet(options.json), parser.isSet(options.shape), out, err);
+    }
+    if (command == kOptics) {
+        OpticsOptions optics;
+        if (const std::optional<QString> problem = readOpticsOptions(parser, options, optics))
+            return usageError(err, *problem);
+        return runOptics(design, optics, out, err);
+    }
 
     ExportTargets targets;
     for (ExportOptionsReader read : {readFileTargets, readTemplateOptions, readPlotSize})
@@ -650,7 +873,7 @@ LaunchKind LaunchKindOf(const QStringList& args)
     if (args.size() <= 1)
         return LaunchKind::Window;
     const QString& first = args.at(1);
-    const bool command = first == kReport || first == kExport;
+    const bool command = first == kReport || first == kExport || first == kOptics;
     if (args.size() == 2 && !command && !first.startsWith(QLatin1Char('-')))
         return LaunchKind::Window;
     if (first != kExport)
@@ -678,7 +901,7 @@ int RunCommandLine(const QStringList& args, QTextStream& out, QTextStream& err)
         return kWrongUsage;
     }
     const QString& first = args.at(1);
-    if (first == kReport || first == kExport)
+    if (first == kReport || first == kExport || first == kOptics)
         return runCommand(first, args.mid(2), out, err);
 
     QCommandLineParser parser;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -74,6 +75,7 @@ const std::vector<TableRow>& beamRows(const DesignResult& result)
 
 static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex);
 static QString workshopText(const DesignReportInput& report, int unitIndex);
+static QString sheetAnalysisText(const DesignReportInput& report, int unitIndex);
 static QJsonValue workshopJson(const DesignReportInput& report);
 
 QString DesignReportText(const DesignReportInput& report)
@@ -110,6 +112,7 @@ QString DesignReportText(const DesignReportInput& report)
     if (!beams.empty())
         text += beamTableText(beams, unitIndex);
     text += workshopText(report, unitIndex);
+    text += sheetAnalysisText(report, unitIndex);
     return text;
 }
 
@@ -132,6 +135,33 @@ static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex)
                     .arg(TableLengthText(row.x, unitIndex), 12)
                     .arg(TableLengthText(row.y, unitIndex), 12)
                     .arg(AngleText(row.angle), 12);
+    return text;
+}
+
+static QString sheetAnalysisText(const DesignReportInput& report, int unitIndex)
+{
+    QString text;
+    if (report.sheet)
+        text += QStringLiteral("\nBent sheet\n") +
+                ReportRowsText(BentSheetNumberTexts(*report.sheet, unitIndex));
+    if (report.optics) {
+        text += QStringLiteral("\nLight on the tube\n");
+        if (report.optics->status == OpticsAnalysis::Status::Done)
+            text += ReportRowsText(OpticsNumberTexts(
+                *report.optics, report.result ? report.result->beamSpacing : 0.0, unitIndex));
+        else
+            text += report.optics->message + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString ReportRowsText(const std::vector<WorkshopTextRow>& rows)
+{
+    QString text;
+    for (const WorkshopTextRow& row : rows)
+        text += QStringLiteral("%1 %2\n")
+                    .arg(row.label + QLatin1Char(':'), -33)
+                    .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
     return text;
 }
 
@@ -210,7 +240,7 @@ QByteArray DesignReportJson(const DesignReportInput& report)
     // computed with; their double copies in the display unit carry the float's
     // binary error (917.9999876 for 918).
     const float aperture = 2.0f * result.halfWidth;
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("design"), report.path},
         {QStringLiteral("unit"), unitName(unitIndex)},
         {QStringLiteral("sheetWidth"), read.reflectorWidth},
@@ -231,5 +261,185 @@ QByteArray DesignReportJson(const DesignReportInput& report)
         {QStringLiteral("curveRowCount"), curveRowCount(result)},
         {QStringLiteral("build"), workshopJson(report)},
     };
+    if (report.sheet)
+        object.insert(QStringLiteral("bentSheet"),
+                      BentSheetJson(*report.sheet, result.focalHeight, unitIndex, report.shape));
+    if (report.optics)
+        object.insert(QStringLiteral("optics"),
+                      OpticsJson(*report.optics, result.beamSpacing, unitIndex));
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+// A length in metres as a double, in the unit: the shortest decimal moved.
+double doubleInUnit(double metres, int unitIndex)
+{
+    return shiftedDecimal(metres, metresToUnitPlaces(unitIndex));
+}
+
+// A diameter that may be infinite (no tube catches the share): null then.
+QJsonValue finiteOrNull(double value)
+{
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+QString sheetStatusName(BentSheetResult::Status status)
+{
+    switch (status) {
+    case BentSheetResult::Status::Solved:
+        return QStringLiteral("solved");
+    case BentSheetResult::Status::NoBeams:
+        return QStringLiteral("noBeams");
+    case BentSheetResult::Status::Refused:
+        return QStringLiteral("refused");
+    case BentSheetResult::Status::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+QJsonObject traceJson(const RayTraceResult& r, int unitIndex)
+{
+    QJsonArray curve;
+    for (const InterceptPoint& p : r.curve)
+        curve.append(QJsonObject{{QStringLiteral("diameterMetres"), p.diameter},
+                                 {QStringLiteral("intercept"), p.intercept}});
+    return QJsonObject{
+        {QStringLiteral("rays"), qint64(r.rays)},
+        {QStringLiteral("shadedRays"), qint64(r.shadedRays)},
+        {QStringLiteral("reflectedRays"), qint64(r.reflectedRays)},
+        {QStringLiteral("caughtRays"), qint64(r.caughtRays)},
+        {QStringLiteral("intercept"), r.intercept},
+        {QStringLiteral("interceptHalfWidth"), r.interceptHalfWidth},
+        {QStringLiteral("precisionReached"), r.precisionReached},
+        {QStringLiteral("shadowShare"), r.shadowShare},
+        {QStringLiteral("concentration"), r.concentration},
+        {QStringLiteral("apertureMetres"), r.aperture},
+        {QStringLiteral("diameter90Metres"), finiteOrNull(r.diameter90)},
+        {QStringLiteral("diameter95Metres"), finiteOrNull(r.diameter95)},
+        {QStringLiteral("diameter99Metres"), finiteOrNull(r.diameter99)},
+        {QStringLiteral("diameter90"), std::isfinite(r.diameter90)
+                                           ? QJsonValue(doubleInUnit(r.diameter90, unitIndex))
+                                           : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("diameter95"), std::isfinite(r.diameter95)
+                                           ? QJsonValue(doubleInUnit(r.diameter95, unitIndex))
+                                           : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("diameter99"), std::isfinite(r.diameter99)
+                                           ? QJsonValue(doubleInUnit(r.diameter99, unitIndex))
+                                           : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("curve"), curve},
+    };
+}
+
+QString adviceStatusName(SpacingAdvice::Status status)
+{
+    switch (status) {
+    case SpacingAdvice::Status::Found:
+        return QStringLiteral("found");
+    case SpacingAdvice::Status::NotFound:
+        return QStringLiteral("notFound");
+    case SpacingAdvice::Status::Refused:
+        return QStringLiteral("refused");
+    case SpacingAdvice::Status::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+} // namespace
+
+QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int unitIndex, bool shape)
+{
+    const BentSheetResult& r = sheet.sheet;
+    QJsonObject object{{QStringLiteral("status"), sheetStatusName(r.status)}};
+    if (!sheet.solved()) {
+        object.insert(QStringLiteral("message"), r.message);
+        return object;
+    }
+    object.insert(QStringLiteral("maxDeviation"), doubleInUnit(r.maxDeviation, unitIndex));
+    object.insert(QStringLiteral("maxDeviationMetres"), r.maxDeviation);
+    object.insert(QStringLiteral("maxDeviationX"), doubleInUnit(r.maxDeviationX, unitIndex));
+    object.insert(QStringLiteral("maxDeviationXMetres"), r.maxDeviationX);
+    object.insert(QStringLiteral("maxSlopeErrorMrad"), r.maxSlopeErrorMrad);
+    object.insert(QStringLiteral("maxSlopeErrorX"), doubleInUnit(r.maxSlopeErrorX, unitIndex));
+    object.insert(QStringLiteral("maxSlopeErrorXMetres"), r.maxSlopeErrorX);
+    object.insert(QStringLiteral("rmsSlopeErrorMrad"), r.rmsSlopeErrorMrad);
+    object.insert(QStringLiteral("edgeXMetres"), static_cast<double>(r.edgeX));
+    object.insert(QStringLiteral("pinCount"), int(r.pins.size()));
+    object.insert(QStringLiteral("pointCount"), int(r.profile.half.size()));
+    if (shape) {
+        const long double quarterOverF = 0.25L / static_cast<long double>(focalHeight);
+        QJsonArray points;
+        for (size_t i = 0; i < r.profile.half.size(); ++i) {
+            const ProfilePoint& p = r.profile.half[i];
+            points.append(QJsonObject{
+                {QStringLiteral("xMetres"), static_cast<double>(p.x)},
+                {QStringLiteral("yMetres"), static_cast<double>(p.y)},
+                {QStringLiteral("parabolaYMetres"), static_cast<double>(p.x * p.x * quarterOverF)},
+                {QStringLiteral("deviationMetres"), r.deviation[i]},
+                {QStringLiteral("slopeErrorMrad"), r.slopeError[i] * 1000.0},
+            });
+        }
+        object.insert(QStringLiteral("shape"), points);
+    }
+    return object;
+}
+
+QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIndex)
+{
+    if (a.status != OpticsAnalysis::Status::Done)
+        return QJsonObject{{QStringLiteral("status"), a.status == OpticsAnalysis::Status::Refused
+                                                          ? QStringLiteral("refused")
+                                                          : QStringLiteral("cancelled")},
+                           {QStringLiteral("message"), a.message}};
+    QJsonObject object{
+        {QStringLiteral("status"), QStringLiteral("done")},
+        {QStringLiteral("tubeDiameter"), doubleInUnit(a.tubeDiameter, unitIndex)},
+        {QStringLiteral("tubeDiameterMetres"), a.tubeDiameter},
+        {QStringLiteral("tubeIsDefault"), a.tubeIsDefault},
+        {QStringLiteral("smallestDiameterMetres"), a.smallestDiameter},
+        {QStringLiteral("edgeXMetres"), a.edgeX},
+        {QStringLiteral("sun"), SunShapeText(a.sun)},
+        {QStringLiteral("opticalErrorMrad"), a.opticalErrorMrad},
+        {QStringLiteral("target"), a.target},
+    };
+    if (a.idealTraced)
+        object.insert(QStringLiteral("ideal"), traceJson(a.ideal, unitIndex));
+    if (a.bentTraced)
+        object.insert(QStringLiteral("bent"), traceJson(a.bent, unitIndex));
+    else if (!a.bentMessage.isEmpty())
+        object.insert(QStringLiteral("bent"),
+                      QJsonObject{{QStringLiteral("message"), a.bentMessage}});
+    if (a.advised) {
+        const SpacingAdvice& advice = a.advice;
+        QJsonObject adviceObject{
+            {QStringLiteral("status"), adviceStatusName(advice.status)},
+        };
+        if (advice.status == SpacingAdvice::Status::Found) {
+            adviceObject.insert(QStringLiteral("spacing"), doubleInUnit(advice.spacing, unitIndex));
+            adviceObject.insert(QStringLiteral("spacingMetres"), advice.spacing);
+            adviceObject.insert(QStringLiteral("spacingUsedMetres"), advice.spacingUsed);
+            adviceObject.insert(QStringLiteral("beamCount"), advice.beamCount);
+            adviceObject.insert(QStringLiteral("intercept"), advice.trace.intercept);
+            adviceObject.insert(QStringLiteral("interceptHalfWidth"),
+                                advice.trace.interceptHalfWidth);
+            const EdgeBeamAdvice& edge = advice.edgeBeam;
+            if (edge.helps)
+                adviceObject.insert(
+                    QStringLiteral("edgeBeam"),
+                    QJsonObject{{QStringLiteral("spacingMetres"), edge.spacing},
+                                {QStringLiteral("spacingUsedMetres"), edge.spacingUsed},
+                                {QStringLiteral("beamXMetres"), edge.beamX},
+                                {QStringLiteral("beamCount"), edge.beamCount},
+                                {QStringLiteral("intercept"), edge.trace.intercept}});
+        } else {
+            adviceObject.insert(QStringLiteral("message"), advice.message);
+        }
+        object.insert(QStringLiteral("advice"), adviceObject);
+    }
+    const QString line = SpacingAdviceText(a, designSpacing, unitIndex);
+    if (!line.isEmpty())
+        object.insert(QStringLiteral("adviceText"), line);
+    return object;
 }

@@ -3,9 +3,11 @@
 
 #include "DesignCalc.h"
 #include "DesignFile.h"
+#include "SheetAnalysis.h"
 #include "WorkshopData.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 // What a report states: the design file as read and its result (status Done).
@@ -16,6 +18,10 @@ struct DesignReportInput {
     // The build numbers, or why there are none.
     const WorkshopData* workshop = nullptr;
     QString workshopRefusal;
+    // The bent sheet and the light on the tube; null: left out.
+    const SheetAnalysis* sheet = nullptr;
+    const OpticsAnalysis* optics = nullptr;
+    bool shape = false; // the JSON holds the bent sheet's sampled points
 };
 
 // Lines "Name: value unit" with the program's number texts (decimal comma),
@@ -28,3 +34,24 @@ QString DesignReportText(const DesignReportInput& report);
 // length is a 32-bit float, so the half width 0,459 m is the float
 // 0.45900002, given as 0.45900002 and 459.00002 mm (not 459.0000190734863).
 QByteArray DesignReportJson(const DesignReportInput& report);
+
+// The bent sheet in the JSON: "status" ("solved", "noBeams", "refused",
+// "cancelled") and "message" when it is not solved; else the largest
+// distance from the parabola and where (in the unit and in metres), the
+// largest and the RMS slope error (mrad), the edge x_e; with shape, "shape":
+// every profile point from the centre line to the edge as xMetres, yMetres,
+// parabolaYMetres, deviationMetres (along the normal, towards the focus
+// positive) and slopeErrorMrad.
+QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int unitIndex,
+                          bool shape);
+
+// The optics in the JSON: the tube (metres, and whether it is the default),
+// the smallest receiver diameter, the sun, the optical error, the target;
+// per surface traced ("ideal", "bent") the rays, the intercept with its 95 %
+// confidence half-width, the diameters for 90/95/99 % (null where no tube
+// catches that share), the concentration, the shadow share and the
+// intercept-versus-diameter curve; the advice with its line ("adviceText").
+QJsonObject OpticsJson(const OpticsAnalysis& optics, double designSpacing, int unitIndex);
+
+// Rows "Label: value unit" as the report's build section prints them.
+QString ReportRowsText(const std::vector<WorkshopTextRow>& rows);

@@ -15,6 +15,29 @@ namespace {
 constexpr double kAdvisorStep = 0.001;
 constexpr double kAdvisorSpacings = 1000.0;
 
+WorkshopTextRow row(const char* key, const char* label, const QString& value,
+                    const QString& unit = QString())
+{
+    return {QString::fromLatin1(key), QString::fromUtf8(label), value, unit};
+}
+
+// A small length to the micrometre: three decimals of millimetres, six of metres.
+QString fineLengthText(double metres, int unitIndex)
+{
+    return unitIndex == 1 ? FormatFixed(metres, 6) : FormatFixed(metres * 1000.0L, 3);
+}
+
+QString percentText(double share, int decimals)
+{
+    return FormatFixed(share * 100.0L, decimals);
+}
+
+// A tube diameter that catches a share, or "none" when no tube does.
+QString catchingText(double metres, int unitIndex)
+{
+    return std::isfinite(metres) ? WorkshopLengthText(metres, unitIndex) : QStringLiteral("none");
+}
+
 OpticsAnalysis stopped(OpticsAnalysis analysis, OpticsAnalysis::Status status,
                        const QString& message)
 {
@@ -211,4 +234,130 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
         control->progress(1.0);
     analysis.status = Status::Done;
     return analysis;
+}
+
+std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, int unitIndex)
+{
+    const BentSheetResult& r = sheet.sheet;
+    if (!sheet.solved())
+        return {row("bentSheet", "Bent sheet", r.message)};
+    const QString unit = WorkshopUnitName(unitIndex);
+    return {
+        row("maxDeviation", "Largest distance from parabola",
+            fineLengthText(r.maxDeviation, unitIndex), unit),
+        row("maxDeviationX", "  at x", WorkshopLengthText(r.maxDeviationX, unitIndex), unit),
+        row("maxSlopeError", "Largest slope error", FormatFixed(r.maxSlopeErrorMrad, 2),
+            QStringLiteral("mrad")),
+        row("maxSlopeErrorX", "  at x", WorkshopLengthText(r.maxSlopeErrorX, unitIndex), unit),
+        row("rmsSlopeError", "Slope error, root mean square", FormatFixed(r.rmsSlopeErrorMrad, 2),
+            QStringLiteral("mrad")),
+    };
+}
+
+QString ShortLengthText(double metres, int unitIndex)
+{
+    QString text = unitIndex == 1 ? FormatFixed(metres, 4) : FormatFixed(metres * 1000.0L, 1);
+    if (text.contains(QLatin1Char(','))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char(',')))
+            text.chop(1);
+    }
+    return text + QLatin1Char(' ') + WorkshopUnitName(unitIndex);
+}
+
+QString SunShapeText(const SunShape& sun)
+{
+    switch (sun.kind) {
+    case SunShapeKind::Disc:
+        return QStringLiteral("disc, %1 mrad").arg(FormatFixed(kSunHalfAngleMrad, 2));
+    case SunShapeKind::Buie:
+        return QStringLiteral("Buie (circumsolar ratio %1)")
+            .arg(FormatFixed(sun.circumsolarRatio, 3));
+    case SunShapeKind::Point:
+        return QStringLiteral("point");
+    }
+    return QString();
+}
+
+QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, int unitIndex)
+{
+    if (!a.bentTraced && a.bentMessage.isEmpty() && !a.advised)
+        return QString();
+    const QString tube = ShortLengthText(a.tubeDiameter, unitIndex);
+    QString text;
+    if (a.bentTraced)
+        text = QStringLiteral("Beams every %1: %2 % on a %3 tube.")
+                   .arg(ShortLengthText(designSpacing, unitIndex), percentText(a.bent.intercept, 1),
+                        tube);
+    else
+        text = a.bentMessage;
+    if (!a.advised)
+        return text;
+    const SpacingAdvice& advice = a.advice;
+    QString target = FormatFixed(a.target * 100.0L, 1);
+    if (target.endsWith(QStringLiteral(",0")))
+        target.chop(2);
+    if (advice.status == SpacingAdvice::Status::Found) {
+        // The share need not fall steadily with the spacing, so the advice
+        // names the widest spacing that keeps the target, not a range.
+        text += QStringLiteral(" The widest spacing that keeps %1 %: %2, %3 beams a half.")
+                    .arg(target, ShortLengthText(advice.spacing, unitIndex))
+                    .arg(advice.beamCount);
+        const EdgeBeamAdvice& edge = advice.edgeBeam;
+        if (edge.helps)
+            text += QStringLiteral(" Or beams every %1 with one more at x = %2 near the edge: "
+                                   "%3 % with %4 beams a half.")
+                        .arg(ShortLengthText(edge.spacing, unitIndex),
+                             ShortLengthText(edge.beamX, unitIndex),
+                             percentText(edge.trace.intercept, 1))
+                        .arg(edge.beamCount);
+    } else {
+        text += QLatin1Char(' ') + advice.message;
+    }
+    return text.trimmed();
+}
+
+std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double designSpacing,
+                                               int unitIndex)
+{
+    const QString unit = WorkshopUnitName(unitIndex);
+    std::vector<WorkshopTextRow> rows{
+        row(a.tubeIsDefault ? "tubeDiameterDefault" : "tubeDiameter",
+            a.tubeIsDefault ? "Tube diameter (default)" : "Tube diameter",
+            WorkshopLengthText(a.tubeDiameter, unitIndex), unit),
+        row("sunShape", "Sun", SunShapeText(a.sun)),
+    };
+    const auto surface = [&](const char* key, const char* catchKey, const char* label,
+                             const char* catchLabel, const RayTraceResult& r) {
+        rows.push_back(row(key, label,
+                           QStringLiteral("%1 ± %2").arg(percentText(r.intercept, 2),
+                                                         percentText(r.interceptHalfWidth, 2)),
+                           QStringLiteral("% (%1 rays)").arg(r.rays)));
+        rows.push_back(row(catchKey, catchLabel,
+                           QStringLiteral("%1 / %2 / %3")
+                               .arg(catchingText(r.diameter90, unitIndex),
+                                    catchingText(r.diameter95, unitIndex),
+                                    catchingText(r.diameter99, unitIndex)),
+                           unit));
+    };
+    if (a.idealTraced)
+        surface("interceptIdeal", "tubeForIdeal", "Intercept, ideal parabola",
+                "Tube for 90/95/99 %, parabola", a.ideal);
+    if (a.bentTraced)
+        surface("interceptBent", "tubeForBent", "Intercept, bent sheet",
+                "Tube for 90/95/99 %, bent sheet", a.bent);
+    else if (!a.bentMessage.isEmpty())
+        rows.push_back(row("interceptBent", "Intercept, bent sheet", a.bentMessage));
+    const RayTraceResult& any = a.idealTraced ? a.ideal : a.bent;
+    if (a.idealTraced || a.bentTraced) {
+        rows.push_back(
+            row("concentration", "Geometric concentration", FormatFixed(any.concentration, 1)));
+        rows.push_back(row("shadow", "Shadow of the tube", percentText(any.shadowShare, 2),
+                           QStringLiteral("%")));
+    }
+    const QString advice = SpacingAdviceText(a, designSpacing, unitIndex);
+    if (!advice.isEmpty())
+        rows.push_back(row("spacingAdvice", "Beam spacing", advice));
+    return rows;
 }

@@ -10,6 +10,7 @@
 #include "RayTrace.h"
 #include "SpacingAdvisor.h"
 #include "SunShape.h"
+#include "WorkshopData.h"
 
 #include <QString>
 
@@ -102,3 +103,31 @@ BentSheetSolver BentSheetSolverFor(const DesignResult& result, std::atomic<bool>
 OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& result,
                              const SheetAnalysis* sheet, const OpticsRequest& request,
                              const RayTraceControl* control = nullptr);
+
+// The bent sheet's numbers as the Build tab, the report and the build sheet
+// show them (key, label, value, unit): the largest distance from the
+// parabola (to the micrometre) and where, the largest slope error and where,
+// the root mean square slope error (mrad, two decimals). A sheet the model
+// does not apply to gives one row "bentSheet" with the model's message.
+std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, int unitIndex);
+
+// A length for a sentence: millimetres with one decimal, metres with four,
+// trailing zeros dropped ("91,8 mm", "22 mm", "0,14 m").
+QString ShortLengthText(double metres, int unitIndex);
+
+// The advisor's line: "Beams every 91,8 mm: 99,4 % on a 22 mm tube. The
+// widest spacing that keeps 95 %: 140 mm, 5 beams a half." with the design's
+// spacing as used (metres), and, when
+// one more beam near the edge does more for the light, a sentence naming its
+// position. Empty when the bent sheet was not asked for.
+QString SpacingAdviceText(const OpticsAnalysis& optics, double designSpacing, int unitIndex);
+
+// The optics' numbers (key, label, value, unit): the tube, the sun, the
+// intercept of each surface traced with its rays and confidence, the tube
+// diameters for 90, 95 and 99 %, the geometric concentration, the tube's
+// shadow, and the advisor's line. For an analysis that is Done.
+std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& optics, double designSpacing,
+                                               int unitIndex);
+
+// The name of the sun shape as the texts give it: "disc", "Buie (CSR 0,05)", "point".
+QString SunShapeText(const SunShape& sun);

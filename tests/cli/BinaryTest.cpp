@@ -103,4 +103,21 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
     EXPECT_EQ(PdfPageCount(dir.filePath("template.pdf")), 7);
 }
 
+// The ray trace runs on every core, yet separate runs of the program give
+// the same bytes.
+TEST(BinaryTest, OpticsGiveTheSameNumbersOnEveryRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    const ProcessRun first = RunWithoutDisplay({"optics", design, "--json"});
+    ASSERT_TRUE(first.finished);
+    EXPECT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("\"adviceText\": \"Beams every 91,8 mm: "))
+        << first.out.toStdString();
+    const ProcessRun second = RunWithoutDisplay({"optics", design, "--json"});
+    EXPECT_EQ(second.out, first.out);
+}
+
 } // namespace
