@@ -309,7 +309,8 @@ void MainWindow::drawPlot()
         DrawDesignPlot(*state_.plotDraw, *shownDesign_);
         const SheetAnalysis* sheet = buildTab->results->sheet();
         if (showBentSheetAction->isChecked() && sheet)
-            DrawBentSheetOverlay(*state_.plotDraw, sheet->sheet, buildTab->results->focalHeight());
+            DrawBentSheetOverlay(*state_.plotDraw, sheet->sheet, buildTab->results->focalHeight(),
+                                 buildTab->results->sheetCurve());
     } else {
         state_.plotDraw->Clear();
         state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));

@@ -1,6 +1,7 @@
 #include "SheetResultsPanel.h"
 
 #include "AnalysisRunner.h"
+#include "BentSheetPlot.h"
 #include "DesignValues.h"
 #include "NumText.h"
 #include "WorkshopData.h"
@@ -242,6 +243,7 @@ void SheetResultsPanel::clear()
     tubeDiameterEdit->setPlaceholderText(QStringLiteral("auto"));
     design_.reset();
     sheet_.reset();
+    curve_.reset();
     optics_.reset();
     problem_.clear();
     cancelled_ = false;
@@ -298,8 +300,15 @@ void SheetResultsPanel::analyse(std::shared_ptr<const DesignResult> design,
             std::make_shared<const SheetAnalysis>(AnalyseBentSheet(*design, &sheetControl));
         if (job.cancelled())
             return;
-        job.post([this, sheet, traceOptics] {
+        // Thinned to what a chart shows: on a million beams a second's work.
+        auto curve = std::make_shared<const std::vector<BentSheetDeviationPoint>>(
+            sheet->solved() ? BentSheetDeviationCurve(sheet->sheet, kBentSheetCurvePoints)
+                            : std::vector<BentSheetDeviationPoint>());
+        if (job.cancelled())
+            return;
+        job.post([this, sheet, curve, traceOptics] {
             sheet_ = sheet;
+            curve_ = curve;
             stage_ =
                 traceOptics ? QStringLiteral("Tracing the light on the tube\u2026") : QString();
             showSheet();
@@ -348,6 +357,8 @@ void SheetResultsPanel::showStatus()
         text = problem_;
     else if (optics_ && optics_->status != OpticsAnalysis::Status::Done)
         text = optics_->message;
+    else if (optics_ && optics_->idealTraced && optics_->ideal.reflectedRays == 0)
+        text = QStringLiteral("The tube shades the whole aperture: no light reaches the sheet.");
     else if (optics_) {
         // The larger of the two half-widths: both intercepts are at least this close.
         const double halfWidth =
@@ -387,7 +398,7 @@ void SheetResultsPanel::showSheet()
     SmallChart chart;
     chart.xTitle = QStringLiteral("x [%1]").arg(unit);
     chart.yTitle = QStringLiteral("Distance from the parabola [%1], + towards the focus").arg(unit);
-    const std::vector<BentSheetDeviationPoint> curve = BentSheetDeviationCurve(sheet_->sheet, 1200);
+    const std::vector<BentSheetDeviationPoint>& curve = *curve_;
     ChartSeries series{QStringLiteral("Bent sheet"), kSheetColour, {}};
     series.points.reserve(2 * curve.size());
     for (auto it = curve.rbegin(); it != curve.rend(); ++it)
@@ -406,6 +417,12 @@ void SheetResultsPanel::showSheet()
         chart.xMarksName = QStringLiteral("Beams");
     }
     chart.yLine = 0.0;
+    // A sheet within a micrometre of the parabola shows as a flat line, not
+    // as its rounding noise enlarged to the chart's height.
+    if (sheet_->sheet.maxDeviation < 1e-6) {
+        chart.yMin = -shown(1e-6, unitIndex_);
+        chart.yMax = shown(1e-6, unitIndex_);
+    }
     deviationChart->setChart(std::move(chart));
 }
 

@@ -80,6 +80,9 @@ public:
     // The bent sheet of the shown design once solved or refused; null before,
     // while it is computed and after Clear View or Cancel.
     const SheetAnalysis* sheet() const { return sheet_.get(); }
+    // The solved sheet's deviation curve (BentSheetDeviationCurve), made
+    // with it on the run's thread; null when there is none.
+    const std::vector<BentSheetDeviationPoint>* sheetCurve() const { return curve_.get(); }
     // The optics of the shown design once done or refused; null before.
     const OpticsAnalysis* optics() const { return optics_.get(); }
     // The focal height (metres) of the design the results are of.
@@ -107,6 +110,7 @@ private:
     // Shared with the run that made them: the optics trace the sheet on the
     // run's thread while the window shows it.
     std::shared_ptr<const SheetAnalysis> sheet_;
+    std::shared_ptr<const std::vector<BentSheetDeviationPoint>> curve_;
     std::shared_ptr<const OpticsAnalysis> optics_;
     bool cancelled_ = false; // the last run was cancelled before its end
     QString stage_;          // what is being computed

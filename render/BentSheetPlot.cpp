@@ -5,6 +5,8 @@
 #include "Parabola.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -37,7 +39,8 @@ QString BentSheetLegend(const BentSheetResult& sheet)
     return QStringLiteral("Bent sheet, deviation \u00d7 %1").arg(QString::number(k, 'f', 0));
 }
 
-void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight)
+void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight,
+                          const std::vector<BentSheetDeviationPoint>* curve)
 {
     ImageCanvas& canvas = plot.canvas();
     if (sheet.status == BentSheetResult::Status::Solved && plot.pixelsPerStep() > 0 &&
@@ -45,12 +48,16 @@ void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double foca
         const Parabola parabola(focalHeight);
         const long double k = BentSheetExaggeration(sheet);
         // A few thousand points keep every peak and cost nothing to draw.
-        const std::vector<BentSheetDeviationPoint> curve = BentSheetDeviationCurve(sheet, 4000);
+        std::vector<BentSheetDeviationPoint> made;
+        if (!curve) {
+            made = BentSheetDeviationCurve(sheet, kBentSheetCurvePoints);
+            curve = &made;
+        }
         canvas.setPenColor(kSheetColour);
         for (const int side : {1, -1}) {
             std::vector<QPoint> pixels;
-            pixels.reserve(curve.size());
-            for (const BentSheetDeviationPoint& p : curve) {
+            pixels.reserve(curve->size());
+            for (const BentSheetDeviationPoint& p : *curve) {
                 // offsetPoint moves away from the focus; deviation is towards it.
                 const ParabolaPoint q = parabola.offsetPoint(p.x, -k * p.deviation);
                 const QPoint pixel = plot.MapPoint(side * q.x, q.y);
@@ -62,10 +69,17 @@ void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double foca
                 pixels.push_back(pixels.back() + QPoint(side, 0));
             canvas.polyline(pixels);
         }
+        // Pins closer than the mark is wide share one mark: a million beams
+        // are a few hundred marks.
         canvas.setBrushColor(kSheetColour);
-        for (const BentSheetPin& pin : sheet.pins) {
-            for (const int side : {1, -1}) {
+        for (const int side : {1, -1}) {
+            std::optional<QPoint> last;
+            for (const BentSheetPin& pin : sheet.pins) {
                 const QPoint p = plot.MapPoint(side * static_cast<long double>(pin.x), pin.y);
+                if (last &&
+                    std::abs(qint64(p.x()) - last->x()) + std::abs(qint64(p.y()) - last->y()) < 3)
+                    continue;
+                last = p;
                 canvas.rectangle(qint64(p.x()) - 2, qint64(p.y()) - 2, qint64(p.x()) + 3,
                                  qint64(p.y()) + 3);
             }

@@ -21,5 +21,11 @@ QString BentSheetLegend(const BentSheetResult& sheet);
 // bent sheet (the parabola moved along its normal by the enlarged
 // deviation), the beams' pins on it and the legend in the top left corner;
 // without a solved sheet only the legend, with the model's status.
-// focalHeight in metres, the sheet's own.
-void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight);
+// focalHeight in metres, the sheet's own. curve: the sheet's
+// BentSheetDeviationCurve when the caller holds it (on a million beams it
+// takes a second to make); null makes it here.
+void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight,
+                          const std::vector<BentSheetDeviationPoint>* curve = nullptr);
+
+// The points of the deviation curve the overlay and the Build tab's chart draw.
+inline constexpr int kBentSheetCurvePoints = 2000;
