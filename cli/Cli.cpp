@@ -550,6 +550,8 @@ int exportWorkshop(const QString& path, Calculated design, const ExportTargets& 
         content.unitIndex = design.read.data.unitIndex;
         content.date = QDate::currentDate();
         content.title = QFileInfo(path).completeBaseName();
+        content.sheet = sheetOf(design);
+        content.optics = opticsOf(design, OpticsRequestOf(design.read));
         if (!WriteBuildSheetPdf(content, targets.buildSheetPdf, &reason))
             status = failure(err, targets.buildSheetPdf, reason);
     }

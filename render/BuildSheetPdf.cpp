@@ -210,6 +210,246 @@ void paintRib(SheetPainter& sheet, const BuildSheetContent& c)
     sheet.y = dimY + 8;
 }
 
+// A row whose value is a sentence: the label, then the text wrapped below it.
+void sentenceRow(SheetPainter& sheet, const QString& label, const QString& text)
+{
+    const double width = kPageWidthMm - 2 * kMarginMm - 10;
+    sheet.paper.setFont(10);
+    // Measured first, so that a page break never splits it.
+    const double lines = std::ceil(sheet.paper.textWidthMm(text) / width) + 1;
+    sheet.ensure(kLineMm * (lines + 1));
+    sheet.paper.text(QPointF(kMarginMm, sheet.y), label + QLatin1Char(':'));
+    // The paragraph hangs from its top; rows stand on their baselines.
+    const double top = sheet.y + 1.2;
+    sheet.y = top + sheet.paper.paragraph(QRectF(kMarginMm + 10, top, width, 40), text) + 4;
+}
+
+// Rows of numbers; a value too long for its column is set as a sentence.
+void textRows(SheetPainter& sheet, const std::vector<WorkshopTextRow>& rows)
+{
+    for (const WorkshopTextRow& r : rows) {
+        sheet.paper.setFont(10);
+        if (sheet.paper.textWidthMm(r.value) > 50)
+            sentenceRow(sheet, r.label, (r.value + QLatin1Char(' ') + r.unit).trimmed());
+        else
+            sheet.row(r.label, r.value, r.unit);
+    }
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about `count` steps over range.
+double niceStep(double range, int count)
+{
+    if (!(range > 0) || !std::isfinite(range))
+        return 1.0;
+    const double raw = range / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10.0 * power;
+}
+
+// A plot frame of the given size below the writing position, its heading
+// kept with it; returns the frame in page millimetres.
+QRectF plotFrame(SheetPainter& sheet, const QString& title, double height)
+{
+    sheet.ensure(height + 22);
+    sheet.paper.setFont(10, true);
+    sheet.y += 3;
+    sheet.paper.text(QPointF(kMarginMm, sheet.y), title);
+    sheet.y += 3;
+    const QRectF frame(kMarginMm + 22, sheet.y, kPageWidthMm - 2 * kMarginMm - 30, height);
+    sheet.pen(Qt::black, 0.2);
+    sheet.paper.rect(frame);
+    sheet.y = frame.bottom() + 10;
+    return frame;
+}
+
+void polyline(SheetPainter& sheet, const std::vector<QPointF>& pointsMm)
+{
+    QPolygonF dots;
+    dots.reserve(qsizetype(pointsMm.size()));
+    for (const QPointF& p : pointsMm)
+        dots << sheet.paper.dots(p);
+    sheet.paper.painter().drawPolyline(dots);
+}
+
+QString lengthInUnit(double metres, int unit)
+{
+    return unit == 1 ? FormatFixed(metres, 3) : FormatFixed(metres * 1000.0L, 0);
+}
+
+// The distance of the bent sheet from the parabola across the whole sheet,
+// its scale stretched to fill the frame, the beams as grey lines.
+void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, int unit)
+{
+    const std::vector<BentSheetDeviationPoint> half = BentSheetDeviationCurve(r, 600);
+    if (half.size() < 2 || !(r.edgeX > 0))
+        return;
+    double largest = 0;
+    for (const BentSheetDeviationPoint& p : half)
+        largest = std::max(largest, std::fabs(p.deviation));
+    const QString unitName = WorkshopUnitName(unit);
+    const double toUnit = unit == 1 ? 1.0 : 1000.0;
+    // The deviation axis in the unit, in whole steps.
+    const double step = niceStep(std::max(largest * toUnit, 1e-9), 2);
+    const double reach = std::max(step, std::ceil(largest * toUnit / step) * step);
+    const QRectF frame = plotFrame(
+        sheet,
+        QStringLiteral("Distance from the parabola across the sheet (towards the focus up; "
+                       "scale stretched)"),
+        38);
+    const double edge = static_cast<double>(r.edgeX);
+    const auto toPage = [&](double x, double deviation) {
+        return QPointF(frame.left() + (x + edge) / (2 * edge) * frame.width(),
+                       frame.center().y() - deviation * toUnit / reach * frame.height() / 2);
+    };
+    sheet.pen(QColor(160, 160, 160), 0.15);
+    for (const BentSheetPin& pin : r.pins)
+        for (double x : {-pin.x, pin.x})
+            sheet.paper.line(toPage(x, 0) + QPointF(0, -frame.height() / 2),
+                             toPage(x, 0) + QPointF(0, frame.height() / 2));
+    sheet.pen(Qt::black, 0.15);
+    sheet.paper.line(toPage(-edge, 0), toPage(edge, 0));
+
+    std::vector<QPointF> points;
+    points.reserve(2 * half.size());
+    for (auto it = half.rbegin(); it != half.rend(); ++it)
+        points.push_back(toPage(-it->x, it->deviation));
+    for (const BentSheetDeviationPoint& p : half)
+        points.push_back(toPage(p.x, p.deviation));
+    sheet.pen(Qt::red, 0.35);
+    polyline(sheet, points);
+
+    sheet.paper.setFont(7);
+    sheet.paper.setTextColor(Qt::black);
+    const auto deviationText = [&](double value) {
+        return FormatFixed(value, unit == 1 ? 6 : 3) + QLatin1Char(' ') + unitName;
+    };
+    sheet.paper.text(QPointF(frame.left() - 1.5, frame.top() + 2.5), deviationText(reach),
+                     Qt::AlignRight);
+    sheet.paper.text(QPointF(frame.left() - 1.5, frame.center().y() + 1), QStringLiteral("0"),
+                     Qt::AlignRight);
+    sheet.paper.text(QPointF(frame.left() - 1.5, frame.bottom()), deviationText(-reach),
+                     Qt::AlignRight);
+    const double y = frame.bottom() + 3.5;
+    sheet.paper.text(QPointF(frame.left(), y), lengthInUnit(-edge, unit), Qt::AlignHCenter);
+    sheet.paper.text(QPointF(frame.center().x(), y), QStringLiteral("0"), Qt::AlignHCenter);
+    sheet.paper.text(QPointF(frame.right(), y), lengthInUnit(edge, unit), Qt::AlignHCenter);
+    sheet.paper.text(QPointF(frame.center().x(), y + 3.5),
+                     QStringLiteral("x [%1], beams grey").arg(unitName), Qt::AlignHCenter);
+    sheet.paper.setTextColor(QColor());
+}
+
+void paintBentSheet(SheetPainter& sheet, const BuildSheetContent& c)
+{
+    if (!c.sheet)
+        return;
+    sheet.heading(QStringLiteral("Bent sheet (as it bends between the beams)"));
+    textRows(sheet, BentSheetNumberTexts(*c.sheet, c.unitIndex));
+    if (c.sheet->solved())
+        paintDeviationPlot(sheet, c.sheet->sheet, c.unitIndex);
+    // Texts that follow are drawn with the pen: black again.
+    sheet.pen(Qt::black, 0.2);
+}
+
+// The intercept against the tube diameter for the surfaces traced, with the
+// chosen tube as a dashed line.
+void paintInterceptPlot(SheetPainter& sheet, const OpticsAnalysis& a, int unit)
+{
+    double widest = 0;
+    for (const RayTraceResult* r : {&a.ideal, &a.bent})
+        if (!r->curve.empty())
+            widest = std::max(widest, r->curve.back().diameter);
+    if (!(widest > 0) || (!a.idealTraced && !a.bentTraced))
+        return;
+    const QString unitName = WorkshopUnitName(unit);
+    const double toUnit = unit == 1 ? 1.0 : 1000.0;
+    const double step = niceStep(widest * toUnit, 6);
+    const double right = std::ceil(widest * toUnit / step - 1e-9) * step; // in the unit
+    const QRectF frame = plotFrame(sheet, QStringLiteral("Intercept against tube diameter"), 45);
+    const auto toPage = [&](double diameter, double intercept) {
+        return QPointF(frame.left() + diameter * toUnit / right * frame.width(),
+                       frame.bottom() - intercept * frame.height());
+    };
+    sheet.paper.setFont(7);
+    sheet.paper.setTextColor(Qt::black);
+    sheet.pen(QColor(200, 200, 200), 0.1);
+    for (int percent = 25; percent < 100; percent += 25)
+        sheet.paper.line(toPage(0, percent / 100.0), toPage(right / toUnit, percent / 100.0));
+    for (int percent = 0; percent <= 100; percent += 25)
+        sheet.paper.text(toPage(0, percent / 100.0) + QPointF(-1.5, 1),
+                         QStringLiteral("%1 %").arg(percent), Qt::AlignRight);
+    const int ticks = int(std::lround(right / step));
+    const int decimals = step >= 1 ? 0 : int(std::ceil(-std::log10(step) - 1e-9));
+    for (int i = 0; i <= ticks; ++i) {
+        const double d = i * step;
+        sheet.pen(QColor(200, 200, 200), 0.1);
+        if (i > 0 && i < ticks)
+            sheet.paper.line(toPage(d / toUnit, 0), toPage(d / toUnit, 1));
+        sheet.paper.text(toPage(d / toUnit, 0) + QPointF(0, 3.5), FormatFixed(d, decimals),
+                         Qt::AlignHCenter);
+    }
+    sheet.paper.text(QPointF(frame.center().x(), frame.bottom() + 7),
+                     QStringLiteral("tube diameter [%1]").arg(unitName), Qt::AlignHCenter);
+
+    sheet.paper.painter().save();
+    sheet.paper.painter().setClipRect(sheet.paper.dots(frame));
+    sheet.paper.setPen(Qt::black, 0.2, Qt::DashLine);
+    sheet.paper.line(toPage(a.tubeDiameter, 0), toPage(a.tubeDiameter, 1));
+    const struct {
+        bool traced;
+        const RayTraceResult* trace;
+        QColor color;
+    } curves[] = {{a.idealTraced, &a.ideal, QColor(30, 90, 200)},
+                  {a.bentTraced, &a.bent, QColor(210, 40, 40)}};
+    for (const auto& curve : curves) {
+        if (!curve.traced)
+            continue;
+        std::vector<QPointF> points;
+        for (const InterceptPoint& p : curve.trace->curve)
+            points.push_back(toPage(p.diameter, p.intercept));
+        sheet.pen(curve.color, 0.35);
+        polyline(sheet, points);
+    }
+    sheet.paper.painter().restore();
+
+    // The legend, bottom right inside the frame.
+    double y = frame.bottom() - 3 - 4 * ((a.idealTraced ? 1 : 0) + (a.bentTraced ? 1 : 0));
+    const double x = frame.right() - 45;
+    const auto legend = [&](const QColor& color, Qt::PenStyle style, const QString& text) {
+        y += 4;
+        sheet.paper.setPen(color, style == Qt::SolidLine ? 0.35 : 0.2, style);
+        sheet.paper.line(QPointF(x, y - 1), QPointF(x + 6, y - 1));
+        sheet.paper.setTextColor(Qt::black);
+        sheet.paper.text(QPointF(x + 8, y), text);
+    };
+    sheet.paper.setFont(7);
+    y -= 4;
+    legend(Qt::black, Qt::DashLine,
+           QStringLiteral("tube %1 %2").arg(WorkshopLengthText(a.tubeDiameter, unit), unitName));
+    if (a.idealTraced)
+        legend(QColor(30, 90, 200), Qt::SolidLine, QStringLiteral("ideal parabola"));
+    if (a.bentTraced)
+        legend(QColor(210, 40, 40), Qt::SolidLine, QStringLiteral("bent sheet"));
+    sheet.paper.setTextColor(QColor());
+}
+
+void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
+{
+    if (!c.optics)
+        return;
+    const OpticsAnalysis& a = *c.optics;
+    sheet.heading(QStringLiteral("Light on the tube (ray trace, tracking the sun)"));
+    if (a.status != OpticsAnalysis::Status::Done) {
+        sentenceRow(sheet, QStringLiteral("Not traced"), a.message);
+        return;
+    }
+    textRows(sheet, OpticsNumberTexts(a, c.beamSpacing, c.unitIndex));
+    paintInterceptPlot(sheet, a, c.unitIndex);
+    sheet.pen(Qt::black, 0.2);
+}
+
 void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
 {
     const QStringList headers = WorkshopBeamHeaders(c.unitIndex);
@@ -261,6 +501,8 @@ bool WriteBuildSheetPdf(const BuildSheetContent& content, const QString& path, Q
             paintDesign(sheet, content);
             paintNumbers(sheet, content);
             paintRib(sheet, content);
+            paintBentSheet(sheet, content);
+            paintOptics(sheet, content);
             paintBeams(sheet, content);
             sheet.footer();
         },

@@ -3,10 +3,13 @@
 #pragma once
 
 #include "RibOutline.h"
+#include "SheetAnalysis.h"
 #include "WorkshopData.h"
 
 #include <QDate>
 #include <QString>
+
+#include <optional>
 
 struct BuildSheetContent {
     WorkshopData data;
@@ -15,11 +18,18 @@ struct BuildSheetContent {
     int unitIndex = 0;        // the display unit: 1 = metres, otherwise millimetres
     QDate date;               // printed as yyyy-MM-dd; an invalid date prints nothing
     QString title;            // e.g. the design's name; empty: none
+    // The bent sheet and the light on the tube (core/SheetAnalysis); none:
+    // their sections are left out.
+    std::optional<SheetAnalysis> sheet;
+    std::optional<OpticsAnalysis> optics;
 };
 
 // Writes the build sheet: page 1 holds the design (sheet width, beam spacing,
 // focal height, unit), every build number and the rib with its dimensions;
-// the beam list follows, on further pages when it does not fit. Texts use the
+// then the bent sheet's numbers with a plot of its distance from the
+// parabola across the sheet (beams marked), and the light on the tube with a
+// plot of the intercept against the tube diameter, when given; the beam
+// list follows, on further pages when it does not fit. Texts use the
 // decimal comma. The file is replaced in one step (WriteFileAtomically).
 // Returns false, with a message naming the file and the reason in *error
 // when given; the file is then as it was.

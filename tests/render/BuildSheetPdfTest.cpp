@@ -1,6 +1,7 @@
 #include "BuildSheetPdf.h"
 
 #include "ReadOnlyDir.h"
+#include "StartDesign.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,65 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
     // The last beam, at the edge: x 2,000 m, y 0,667 m.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("101\\s+2,000\\s+0,667"))));
+}
+
+// The bent sheet and the light on the tube: their numbers as the core
+// words them, and both plots.
+TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
+{
+    const DesignResult design = StartDesign();
+    BuildSheetContent c = contentFor(startDesign(), design.beamSpacing, 0);
+    c.sheet = AnalyseBentSheet(design);
+    ASSERT_TRUE(c.sheet->solved());
+    DesignInput input;
+    input.reflectorWidth = 1000.0;
+    input.focalPointHeightText = QStringLiteral("300,00");
+    input.samplingText = QStringLiteral("100,00");
+    OpticsRequest request;
+    request.rays = 16384;
+    c.optics = AnalyseOptics(input, design, &*c.sheet, request);
+    ASSERT_EQ(c.optics->status, OpticsAnalysis::Status::Done);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QString error;
+    ASSERT_TRUE(WriteBuildSheetPdf(c, path, &error)) << error.toStdString();
+    EXPECT_EQ(PdfPageCount(path), 2);
+    // Words wrap and spaces stretch in the layout: compare word by word.
+    const QString text = pdfText(path).simplified();
+    std::vector<QString> expected{"Bent sheet (as it bends between the beams)",
+                                  "Distance from the parabola across the sheet",
+                                  "Light on the tube",
+                                  "Intercept against tube diameter",
+                                  "ideal parabola",
+                                  "tube diameter [mm]"};
+    for (const WorkshopTextRow& row : BentSheetNumberTexts(*c.sheet, 0))
+        expected.push_back(row.label.trimmed() + QLatin1Char(' ') + row.value);
+    for (const WorkshopTextRow& row : OpticsNumberTexts(*c.optics, c.beamSpacing, 0))
+        expected.push_back(row.key == QLatin1String("spacingAdvice")
+                               ? row.value.simplified()
+                               : row.label + QLatin1Char(' ') + row.value);
+    for (const QString& s : expected)
+        EXPECT_TRUE(text.contains(s)) << s.toStdString() << "\n" << text.toStdString();
+
+    // Without them the sheet is one page, as before.
+    BuildSheetContent plain = c;
+    plain.sheet.reset();
+    plain.optics.reset();
+    const QString plainPath = dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(WriteBuildSheetPdf(plain, plainPath));
+    EXPECT_EQ(PdfPageCount(plainPath), 1);
+    EXPECT_FALSE(pdfText(plainPath).contains("Bent sheet"));
+
+    // A sheet the model does not apply to says so in place of its numbers.
+    DesignInput none = input;
+    none.samplingText = QStringLiteral("0");
+    BuildSheetContent noBeams = plain;
+    noBeams.sheet = AnalyseBentSheet(CalculateDesign(none));
+    const QString noBeamsPath = dir.filePath(QStringLiteral("none.pdf"));
+    ASSERT_TRUE(WriteBuildSheetPdf(noBeams, noBeamsPath));
+    EXPECT_TRUE(pdfText(noBeamsPath).simplified().contains(noBeams.sheet->sheet.message))
+        << pdfText(noBeamsPath).toStdString();
 }
 
 TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)
