@@ -323,8 +323,7 @@ std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double d
 {
     const QString unit = WorkshopUnitName(unitIndex);
     std::vector<WorkshopTextRow> rows{
-        row(a.tubeIsDefault ? "tubeDiameterDefault" : "tubeDiameter",
-            a.tubeIsDefault ? "Tube diameter (default)" : "Tube diameter",
+        row("tubeDiameter", a.tubeIsDefault ? "Tube diameter (default)" : "Tube diameter",
             WorkshopLengthText(a.tubeDiameter, unitIndex), unit),
         row("sunShape", "Sun", SunShapeText(a.sun)),
     };

@@ -3,6 +3,7 @@
 #include "DesignFile.h"
 #include "DesignValues.h"
 #include "NumText.h"
+#include "SheetResultsPanel.h"
 
 #include <QAbstractTableModel>
 #include <QGroupBox>
@@ -10,6 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -163,7 +166,28 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     beamsView->setModel(beamModel);
     tables->addWidget(numbersTable, 1);
     tables->addWidget(beamsView, 1);
-    column->addLayout(tables, 1);
+    // The workshop numbers, the bent sheet and the light on the tube each
+    // on a page of their own, so that each gets the tab's height; the
+    // status of the bent sheet and the light below them, seen from every page.
+    results = new SheetResultsPanel(this);
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("buildPages"));
+    auto* numbersPage = new QWidget;
+    tables->setContentsMargins(0, 0, 0, 0);
+    numbersPage->setLayout(tables);
+    pages->addTab(numbersPage, QStringLiteral("Numbers and Beams"));
+    for (QWidget* page : {results->sheetPage, results->opticsPage}) {
+        // A small window scrolls the page rather than squeezing its charts.
+        auto* scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        page->setMinimumSize(480, 280);
+        scroll->setWidget(page);
+        pages->addTab(scroll, page == results->sheetPage ? QStringLiteral("Bent Sheet")
+                                                         : QStringLiteral("Light on the Tube"));
+    }
+    column->addWidget(pages, 1);
+    column->addWidget(results);
 
     setInputs(DefaultSheetThicknessText(0), DefaultRibDepthText(0), DefaultOpticalErrorText(), 0);
 }
@@ -193,6 +217,7 @@ void BuildTab::switchUnit(int unitIndex)
     unitIndex_ = unitIndex;
     thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
     ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
+    results->switchUnit(unitIndex);
     showNumbers();
 }
 
@@ -224,27 +249,37 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
     return WorkshopInputOf(result, values[0], values[1], values[2]);
 }
 
-QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int unitIndex)
+QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int unitIndex,
+                             const DesignInput* input)
 {
+    if (design && input) {
+        const std::optional<double> opticalError = ParseNumber(opticalErrorEdit->text());
+        results->analyse(
+            design, *input, opticalError,
+            QStringLiteral("The optical error %1").arg(NotANumberMessage(opticalErrorEdit->text())),
+            unitIndex);
+    } else {
+        results->clear();
+    }
     unitIndex_ = unitIndex;
     design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();
-    std::optional<WorkshopInput> input =
+    std::optional<WorkshopInput> workshop =
         design ? inputFor(*design, unitIndex, &refusal_) : std::nullopt;
-    if (input) {
+    if (workshop) {
         // The tab computes the beams it shows, and the rib of those to learn
         // whether it can be cut; the exports compute everything from the
         // design when asked. A million beams would otherwise cost OK a second
         // and the window a hundred megabytes for numbers nobody looks at.
-        const size_t total = input->beamX.size();
-        input->beamX.resize(std::min(total, kMostBeamRowsShown));
-        input->beamX.shrink_to_fit();
+        const size_t total = workshop->beamX.size();
+        workshop->beamX.resize(std::min(total, kMostBeamRowsShown));
+        workshop->beamX.shrink_to_fit();
         WorkshopData data;
         RibOutline rib;
-        if (ComputeWorkshopData(*input, &data, &refusal_) &&
-            MakeRibOutline(*input, &rib, &refusal_)) {
+        if (ComputeWorkshopData(*workshop, &data, &refusal_) &&
+            MakeRibOutline(*workshop, &rib, &refusal_)) {
             totalBeams_ = total;
             data_ = std::move(data);
             design_ = std::move(design);
@@ -272,6 +307,7 @@ bool BuildTab::fullData(WorkshopData* data, RibOutline* rib, QString* error) con
 
 void BuildTab::clear()
 {
+    results->clear();
     design_.reset();
     data_.reset();
     totalBeams_ = 0;

@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class BuildBeamModel;
+class SheetResultsPanel;
 class QTableView;
 class QTableWidget;
 
@@ -27,6 +28,8 @@ public:
     QLineEdit* sheetThicknessEdit;
     QLineEdit* ribDepthEdit;
     QLineEdit* opticalErrorEdit;
+    // The bent sheet and the light on the tube, with the tube's input.
+    SheetResultsPanel* results;
 
     // Sets the input texts, e.g. from a design file, and the unit they are in.
     void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
@@ -38,8 +41,11 @@ public:
     // Computes the build numbers of a calculated design with the inputs as
     // they stand, and keeps the design (the window's own, not a copy) for
     // the exports; on a refusal the tab says why and the exports are not
-    // possible. Returns the refusal, empty on success.
-    QString showDesign(std::shared_ptr<const DesignResult> design, int unitIndex);
+    // possible. Returns the refusal, empty on success. With the input the
+    // design was calculated from, the bent sheet and the optics are computed
+    // too, off the window's thread.
+    QString showDesign(std::shared_ptr<const DesignResult> design, int unitIndex,
+                       const DesignInput* input = nullptr);
     // Forgets the shown design (Clear View).
     void clear();
 

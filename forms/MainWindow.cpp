@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AboutDialog.h"
+#include "BentSheetPlot.h"
 #include "BuildTab.h"
 #include "ClassicFont.h"
 #include "DesignCalc.h"
@@ -12,6 +13,7 @@
 #include "PlotImageWidget.h"
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
+#include "SheetResultsPanel.h"
 #include "UserSettings.h"
 
 #include <QComboBox>
@@ -139,6 +141,7 @@ void MainWindow::onResize()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    buildTab->results->cancel();
     releasePlot();
     QMainWindow::closeEvent(event);
 }
@@ -292,7 +295,7 @@ void MainWindow::calculate()
     // Held once: the tables and the Build tab view it, the plot draws it, the
     // exports and printouts read it.
     shownDesign_ = std::make_shared<DesignResult>(std::move(result));
-    buildTab->showDesign(shownDesign_, state_.values.UnitIndex);
+    buildTab->showDesign(shownDesign_, state_.values.UnitIndex, &input);
     curveTableModel->showRows(RowsOf(shownDesign_, &DesignResult::curveRows));
     // A design without beams leaves the beam table as it was.
     if (shownDesign_->hasBeams) {
@@ -309,6 +312,10 @@ void MainWindow::drawPlot()
     if (shownDesign_) {
         shownDesign_->labelScale = LabelScale(state_.values.UnitIndex);
         DrawDesignPlot(*state_.plotDraw, *shownDesign_);
+        const SheetAnalysis* sheet = buildTab->results->sheet();
+        if (showBentSheetAction->isChecked() && sheet)
+            DrawBentSheetOverlay(*state_.plotDraw, sheet->sheet, buildTab->results->focalHeight(),
+                                 buildTab->results->sheetCurve());
     } else {
         state_.plotDraw->Clear();
         state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));

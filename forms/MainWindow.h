@@ -80,6 +80,7 @@ public:
     void exportBeamTable();
     void exportCurveTable();
     void exportCurvePicture();
+    void exportBentSheet();
     void exportRibDxf();
     void exportRibSvg();
     void exportBuildSheet();
@@ -126,6 +127,9 @@ public:
     QAction* exportBuildSheetAction;
     QAction* exportTemplatePdfAction;
     QAction* exportCurvePictureAction;
+    QAction* exportBentSheetAction;
+    // View > Bent Sheet in Plot: off by default.
+    QAction* showBentSheetAction;
     QAction* exitAction;
     QAction* helpAction;
     QAction* aboutAction;

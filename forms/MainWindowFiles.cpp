@@ -13,6 +13,7 @@
 #include "RecentDesigns.h"
 #include "RibDxf.h"
 #include "RibSvg.h"
+#include "SheetResultsPanel.h"
 #include "TableCsv.h"
 #include "TemplateOptionsStore.h"
 #include "TemplatePdf.h"
@@ -109,6 +110,7 @@ bool MainWindow::loadDesignFile(const QString& path)
     state_.values.ParabolaWidth = 0.0;
     buildTab->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
                         read.data.opticalErrorText, read.data.unitIndex);
+    buildTab->results->setTubeDiameterText(read.data.tubeDiameterText, read.data.unitIndex);
     return true;
 }
 
@@ -127,6 +129,7 @@ void MainWindow::saveDesign()
     data.sheetThicknessText = buildTab->sheetThicknessEdit->text();
     data.ribDepthText = buildTab->ribDepthEdit->text();
     data.opticalErrorText = buildTab->opticalErrorEdit->text();
+    data.tubeDiameterText = buildTab->results->tubeDiameterEdit->text().trimmed();
     QString error;
     if (!WriteDesignFile(state_.values.DesignFileName, data, &error)) {
         showFileError(error);
@@ -256,6 +259,32 @@ void MainWindow::exportBuildSheet()
             content.title = QFileInfo(state_.values.DesignFileName).completeBaseName();
             return WriteBuildSheetPdf(content, path, error);
         });
+}
+
+void MainWindow::exportBentSheet()
+{
+    const SheetAnalysis* sheet = buildTab->results->sheet();
+    if (!sheet) {
+        showCommandError(buildTab->results->running()
+                             ? QStringLiteral("The bent sheet is still being computed.")
+                             : QStringLiteral("There is no bent sheet yet: press OK first."));
+        return;
+    }
+    if (!sheet->solved()) {
+        showCommandError(sheet->sheet.message);
+        return;
+    }
+    const std::optional<QString> target =
+        ChooseTargetFile(*prompts_,
+                         ExportFileRequest(QStringLiteral("Export Bent Sheet (CSV)"), kCsvFilter,
+                                           QStringLiteral("BentSheet.csv")),
+                         QStringLiteral(".csv"));
+    if (!target)
+        return;
+    QString reason;
+    if (!WriteBentSheetCsv(*target, sheet->sheet, buildTab->results->focalHeight(),
+                           state_.values.UnitIndex, &reason))
+        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
 TemplateRequest MainWindow::shownTemplateRequest() const

@@ -4,6 +4,7 @@
 #include "BuildTab.h"
 #include "PlotImageWidget.h"
 #include "ResultTableModel.h"
+#include "SheetResultsPanel.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -248,6 +249,7 @@ void MainWindow::buildMenu()
     exportBeamTableAction = exportMenu->addAction(QStringLiteral("Supporting Beam Table"));
     exportCurveTableAction = exportMenu->addAction(QStringLiteral("Curve Table"));
     exportCurvePictureAction = exportMenu->addAction(QStringLiteral("Curve"));
+    exportBentSheetAction = exportMenu->addAction(QStringLiteral("Bent Sheet (CSV)"));
     exportMenu->addSeparator();
     exportRibDxfAction = exportMenu->addAction(QStringLiteral("Rib (DXF)"));
     exportRibSvgAction = exportMenu->addAction(QStringLiteral("Rib (SVG)"));
@@ -255,6 +257,12 @@ void MainWindow::buildMenu()
     exportTemplatePdfAction = exportMenu->addAction(QStringLiteral("Full-Scale Template (PDF)"));
     fileMenu->addSeparator();
     exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    showBentSheetAction = viewMenu->addAction(QStringLiteral("Bent Sheet in Plot"));
+    showBentSheetAction->setCheckable(true);
+    showBentSheetAction->setChecked(false);
 
     QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -279,6 +287,12 @@ void MainWindow::connectMenu()
     connect(exportBeamTableAction, &QAction::triggered, this, &MainWindow::exportBeamTable);
     connect(exportCurveTableAction, &QAction::triggered, this, &MainWindow::exportCurveTable);
     connect(exportCurvePictureAction, &QAction::triggered, this, &MainWindow::exportCurvePicture);
+    connect(exportBentSheetAction, &QAction::triggered, this, &MainWindow::exportBentSheet);
+    connect(showBentSheetAction, &QAction::toggled, this, &MainWindow::drawPlot);
+    connect(buildTab->results, &SheetResultsPanel::sheetChanged, this, [this] {
+        if (showBentSheetAction->isChecked())
+            drawPlot();
+    });
     connect(exportRibDxfAction, &QAction::triggered, this, &MainWindow::exportRibDxf);
     connect(exportRibSvgAction, &QAction::triggered, this, &MainWindow::exportRibSvg);
     connect(exportBuildSheetAction, &QAction::triggered, this, &MainWindow::exportBuildSheet);

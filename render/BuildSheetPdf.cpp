@@ -349,6 +349,8 @@ void paintBentSheet(SheetPainter& sheet, const BuildSheetContent& c)
     textRows(sheet, BentSheetNumberTexts(*c.sheet, c.unitIndex));
     if (c.sheet->solved())
         paintDeviationPlot(sheet, c.sheet->sheet, c.unitIndex);
+    // Texts that follow are drawn with the pen: black again.
+    sheet.pen(Qt::black, 0.2);
 }
 
 // The intercept against the tube diameter for the surfaces traced, with the
@@ -445,6 +447,7 @@ void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
     }
     textRows(sheet, OpticsNumberTexts(a, c.beamSpacing, c.unitIndex));
     paintInterceptPlot(sheet, a, c.unitIndex);
+    sheet.pen(Qt::black, 0.2);
 }
 
 void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)

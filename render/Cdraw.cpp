@@ -130,6 +130,14 @@ int CDraw::mapRow(float y) const
     return truncToInt((static_cast<long double>(image_->height()) - 100) - rise);
 }
 
+QPoint CDraw::MapPoint(long double x, long double y) const
+{
+    const long double scale =
+        static_cast<long double>(labelScale_) * static_cast<long double>(pixelsPerLabelUnit_);
+    const long double row = (static_cast<long double>(image_->height()) - 100) - y * scale;
+    return QPoint(truncToInt(image_->width() / 2 + x * scale), truncToInt(row));
+}
+
 std::vector<QPoint> CDraw::walkHalves(const CurvePoint* points, int count, float halfWidth,
                                       int& edge)
 {

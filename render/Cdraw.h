@@ -55,6 +55,12 @@ public:
     float labelScale() const { return labelScale_; }
     QPoint penPos() const { return canvas_.penPos(); }
 
+    // The pixel of a point (in metres) in the coordinate system last drawn,
+    // mapped as the curve's samples are; and the canvas, for what other
+    // drawings add on top of the plot.
+    QPoint MapPoint(long double x, long double y) const;
+    ImageCanvas& canvas() { return canvas_; }
+
 private:
     int mapRow(float y) const;
     // Draws the right half and returns the left half's pixels, both without

@@ -191,6 +191,36 @@ TEST(SheetAnalysis, OpticsRequestsAndRefusals)
               OpticsAnalysis::Status::Cancelled);
 }
 
+// The window shows one progress bar over the whole analysis and may stop it
+// at any point.
+TEST(SheetAnalysis, OpticsProgressRisesToOneAndCancelStopsIt)
+{
+    const DesignInput input = designInput("100,00");
+    const DesignResult start = CalculateDesign(input);
+    OpticsRequest request;
+    request.rays = 8192;
+    std::vector<double> seen;
+    RayTraceControl control;
+    control.progress = [&seen](double value) { seen.push_back(value); };
+    const OpticsAnalysis a = AnalyseOptics(input, start, nullptr, request, &control);
+    ASSERT_EQ(a.status, OpticsAnalysis::Status::Done);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_GE(seen.front(), 0.0);
+    EXPECT_EQ(seen.back(), 1.0);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GE(seen[i], seen[i - 1]) << i;
+
+    // Stopped once a third is done: cancelled, whichever stage it was in.
+    std::atomic<bool> cancel{false};
+    control.cancel = &cancel;
+    control.progress = [&cancel](double value) {
+        if (value > 0.3)
+            cancel = true;
+    };
+    EXPECT_EQ(AnalyseOptics(input, start, nullptr, request, &control).status,
+              OpticsAnalysis::Status::Cancelled);
+}
+
 TEST(SheetAnalysis, RequestOfADesignFile)
 {
     QTemporaryDir dir;

@@ -101,6 +101,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      ">Supporting Beam Table",
                                      ">Curve Table",
                                      ">Curve",
+                                     ">Bent Sheet (CSV)",
                                      ">",
                                      ">Rib (DXF)",
                                      ">Rib (SVG)",
@@ -108,11 +109,13 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      ">Full-Scale Template (PDF)",
                                      "-",
                                      "Exit",
+                                     "View",
+                                     "Bent Sheet in Plot",
                                      "Help",
                                      "Use Help",
                                      "Info"}));
     EXPECT_EQ(shortcuts, QStringList({"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "", "", "", "", "Ctrl+P",
-                                      "", "", "", "", "Ctrl+Q", "F1", ""}));
+                                      "", "", "", "", "Ctrl+Q", "", "F1", ""}));
 }
 
 TEST_F(MainWindowTest, KeyFilterOnTheRealField)
