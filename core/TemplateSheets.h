@@ -39,7 +39,7 @@ inline constexpr double kDefaultTemplateOverlapMm = 5.0;
 // Margins and overlaps from 0 up to these are accepted.
 inline constexpr double kMaxTemplateMarginMm = 50.0;
 inline constexpr double kMaxTemplateOverlapMm = 50.0;
-// More sheets than this are refused; the one-piece PDF has no limit.
+// More printed sheets than this are refused; the one-piece PDF has no limit.
 inline constexpr int kMaxTemplateSheets = 500;
 // Free paper around the curve's box, so that its ends and its vertex lie
 // inside printable windows and not on a trimmed edge.
@@ -52,6 +52,9 @@ inline constexpr double kCorrectionLineMm = 4.5;
 inline constexpr double kScaleBarMm = 100.0;
 // Half the length of an alignment cross's arm.
 inline constexpr double kCrossArmMm = 5.0;
+// A cross keeps this far from the axis of symmetry, so that it never reads
+// as a piece of it.
+inline constexpr double kCrossAxisClearanceMm = kCrossArmMm + 5.0;
 
 struct TemplateRequest {
     PaperKind paper = PaperKind::A4;
@@ -102,6 +105,9 @@ struct TemplateSheet {
     int row = 0;    // from 0, top to bottom
     int column = 0; // from 0, left to right
     bool printed = false;
+    // Not printed, though the curve crosses its window: all of that lies in
+    // the strip a right or lower neighbour covers, and that neighbour prints it.
+    bool covered = false;
     int number = 0;        // 1.. among printed sheets, row by row; 0 when not printed
     QRectF windowMm;       // the printable window on the template
     QPointF paperOriginMm; // the paper's top left corner on the template
@@ -134,6 +140,7 @@ struct TemplatePlan {
     int columns = 0;
     int printedCount = 0;
     QSizeF templateMm;                 // the assembled grid
+    QSizeF stepMm;                     // from one sheet's window to the next, across and down
     std::vector<TemplateSheet> sheets; // every cell, row by row
     std::vector<AlignmentCross> crosses;
 
@@ -161,19 +168,27 @@ struct TemplatePlan {
     {
         return QPointF(vertexMm.x() + fromVertex.x(), vertexMm.y() - fromVertex.y());
     }
+    // Whether a box (template mm) lies whole inside the window of a printed
+    // sheet, so that a text in it is printed uncut on that sheet.
+    bool wholeOnAPrintedSheet(const QRectF& boxMm) const;
     // The printed sheets in order, as indices into sheets.
     std::vector<int> printedSheets() const;
 };
 
-// One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 empty)",
+// "1 sheet", "6 sheets": every text that counts sheets says it so.
+QString SheetCountText(int count);
+
+// One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 cells not
+// printed), and an overview.",
 // "one page of 1168 × 420 mm", or the refusal.
 QString DescribeTemplate(const TemplatePlan& plan);
 
 // Pure: reads only its request. Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap
 // outside 0..50 mm or that leaves no room on the paper, a printer correction
-// beyond +-5 %, and a grid of more than kMaxTemplateSheets sheets (naming how
-// many it would need). With a correction, every template length (windows,
-// steps, paper origins) is the paper's divided by the factors, so that drawn
-// times the factors it fills the real paper within its margins.
+// beyond +-5 %, and more than kMaxTemplateSheets printed sheets (naming how
+// many would print). A sheet prints when some of the curve shows on it once
+// the sheets are put together, each over its left and upper neighbours. With a correction, every
+// template length (windows, steps, paper origins) is the paper's divided by the factors, so that
+// drawn times the factors it fills the real paper within its margins.
 TemplatePlan PlanTemplate(const TemplateRequest& request);

@@ -221,7 +221,7 @@ TEST_F(TemplatePrintDialogTest, ATemplateOfTooManySheetsIsRefusedWithTheReason)
     EXPECT_FALSE(dialog->state().printerReady);
     EXPECT_FALSE(dialog->sheetsImage->isVisible());
     EXPECT_TRUE(dialog->notReadyLabel->isVisible());
-    EXPECT_TRUE(dialog->notReadyLabel->text().contains("would need"))
+    EXPECT_TRUE(dialog->notReadyLabel->text().contains("would print"))
         << dialog->notReadyLabel->text().toStdString();
     EXPECT_TRUE(dialog->notReadyLabel->text().contains("one piece"));
     EXPECT_FALSE(dialog->printButton->isEnabled());
