@@ -233,12 +233,33 @@ void markPrinted(TemplatePlan& plan, const Grid& grid)
     plan.printedCount = number;
 }
 
+// The panel of a roll that holds the curve's box (template mm) in the fewest
+// panels, the roll running along the box's longer side: each panel as long
+// as an equal share needs (whole millimetres), at most kMaxPanelMm, at least
+// room for a label block. Paper mm, as it lies on the template.
+QSizeF rollPanel(QSizeF box, double rollWidth, double margin, double overlap, double fx, double fy)
+{
+    const bool alongX = box.width() >= box.height();
+    const double factor = alongX ? fx : fy;
+    const double need = alongX ? box.width() : box.height();
+    const double longest = (kMaxPanelMm - 2 * margin) / factor;
+    const double panels =
+        need <= longest ? 1.0 : 1.0 + std::ceil((need - longest) / (longest - overlap) - 1e-9);
+    const double window = std::max((need + (panels - 1) * overlap) / panels,
+                                   kLabelBlockWidthMm + 2 * (overlap + kEdgeInsetMm));
+    const double length =
+        std::min(std::ceil(window * factor + 2 * margin), std::floor(kMaxPanelMm));
+    return alongX ? QSizeF(length, rollWidth) : QSizeF(rollWidth, length);
+}
+
 // The axis at x, or moved the least for it to keep kCrossAxisClearanceMm
 // from the middle of the strip two columns share, where their crosses go;
 // the curve's box (reach either side) stays on the grid of width wide.
-// Where the grid leaves no such place, x.
+// Where the grid leaves no such place, x. A whole x (a placement in whole
+// millimetres) moves to whole millimetres.
 double clearOfColumnEdges(double x, const Grid& grid, double overlapMm, double reach, double wide)
 {
+    const bool whole = x == std::round(x);
     const auto clear = [&](double at) {
         const double k = std::round((at - overlapMm / 2) / grid.stepX);
         if (k < 1 || k > grid.columns - 1)
@@ -251,6 +272,10 @@ double clearOfColumnEdges(double x, const Grid& grid, double overlapMm, double r
     const double edge = k * grid.stepX + overlapMm / 2;
     // Either side of that strip, the nearer first.
     double sides[] = {edge - kCrossAxisClearanceMm, edge + kCrossAxisClearanceMm};
+    if (whole) {
+        sides[0] = std::floor(sides[0]);
+        sides[1] = std::ceil(sides[1]);
+    }
     if (std::abs(sides[1] - x) < std::abs(sides[0] - x))
         std::swap(sides[0], sides[1]);
     for (double at : sides)
@@ -412,18 +437,31 @@ QString DescribeTemplate(const TemplatePlan& plan)
         return QStringLiteral("One page of %1 \u00d7 %2 mm.")
             .arg(TenthsText(plan.paperMm.width()), TenthsText(plan.paperMm.height()));
     const int cells = plan.rows * plan.columns;
-    QString text =
-        QStringLiteral("%1 of %2 %3, %4 %5 of %6")
-            .arg(SheetCountText(plan.printedCount), plan.paperName,
-                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
-            .arg(plan.rows)
-            .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-            .arg(plan.columns);
+    QString text = QStringLiteral("%1, %2 %3 of %4")
+                       .arg(PrintedSheetsText(plan))
+                       .arg(plan.rows)
+                       .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                       .arg(plan.columns);
     if (const int left = cells - plan.printedCount; left > 0)
         text += QStringLiteral(" (%1 %2 not printed)")
                     .arg(left)
                     .arg(left == 1 ? QStringLiteral("cell") : QStringLiteral("cells"));
     return text + QStringLiteral(", and an overview.");
+}
+
+QString PrintedSheetsText(const TemplatePlan& plan)
+{
+    if (plan.roll) {
+        const double panel =
+            plan.paperMm.width() == plan.rollWidthMm ? plan.paperMm.height() : plan.paperMm.width();
+        return QStringLiteral("%1 %2 of %3 mm on a roll %4 mm wide")
+            .arg(plan.printedCount)
+            .arg(plan.printedCount == 1 ? QStringLiteral("panel") : QStringLiteral("panels"))
+            .arg(TenthsText(panel), TenthsText(plan.rollWidthMm));
+    }
+    return QStringLiteral("%1 of %2 %3")
+        .arg(SheetCountText(plan.printedCount), plan.paperName,
+             plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
 }
 
 QString SheetCountText(int count)
@@ -472,6 +510,7 @@ void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& optio
     request.marginMm = options.marginMm;
     request.overlapMm = options.overlapMm;
     request.onePiece = options.onePiece;
+    request.rollWidthMm = options.rollWidthMm;
 }
 
 TemplatePlan PlanTemplate(const TemplateRequest& request)
@@ -506,6 +545,14 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
                     request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
         return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
 
+    plan.roll = request.rollWidthMm != 0.0 && !request.onePiece;
+    if (plan.roll) {
+        if (!(request.rollWidthMm >= kMinRollWidthMm && request.rollWidthMm <= kMaxRollWidthMm))
+            return refuse(plan, QStringLiteral("The roll width must be from %1 to %2 mm.")
+                                    .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm)));
+        plan.rollWidthMm = request.rollWidthMm;
+        plan.paperName = QStringLiteral("Roll %1 mm").arg(TenthsText(request.rollWidthMm));
+    }
     if (!IsPlausibleCorrection(request.correction))
         return refuse(plan, QStringLiteral("The printer correction must be from %1 to %2.")
                                 .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
@@ -547,6 +594,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.paperMm = custom              ? *request.customPaperMm
                        : request.landscape ? portrait.transposed()
                                            : portrait;
+        if (plan.roll) {
+            plan.paperMm = rollPanel(box, plan.rollWidthMm, plan.marginMm, plan.overlapMm, fx, fy);
+            plan.landscape = plan.paperMm.width() > plan.paperMm.height();
+        }
         windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
         windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
         const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
@@ -576,6 +627,12 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         boxTop = (plan.templateMm.height() - box.height()) / 2;
     }
     const Grid grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    // A roll's overview takes a piece of the roll as long as a sheet of A
+    // paper of that width.
+    plan.overviewPaperMm =
+        plan.roll ? QSizeF(plan.rollWidthMm,
+                           std::clamp(plan.rollWidthMm * std::sqrt(2.0), 200.0, kMaxPanelMm))
+                  : plan.paperMm;
     plan.stepMm = QSizeF(stepX, stepY);
     plan.vertexMm =
         QPointF(plan.templateMm.width() / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
@@ -607,7 +664,9 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
                           QStringLiteral("The template would print %1 of %2 (a grid of %3 "
                                          "%4 of %5); the most is %6. Export it as one "
                                          "piece instead: one page sized to the curve.")
-                              .arg(SheetCountText(int(printed)), plan.paperName)
+                              .arg(plan.roll ? QStringLiteral("%1 panels").arg(printed)
+                                             : SheetCountText(int(printed)),
+                                   plan.paperName)
                               .arg(plan.rows)
                               .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
                               .arg(plan.columns)

@@ -41,6 +41,11 @@ inline constexpr double kMaxTemplateMarginMm = 50.0;
 inline constexpr double kMaxTemplateOverlapMm = 50.0;
 // More printed sheets than this are refused; the one-piece PDF has no limit.
 inline constexpr int kMaxTemplateSheets = 500;
+// A roll: its width, and the longest panel cut from it, the longest page
+// side PDF readers take (14,400 points).
+inline constexpr double kMinRollWidthMm = 150.0;
+inline constexpr double kMaxRollWidthMm = 5000.0;
+inline constexpr double kMaxPanelMm = 14400.0 * 25.4 / 72.0;
 // Free paper around the curve's box, so that its ends and its vertex lie
 // inside printable windows and not on a trimmed edge.
 inline constexpr double kTemplateBorderMm = 15.0;
@@ -62,6 +67,10 @@ struct TemplateRequest {
     double marginMm = kDefaultTemplateMarginMm;
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false; // one page sized to the curve plus margins
+    // Above 0: panels across a roll this wide (mm) in place of sheets, each
+    // panel as long as needed up to kMaxPanelMm; paper and landscape are
+    // then not read. One piece wins over it.
+    double rollWidthMm = 0.0;
     // The right half of the curve, metres, vertex first, y upright (>= 0).
     std::vector<CurvePoint> curve;
     std::vector<float> beamX; // metres from the axis, >= 0
@@ -91,6 +100,7 @@ struct TemplateOptions {
     double marginMm = kDefaultTemplateMarginMm;
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false;
+    double rollWidthMm = 0.0; // above 0: a roll this wide
 };
 
 void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& options);
@@ -133,7 +143,10 @@ struct TemplatePlan {
     QString paperName;
     bool landscape = false;
     bool onePiece = false;
-    QSizeF paperMm; // as printed, orientation applied; the one piece's page as corrected
+    QSizeF paperMm;    // as printed, orientation applied; the one piece's page as corrected
+    bool roll = false; // panels across a roll of paperMm's width or height
+    double rollWidthMm = 0.0;
+    QSizeF overviewPaperMm; // the overview's page: the paper, or a piece of the roll
     double marginMm = 0.0;
     double overlapMm = 0.0;
     int rows = 0;
@@ -177,6 +190,9 @@ struct TemplatePlan {
 
 // "1 sheet", "6 sheets": every text that counts sheets says it so.
 QString SheetCountText(int count);
+// What prints, for headings and summaries: "6 sheets of A4 portrait",
+// "2 panels of 4210 mm on a roll 914 mm wide".
+QString PrintedSheetsText(const TemplatePlan& plan);
 
 // One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 cells not
 // printed), and an overview.",

@@ -255,9 +255,9 @@ void paintCellLabel(PaperPainter& page, const QRectF& cell, const QString& label
 QPageSize pageSizeOf(const TemplatePlan& plan)
 {
     if (const std::optional<PaperKind> kind = PaperKindNamed(plan.paperName);
-        kind && !plan.onePiece)
+        kind && !plan.onePiece && !plan.roll)
         return QPageSize(PageSizeIdOf(*kind));
-    if (plan.onePiece)
+    if (plan.onePiece || plan.roll)
         return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
                          QPageSize::ExactMatch);
     // A printer's own paper: its upright size, turned by the layout.
@@ -295,9 +295,18 @@ std::optional<PaperKind> PaperKindOf(QPageSize::PageSizeId id)
 
 QPageLayout TemplatePageLayout(const TemplatePlan& plan)
 {
-    const bool turned = !plan.onePiece && plan.landscape;
+    const bool turned = !plan.onePiece && !plan.roll && plan.landscape;
     return QPageLayout(pageSizeOf(plan), turned ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QPageLayout TemplateOverviewLayout(const TemplatePlan& plan)
+{
+    if (!plan.roll)
+        return TemplatePageLayout(plan);
+    return QPageLayout(QPageSize(plan.overviewPaperMm, QPageSize::Millimeter,
+                                 QStringLiteral("Overview"), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm)
@@ -308,13 +317,11 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     PaperPainter page(painter, dotsPerMm);
     page.setTextColor(kMarkColor);
     const double m = std::max(plan.marginMm, 5.0);
-    const double width = plan.paperMm.width() - 2 * m;
+    const double width = plan.overviewPaperMm.width() - 2 * m;
     double y = m + 6;
     page.setFont(14, true);
     page.text(QPointF(m, y),
-              QStringLiteral("Full-scale template: %1 of %2 %3")
-                  .arg(SheetCountText(plan.printedCount), plan.paperName,
-                       plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")));
+              QStringLiteral("Full-scale template: %1").arg(PrintedSheetsText(plan)));
     y += 7;
     page.setFont(9);
     page.text(QPointF(m, y), plan.designLine);
@@ -350,7 +357,7 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     // visible of its sheet once the sheets overlap. A grid that is far
     // longer one way than the page is turned a quarter, to read with the
     // page turned, so that its cells come out larger.
-    const QSizeF area(width, plan.paperMm.height() - m - y);
+    const QSizeF area(width, plan.overviewPaperMm.height() - m - y);
     const QSizeF grid = plan.templateMm;
     const double upright = std::min(area.width() / grid.width(), area.height() / grid.height());
     const double across = std::min(area.width() / grid.height(), area.height() / grid.width());
@@ -432,6 +439,9 @@ int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const Templ
     if (!plan.onePiece) {
         nextPage();
         PaintTemplateOverview(painter, plan, dotsPerMm);
+        // A roll's panels follow their overview on pages of their own size.
+        if (plan.roll)
+            device.setPageLayout(TemplatePageLayout(plan));
     }
     for (int index : plan.printedSheets()) {
         nextPage();
@@ -446,7 +456,8 @@ bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QStri
     if (!plan.ready)
         return CannotWrite(path, plan.refusal, error);
     return WritePaintedPdf(
-        path, TemplatePageLayout(plan), QStringLiteral("Full-scale template"), kDotsPerInch,
+        path, plan.onePiece ? TemplatePageLayout(plan) : TemplateOverviewLayout(plan),
+        QStringLiteral("Full-scale template"), kDotsPerInch,
         [&](QPdfWriter& writer, QPainter& painter) {
             PaintTemplatePages(painter, writer, plan, kDotsPerInch / 25.4);
         },
