@@ -53,6 +53,7 @@ const QString kUsage = QStringLiteral(
     "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
     "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
     "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
+    "                                  [--roll-width MM]\n"
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
     "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
     "                                 [--build-sheet-pdf FILE] [--sheet-shape-csv FILE]\n");
@@ -121,7 +122,12 @@ QString helpText()
                           "  --template-pdf FILE  the full-scale template as a PDF: an overview, "
                           "then every\n"
                           "                     sheet that holds some of the curve\n"
-                          "  --paper NAME       A4 (default), A3, A2, Letter, Legal or Tabloid\n"
+                          "  --paper NAME       A4 (default), A3, A2, Letter, Legal, Tabloid or "
+                          "Roll\n"
+                          "  --roll-width MM    with --paper roll: the roll's width (150 to 5000 "
+                          "mm); the\n"
+                          "                     template comes in panels across it, each at "
+                          "most 5080 mm long\n"
                           "  --landscape        turn the paper a quarter\n"
                           "  --margin MM        the unprinted edge of each sheet (default 10)\n"
                           "  --overlap MM       how far neighbouring sheets overlap (default 5; "
@@ -207,6 +213,7 @@ struct CommandOptions {
     QCommandLineOption margin{QStringLiteral("margin"), QString(), QStringLiteral("MM")};
     QCommandLineOption overlap{QStringLiteral("overlap"), QString(), QStringLiteral("MM")};
     QCommandLineOption onePiece{QStringLiteral("one-piece")};
+    QCommandLineOption rollWidth{QStringLiteral("roll-width"), QString(), QStringLiteral("MM")};
     QCommandLineOption scaleX{QStringLiteral("scale-x"), QString(), QStringLiteral("PERCENT")};
     QCommandLineOption scaleY{QStringLiteral("scale-y"), QString(), QStringLiteral("PERCENT")};
 };
@@ -225,8 +232,8 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
     else
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
-                           options.overlap, options.onePiece, options.scaleX, options.scaleY,
-                           options.ribDxf, options.ribSvg, options.buildSheetPdf,
+                           options.overlap, options.onePiece, options.rollWidth, options.scaleX,
+                           options.scaleY, options.ribDxf, options.ribSvg, options.buildSheetPdf,
                            options.sheetShapeCsv});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
@@ -613,6 +620,7 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         request.marginMm = options.marginMm;
         request.overlapMm = options.overlapMm;
         request.onePiece = options.onePiece;
+        request.rollWidthMm = options.rollWidthMm;
         request.correction = options.correction;
         if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
             // The reason starts "Cannot write FILE: ".
@@ -663,7 +671,7 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
                               "--build-sheet-pdf, --sheet-shape-csv");
     for (const QCommandLineOption* option :
          {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
-          &options.scaleX, &options.scaleY})
+          &options.rollWidth, &options.scaleX, &options.scaleY})
         if (parser.isSet(*option) && targets.templatePdf.isEmpty())
             return QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front());
     return std::nullopt;
@@ -673,11 +681,27 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
                                            const CommandOptions& options, ExportTargets& targets)
 {
     TemplateRequest& templateOptions = targets.templateOptions;
-    if (parser.isSet(options.paper)) {
+    const bool roll =
+        parser.value(options.paper).compare(QStringLiteral("roll"), Qt::CaseInsensitive) == 0;
+    if (roll != parser.isSet(options.rollWidth))
+        return roll ? QStringLiteral("export: --paper roll needs --roll-width MM")
+                    : QStringLiteral("export: --roll-width needs --paper roll");
+    if (roll && parser.isSet(options.onePiece))
+        return QStringLiteral("export: --one-piece and --paper roll exclude each other");
+    if (roll) {
+        const std::optional<double> mm =
+            parseTemplateMm(parser.value(options.rollWidth), kMaxRollWidthMm);
+        if (!mm || *mm < kMinRollWidthMm)
+            return QStringLiteral("export: --roll-width %1 is not a width from %2 to %3 mm")
+                .arg(ShortenedText(parser.value(options.rollWidth)))
+                .arg(kMinRollWidthMm)
+                .arg(kMaxRollWidthMm);
+        templateOptions.rollWidthMm = *mm;
+    } else if (parser.isSet(options.paper)) {
         const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
         if (!paper)
             return QStringLiteral("export: --paper %1 is not one of A4, A3, "
-                                  "A2, Letter, Legal, Tabloid")
+                                  "A2, Letter, Legal, Tabloid, Roll")
                 .arg(ShortenedText(parser.value(options.paper)));
         templateOptions.paper = *paper;
     }

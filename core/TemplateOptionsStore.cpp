@@ -29,6 +29,10 @@ TemplateOptions LoadTemplateOptions(QSettings& settings)
     options.overlapMm = lengthOr(settings.value(QStringLiteral("Overlap")), kMaxTemplateOverlapMm,
                                  kDefaultTemplateOverlapMm);
     options.onePiece = settings.value(QStringLiteral("OnePiece"), false).toBool();
+    options.rollWidthMm =
+        lengthOr(settings.value(QStringLiteral("RollWidth")), kMaxRollWidthMm, 0.0);
+    if (options.rollWidthMm < kMinRollWidthMm)
+        options.rollWidthMm = 0.0;
     settings.endGroup();
     return options;
 }
@@ -41,6 +45,7 @@ void SaveTemplateOptions(QSettings& settings, const TemplateOptions& options)
     settings.setValue(QStringLiteral("Margin"), options.marginMm);
     settings.setValue(QStringLiteral("Overlap"), options.overlapMm);
     settings.setValue(QStringLiteral("OnePiece"), options.onePiece);
+    settings.setValue(QStringLiteral("RollWidth"), options.rollWidthMm);
     settings.endGroup();
 }
 

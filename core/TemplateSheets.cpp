@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -135,46 +136,152 @@ bool segmentMeetsRect(QPointF a, QPointF b, const QRectF& rect)
     return true;
 }
 
-// Sheets whose first index along one side could hold [lo, hi]: sheet i covers
+// The grid of sheets: windows of windowW x windowH, one every step.
+struct Grid {
+    double windowW = 0, windowH = 0, stepX = 0, stepY = 0;
+    int columns = 0, rows = 0;
+
+    // What stays visible of the sheet in column c (or row r) once its right
+    // (lower) neighbour lies over it: from c * step to the next sheet's
+    // start, the last one to its window's end. These cells tile the grid.
+    double visibleEnd(int i, int count, double step, double window) const
+    {
+        return i + 1 < count ? (i + 1) * step : i * step + window;
+    }
+    QRectF visible(int r, int c) const
+    {
+        return QRectF(QPointF(c * stepX, r * stepY), QPointF(visibleEnd(c, columns, stepX, windowW),
+                                                             visibleEnd(r, rows, stepY, windowH)));
+    }
+    QRectF window(int r, int c) const { return QRectF(c * stepX, r * stepY, windowW, windowH); }
+};
+
+// Sheets whose window could hold [lo, hi] along one side: sheet i covers
 // [i * step, i * step + window].
-std::pair<int, int> sheetRange(double lo, double hi, double step, double window, int count)
+std::pair<int, int> windowRange(double lo, double hi, double step, double window, int count)
 {
-    const int first = std::max(0, int(std::ceil((lo - window) / step)));
-    const int last = std::min(count - 1, int(std::floor(hi / step)));
-    return {first, last};
+    const double first = std::max(0.0, std::ceil((lo - window) / step));
+    const double last = std::min(double(count - 1), std::floor(hi / step));
+    return {int(std::min(first, double(count))), int(std::max(last, -1.0))};
 }
 
-void markPrinted(TemplatePlan& plan, double stepX, double stepY)
+// Sheets whose visible cell could hold [lo, hi] along one side.
+std::pair<int, int> visibleRange(double lo, double hi, double step, int count)
 {
-    const double windowW = plan.sheets.front().windowMm.width();
-    const double windowH = plan.sheets.front().windowMm.height();
-    const std::vector<QPointF>& half = plan.curveMm;
+    const auto cell = [&](double v) {
+        return int(std::clamp(std::floor(v / step), 0.0, double(count - 1)));
+    };
+    return {cell(lo), cell(hi)};
+}
+
+// The cells (row * columns + column, sorted, each once) whose visible part
+// (or, with windows, whose whole printable window) the curve's ink meets,
+// for the curve's vertex at vertex. Linear in the curve and the cells it
+// crosses, whatever the size of the grid.
+std::vector<std::int64_t> cellsWithInk(const std::vector<QPointF>& half, QPointF vertex,
+                                       const Grid& g, bool windows)
+{
+    std::vector<std::int64_t> met;
+    const auto onTemplate = [&](QPointF p) {
+        return QPointF(vertex.x() + p.x(), vertex.y() - p.y());
+    };
     for (int side : {1, -1}) {
         for (std::size_t i = 0; i < half.size(); ++i) {
-            const QPointF a = plan.onTemplate(QPointF(side * half[i].x(), half[i].y()));
+            const QPointF a = onTemplate(QPointF(side * half[i].x(), half[i].y()));
             const std::size_t j = i + 1 < half.size() ? i + 1 : i;
-            const QPointF b = plan.onTemplate(QPointF(side * half[j].x(), half[j].y()));
-            const auto [c0, c1] =
-                sheetRange(std::min(a.x(), b.x()) - kInkReachMm,
-                           std::max(a.x(), b.x()) + kInkReachMm, stepX, windowW, plan.columns);
-            const auto [r0, r1] =
-                sheetRange(std::min(a.y(), b.y()) - kInkReachMm,
-                           std::max(a.y(), b.y()) + kInkReachMm, stepY, windowH, plan.rows);
+            const QPointF b = onTemplate(QPointF(side * half[j].x(), half[j].y()));
+            const double x0 = std::min(a.x(), b.x()) - kInkReachMm;
+            const double x1 = std::max(a.x(), b.x()) + kInkReachMm;
+            const double y0 = std::min(a.y(), b.y()) - kInkReachMm;
+            const double y1 = std::max(a.y(), b.y()) + kInkReachMm;
+            const auto [c0, c1] = windows ? windowRange(x0, x1, g.stepX, g.windowW, g.columns)
+                                          : visibleRange(x0, x1, g.stepX, g.columns);
+            const auto [r0, r1] = windows ? windowRange(y0, y1, g.stepY, g.windowH, g.rows)
+                                          : visibleRange(y0, y1, g.stepY, g.rows);
             for (int r = r0; r <= r1; ++r)
                 for (int c = c0; c <= c1; ++c) {
-                    TemplateSheet& sheet = plan.sheets[std::size_t(r * plan.columns + c)];
-                    if (!sheet.printed &&
-                        segmentMeetsRect(a, b,
-                                         sheet.windowMm.adjusted(-kInkReachMm, -kInkReachMm,
-                                                                 kInkReachMm, kInkReachMm)))
-                        sheet.printed = true;
+                    const std::int64_t index = std::int64_t(r) * g.columns + c;
+                    if (!met.empty() && met.back() == index)
+                        continue;
+                    const QRectF cell = windows ? g.window(r, c) : g.visible(r, c);
+                    if (segmentMeetsRect(
+                            a, b,
+                            cell.adjusted(-kInkReachMm, -kInkReachMm, kInkReachMm, kInkReachMm)))
+                        met.push_back(index);
                 }
         }
+    }
+    std::sort(met.begin(), met.end());
+    met.erase(std::unique(met.begin(), met.end()), met.end());
+    return met;
+}
+
+// A sheet is printed when some of the curve shows on it once the sheets are
+// put together: a sheet whose curve lies only in the strip its right or lower
+// neighbour covers adds nothing, that neighbour carries the same curve.
+void markPrinted(TemplatePlan& plan, const Grid& grid)
+{
+    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, false))
+        plan.sheets[std::size_t(index)].printed = true;
+    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, true)) {
+        TemplateSheet& sheet = plan.sheets[std::size_t(index)];
+        sheet.covered = !sheet.printed;
     }
     int number = 0;
     for (TemplateSheet& sheet : plan.sheets)
         sheet.number = sheet.printed ? ++number : 0;
     plan.printedCount = number;
+}
+
+// The panel of a roll that holds the curve's box (template mm) in the fewest
+// panels, the roll running along the box's longer side: each panel as long
+// as an equal share needs (whole millimetres), at most kMaxPanelMm, at least
+// room for a label block. Paper mm, as it lies on the template.
+QSizeF rollPanel(QSizeF box, double rollWidth, double margin, double overlap, double fx, double fy)
+{
+    const bool alongX = box.width() >= box.height();
+    const double factor = alongX ? fx : fy;
+    const double need = alongX ? box.width() : box.height();
+    const double longest = (kMaxPanelMm - 2 * margin) / factor;
+    const double panels =
+        need <= longest ? 1.0 : 1.0 + std::ceil((need - longest) / (longest - overlap) - 1e-9);
+    const double window = std::max((need + (panels - 1) * overlap) / panels,
+                                   kLabelBlockWidthMm + 2 * (overlap + kEdgeInsetMm));
+    const double length =
+        std::min(std::ceil(window * factor + 2 * margin), std::floor(kMaxPanelMm));
+    return alongX ? QSizeF(length, rollWidth) : QSizeF(rollWidth, length);
+}
+
+// The axis at x, or moved the least for it to keep kCrossAxisClearanceMm
+// from the middle of the strip two columns share, where their crosses go;
+// the curve's box (reach either side) stays on the grid of width wide.
+// Where the grid leaves no such place, x. A whole x (a placement in whole
+// millimetres) moves to whole millimetres.
+double clearOfColumnEdges(double x, const Grid& grid, double overlapMm, double reach, double wide)
+{
+    const bool whole = x == std::round(x);
+    const auto clear = [&](double at) {
+        const double k = std::round((at - overlapMm / 2) / grid.stepX);
+        if (k < 1 || k > grid.columns - 1)
+            return true;
+        return std::abs(at - (k * grid.stepX + overlapMm / 2)) >= kCrossAxisClearanceMm;
+    };
+    if (clear(x))
+        return x;
+    const double k = std::round((x - overlapMm / 2) / grid.stepX);
+    const double edge = k * grid.stepX + overlapMm / 2;
+    // Either side of that strip, the nearer first.
+    double sides[] = {edge - kCrossAxisClearanceMm, edge + kCrossAxisClearanceMm};
+    if (whole) {
+        sides[0] = std::floor(sides[0]);
+        sides[1] = std::ceil(sides[1]);
+    }
+    if (std::abs(sides[1] - x) < std::abs(sides[0] - x))
+        std::swap(sides[0], sides[1]);
+    for (double at : sides)
+        if (at >= reach && at <= wide - reach && clear(at))
+            return at;
+    return x;
 }
 
 // Where the axis, the vertex and the focal point are drawn with their labels.
@@ -202,6 +309,9 @@ void addCrosses(TemplatePlan& plan, const HalfCurve& curve, int first, int secon
         const QPointF p = at(along);
         if (marks.adjusted(-kCrossArmMm - 2, -kCrossArmMm - 2, kCrossArmMm + 2, kCrossArmMm + 2)
                 .contains(p))
+            return 0.0;
+        // Nowhere on the axis's line, not even beyond its drawn ends.
+        if (std::abs(p.x() - plan.vertexMm.x()) < kCrossAxisClearanceMm)
             return 0.0;
         return curve.distance(QPointF(p.x() - plan.vertexMm.x(), plan.vertexMm.y() - p.y()),
                               kCrossClearanceMm);
@@ -327,18 +437,61 @@ QString DescribeTemplate(const TemplatePlan& plan)
         return QStringLiteral("One page of %1 \u00d7 %2 mm.")
             .arg(TenthsText(plan.paperMm.width()), TenthsText(plan.paperMm.height()));
     const int cells = plan.rows * plan.columns;
-    QString text =
-        QStringLiteral("%1 %2 of %3 %4, %5 %6 of %7")
-            .arg(plan.printedCount)
-            .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
-            .arg(plan.paperName,
-                 plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"))
-            .arg(plan.rows)
-            .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-            .arg(plan.columns);
-    if (cells > plan.printedCount)
-        text += QStringLiteral(" (%1 empty, not printed)").arg(cells - plan.printedCount);
+    QString text = QStringLiteral("%1, %2 %3 of %4")
+                       .arg(PrintedSheetsText(plan))
+                       .arg(plan.rows)
+                       .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                       .arg(plan.columns);
+    if (const int left = cells - plan.printedCount; left > 0)
+        text += QStringLiteral(" (%1 %2 not printed)")
+                    .arg(left)
+                    .arg(left == 1 ? QStringLiteral("cell") : QStringLiteral("cells"));
     return text + QStringLiteral(", and an overview.");
+}
+
+QString PrintedSheetsText(const TemplatePlan& plan)
+{
+    if (plan.roll) {
+        const double panel =
+            plan.paperMm.width() == plan.rollWidthMm ? plan.paperMm.height() : plan.paperMm.width();
+        return QStringLiteral("%1 %2 of %3 mm on a roll %4 mm wide")
+            .arg(plan.printedCount)
+            .arg(plan.printedCount == 1 ? QStringLiteral("panel") : QStringLiteral("panels"))
+            .arg(TenthsText(panel), TenthsText(plan.rollWidthMm));
+    }
+    return QStringLiteral("%1 of %2 %3")
+        .arg(SheetCountText(plan.printedCount), plan.paperName,
+             plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+}
+
+QString SheetCountText(int count)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("sheet")
+                                                             : QStringLiteral("sheets"));
+}
+
+bool TemplatePlan::wholeOnAPrintedSheet(const QRectF& boxMm) const
+{
+    if (sheets.empty() || !(stepMm.width() > 0) || !(stepMm.height() > 0))
+        return false;
+    const QSizeF window = sheets.front().windowMm.size();
+    const auto range = [](double lo, double hi, double step, double size, int count) {
+        // Sheet i's window covers [i * step, i * step + size].
+        const double first = std::max(0.0, std::ceil((hi - size) / step - 1e-9));
+        const double last = std::min(double(count - 1), std::floor(lo / step + 1e-9));
+        return std::pair<int, int>(int(std::min(first, double(count))), int(std::max(last, -1.0)));
+    };
+    const auto [c0, c1] =
+        range(boxMm.left(), boxMm.right(), stepMm.width(), window.width(), columns);
+    const auto [r0, r1] =
+        range(boxMm.top(), boxMm.bottom(), stepMm.height(), window.height(), rows);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            const TemplateSheet& s = sheets[std::size_t(r * columns + c)];
+            if (s.printed && s.windowMm.contains(boxMm))
+                return true;
+        }
+    return false;
 }
 
 std::vector<int> TemplatePlan::printedSheets() const
@@ -357,6 +510,7 @@ void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& optio
     request.marginMm = options.marginMm;
     request.overlapMm = options.overlapMm;
     request.onePiece = options.onePiece;
+    request.rollWidthMm = options.rollWidthMm;
 }
 
 TemplatePlan PlanTemplate(const TemplateRequest& request)
@@ -391,6 +545,14 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
                     request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
         return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
 
+    plan.roll = request.rollWidthMm != 0.0 && !request.onePiece;
+    if (plan.roll) {
+        if (!(request.rollWidthMm >= kMinRollWidthMm && request.rollWidthMm <= kMaxRollWidthMm))
+            return refuse(plan, QStringLiteral("The roll width must be from %1 to %2 mm.")
+                                    .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm)));
+        plan.rollWidthMm = request.rollWidthMm;
+        plan.paperName = QStringLiteral("Roll %1 mm").arg(TenthsText(request.rollWidthMm));
+    }
     if (!IsPlausibleCorrection(request.correction))
         return refuse(plan, QStringLiteral("The printer correction must be from %1 to %2.")
                                 .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
@@ -432,6 +594,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.paperMm = custom              ? *request.customPaperMm
                        : request.landscape ? portrait.transposed()
                                            : portrait;
+        if (plan.roll) {
+            plan.paperMm = rollPanel(box, plan.rollWidthMm, plan.marginMm, plan.overlapMm, fx, fy);
+            plan.landscape = plan.paperMm.width() > plan.paperMm.height();
+        }
         windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
         windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
         const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
@@ -448,22 +614,32 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         };
         const double columns = count(box.width(), windowW, stepX);
         const double rows = count(box.height(), windowH, stepY);
-        if (columns * rows > kMaxTemplateSheets)
-            return refuse(plan,
-                          QStringLiteral("The template would need %1 sheets of %2 (%3 "
-                                         "rows of %4); the most is %5. Export it as one "
-                                         "piece instead: one page sized to the curve.")
-                              .arg(QString::number(columns * rows, 'f', 0), plan.paperName,
-                                   QString::number(rows, 'f', 0), QString::number(columns, 'f', 0))
-                              .arg(kMaxTemplateSheets));
+        // Far beyond any sheets a printer could print; keeps the counts in range.
+        if (columns > 1e7 || rows > 1e7)
+            return refuse(plan, QStringLiteral("The template is far too large for sheets of %1. "
+                                               "Export it as one piece instead: one page sized "
+                                               "to the curve.")
+                                    .arg(plan.paperName));
         plan.columns = int(columns);
         plan.rows = int(rows);
         plan.templateMm =
             QSizeF(windowW + (plan.columns - 1) * stepX, windowH + (plan.rows - 1) * stepY);
         boxTop = (plan.templateMm.height() - box.height()) / 2;
     }
+    const Grid grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    // A roll's overview takes a piece of the roll as long as a sheet of A
+    // paper of that width.
+    plan.overviewPaperMm =
+        plan.roll ? QSizeF(plan.rollWidthMm,
+                           std::clamp(plan.rollWidthMm * std::sqrt(2.0), 200.0, kMaxPanelMm))
+                  : plan.paperMm;
+    plan.stepMm = QSizeF(stepX, stepY);
     plan.vertexMm =
         QPointF(plan.templateMm.width() / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
+    if (!request.onePiece)
+        plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm,
+                                              plan.halfWidthMm + kTemplateBorderMm,
+                                              plan.templateMm.width()));
     if (request.vertexMm && !request.onePiece && std::isfinite(request.vertexMm->x()) &&
         std::isfinite(request.vertexMm->y())) {
         // lo wins where rounding leaves hi a hair below it.
@@ -474,6 +650,27 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
         plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
                                 plan.templateMm.height() - kTemplateBorderMm));
+        // A placement that puts the axis where two columns meet moves off it
+        // by the least that keeps their crosses clear of it.
+        plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm, reachX,
+                                              plan.templateMm.width()));
+    }
+    // The sheets that would print are counted before any grid is built: a
+    // long curve crosses a few of a great many cells.
+    if (!request.onePiece) {
+        const std::size_t printed = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false).size();
+        if (printed > std::size_t(kMaxTemplateSheets))
+            return refuse(plan,
+                          QStringLiteral("The template would print %1 of %2 (a grid of %3 "
+                                         "%4 of %5); the most is %6. Export it as one "
+                                         "piece instead: one page sized to the curve.")
+                              .arg(plan.roll ? QStringLiteral("%1 panels").arg(printed)
+                                             : SheetCountText(int(printed)),
+                                   plan.paperName)
+                              .arg(plan.rows)
+                              .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+                              .arg(plan.columns)
+                              .arg(kMaxTemplateSheets));
     }
 
     for (int r = 0; r < plan.rows; ++r)
@@ -481,11 +678,11 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
             TemplateSheet sheet;
             sheet.row = r;
             sheet.column = c;
-            sheet.windowMm = QRectF(c * stepX, r * stepY, windowW, windowH);
+            sheet.windowMm = grid.window(r, c);
             sheet.paperOriginMm = sheet.windowMm.topLeft() - marginOnTemplate;
             plan.sheets.push_back(sheet);
         }
-    markPrinted(plan, stepX, stepY);
+    markPrinted(plan, grid);
 
     const auto at = [&](int r, int c) -> TemplateSheet* {
         if (r < 0 || c < 0 || r >= plan.rows || c >= plan.columns)

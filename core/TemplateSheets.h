@@ -39,8 +39,13 @@ inline constexpr double kDefaultTemplateOverlapMm = 5.0;
 // Margins and overlaps from 0 up to these are accepted.
 inline constexpr double kMaxTemplateMarginMm = 50.0;
 inline constexpr double kMaxTemplateOverlapMm = 50.0;
-// More sheets than this are refused; the one-piece PDF has no limit.
+// More printed sheets than this are refused; the one-piece PDF has no limit.
 inline constexpr int kMaxTemplateSheets = 500;
+// A roll: its width, and the longest panel cut from it, the longest page
+// side PDF readers take (14,400 points).
+inline constexpr double kMinRollWidthMm = 150.0;
+inline constexpr double kMaxRollWidthMm = 5000.0;
+inline constexpr double kMaxPanelMm = 14400.0 * 25.4 / 72.0;
 // Free paper around the curve's box, so that its ends and its vertex lie
 // inside printable windows and not on a trimmed edge.
 inline constexpr double kTemplateBorderMm = 15.0;
@@ -52,6 +57,9 @@ inline constexpr double kCorrectionLineMm = 4.5;
 inline constexpr double kScaleBarMm = 100.0;
 // Half the length of an alignment cross's arm.
 inline constexpr double kCrossArmMm = 5.0;
+// A cross keeps this far from the axis of symmetry, so that it never reads
+// as a piece of it.
+inline constexpr double kCrossAxisClearanceMm = kCrossArmMm + 5.0;
 
 struct TemplateRequest {
     PaperKind paper = PaperKind::A4;
@@ -59,6 +67,10 @@ struct TemplateRequest {
     double marginMm = kDefaultTemplateMarginMm;
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false; // one page sized to the curve plus margins
+    // Above 0: panels across a roll this wide (mm) in place of sheets, each
+    // panel as long as needed up to kMaxPanelMm; paper and landscape are
+    // then not read. One piece wins over it.
+    double rollWidthMm = 0.0;
     // The right half of the curve, metres, vertex first, y upright (>= 0).
     std::vector<CurvePoint> curve;
     std::vector<float> beamX; // metres from the axis, >= 0
@@ -88,6 +100,7 @@ struct TemplateOptions {
     double marginMm = kDefaultTemplateMarginMm;
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false;
+    double rollWidthMm = 0.0; // above 0: a roll this wide
 };
 
 void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& options);
@@ -102,6 +115,9 @@ struct TemplateSheet {
     int row = 0;    // from 0, top to bottom
     int column = 0; // from 0, left to right
     bool printed = false;
+    // Not printed, though the curve crosses its window: all of that lies in
+    // the strip a right or lower neighbour covers, and that neighbour prints it.
+    bool covered = false;
     int number = 0;        // 1.. among printed sheets, row by row; 0 when not printed
     QRectF windowMm;       // the printable window on the template
     QPointF paperOriginMm; // the paper's top left corner on the template
@@ -127,13 +143,17 @@ struct TemplatePlan {
     QString paperName;
     bool landscape = false;
     bool onePiece = false;
-    QSizeF paperMm; // as printed, orientation applied; the one piece's page as corrected
+    QSizeF paperMm;    // as printed, orientation applied; the one piece's page as corrected
+    bool roll = false; // panels across a roll of paperMm's width or height
+    double rollWidthMm = 0.0;
+    QSizeF overviewPaperMm; // the overview's page: the paper, or a piece of the roll
     double marginMm = 0.0;
     double overlapMm = 0.0;
     int rows = 0;
     int columns = 0;
     int printedCount = 0;
     QSizeF templateMm;                 // the assembled grid
+    QSizeF stepMm;                     // from one sheet's window to the next, across and down
     std::vector<TemplateSheet> sheets; // every cell, row by row
     std::vector<AlignmentCross> crosses;
 
@@ -161,19 +181,30 @@ struct TemplatePlan {
     {
         return QPointF(vertexMm.x() + fromVertex.x(), vertexMm.y() - fromVertex.y());
     }
+    // Whether a box (template mm) lies whole inside the window of a printed
+    // sheet, so that a text in it is printed uncut on that sheet.
+    bool wholeOnAPrintedSheet(const QRectF& boxMm) const;
     // The printed sheets in order, as indices into sheets.
     std::vector<int> printedSheets() const;
 };
 
-// One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 empty)",
+// "1 sheet", "6 sheets": every text that counts sheets says it so.
+QString SheetCountText(int count);
+// What prints, for headings and summaries: "6 sheets of A4 portrait",
+// "2 panels of 4210 mm on a roll 914 mm wide".
+QString PrintedSheetsText(const TemplatePlan& plan);
+
+// One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 cells not
+// printed), and an overview.",
 // "one page of 1168 × 420 mm", or the refusal.
 QString DescribeTemplate(const TemplatePlan& plan);
 
 // Pure: reads only its request. Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap
 // outside 0..50 mm or that leaves no room on the paper, a printer correction
-// beyond +-5 %, and a grid of more than kMaxTemplateSheets sheets (naming how
-// many it would need). With a correction, every template length (windows,
-// steps, paper origins) is the paper's divided by the factors, so that drawn
-// times the factors it fills the real paper within its margins.
+// beyond +-5 %, and more than kMaxTemplateSheets printed sheets (naming how
+// many would print). A sheet prints when some of the curve shows on it once
+// the sheets are put together, each over its left and upper neighbours. With a correction, every
+// template length (windows, steps, paper origins) is the paper's divided by the factors, so that
+// drawn times the factors it fills the real paper within its margins.
 TemplatePlan PlanTemplate(const TemplateRequest& request);

@@ -44,6 +44,14 @@ TemplateOptionsDialog::TemplateOptionsDialog(
         if (paper == proposed.paper)
             paperCombo->setCurrentIndex(paperCombo->count() - 1);
     }
+    paperCombo->addItem(QStringLiteral("Roll (panels across its width)"), QStringLiteral("Roll"));
+    if (proposed.rollWidthMm > 0)
+        paperCombo->setCurrentIndex(paperCombo->count() - 1);
+    rollWidthSpin =
+        lengthBox(this, kMaxRollWidthMm, proposed.rollWidthMm > 0 ? proposed.rollWidthMm : 914.0);
+    rollWidthSpin->setMinimum(kMinRollWidthMm);
+    rollWidthSpin->setToolTip(QStringLiteral("The width of the plotter's roll, e.g. 610, 914 or "
+                                             "1067 mm; each panel is at most 5080 mm long"));
     landscapeCheck = new QCheckBox(QStringLiteral("Landscape"), this);
     landscapeCheck->setChecked(proposed.landscape);
     marginSpin = lengthBox(this, kMaxTemplateMarginMm, proposed.marginMm);
@@ -65,6 +73,7 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Paper:"), paperCombo);
     form->addRow(QString(), landscapeCheck);
+    form->addRow(QStringLiteral("Roll width:"), rollWidthSpin);
     form->addRow(QStringLiteral("Margin:"), marginSpin);
     form->addRow(QStringLiteral("Overlap:"), overlapSpin);
     form->addRow(QString(), onePieceCheck);
@@ -80,6 +89,7 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     connect(marginSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     connect(overlapSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     connect(onePieceCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
+    connect(rollWidthSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     update();
 }
 
@@ -87,6 +97,8 @@ TemplateOptions TemplateOptionsDialog::options() const
 {
     TemplateOptions options;
     options.paper = PaperKindNamed(paperCombo->currentData().toString()).value_or(PaperKind::A4);
+    if (paperCombo->currentData().toString() == QStringLiteral("Roll"))
+        options.rollWidthMm = rollWidthSpin->value();
     options.landscape = landscapeCheck->isChecked();
     options.marginMm = marginSpin->value();
     options.overlapMm = overlapSpin->value();
@@ -98,8 +110,11 @@ void TemplateOptionsDialog::update()
 {
     // One piece has its own page; paper, orientation and overlap do not apply.
     const bool sheets = !onePieceCheck->isChecked();
+    const bool roll = paperCombo->currentData().toString() == QStringLiteral("Roll");
     paperCombo->setEnabled(sheets);
-    landscapeCheck->setEnabled(sheets);
+    // A roll's panels lie as the curve needs; the roll has no orientation.
+    landscapeCheck->setEnabled(sheets && !roll);
+    rollWidthSpin->setEnabled(sheets && roll);
     overlapSpin->setEnabled(sheets);
     if (describe_)
         summaryLabel->setText(describe_(options()));

@@ -29,6 +29,8 @@ public:
     QDoubleSpinBox* marginSpin = nullptr;
     QDoubleSpinBox* overlapSpin = nullptr;
     QCheckBox* onePieceCheck = nullptr;
+    // The roll's width, for the paper "Roll" (a roll plotter).
+    QDoubleSpinBox* rollWidthSpin = nullptr;
     QLabel* summaryLabel = nullptr;
     QDialogButtonBox* buttons = nullptr;
 

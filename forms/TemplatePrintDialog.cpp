@@ -151,10 +151,8 @@ void TemplatePrintDialog::showPlan()
     curveOverlay->image()->raster() = TemplateCurveImage(plan, p);
     curveOverlay->update();
     sheetsLabel->setText(
-        QStringLiteral("%1 %2 of %3 %4 and the overview")
-            .arg(plan.printedCount)
-            .arg(plan.printedCount == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
-            .arg(plan.paperName,
+        QStringLiteral("%1 of %2 %3 and the overview")
+            .arg(SheetCountText(plan.printedCount), plan.paperName,
                  plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")) +
         (plan.correction.isNone() ? QString()
                                   : QStringLiteral(", ") + PrinterCorrectionText(plan.correction)));
@@ -195,10 +193,7 @@ void TemplatePrintDialog::printTemplate()
         return;
     }
     const int sheets = state_.plan.printedCount;
-    printedSummary_ = QStringLiteral("%1 %2 printed to %3")
-                          .arg(sheets)
-                          .arg(sheets == 1 ? QStringLiteral("sheet") : QStringLiteral("sheets"))
-                          .arg(where);
+    printedSummary_ = QStringLiteral("%1 printed to %2").arg(SheetCountText(sheets), where);
 }
 
 void TemplatePrintDialog::resizeEvent(QResizeEvent* event)

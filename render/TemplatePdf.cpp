@@ -75,6 +75,19 @@ QPolygonF curveNear(const TemplatePlan& plan, double left, double right, double 
     return line;
 }
 
+// The box a text takes with its baseline through atMm, aligned as told: its
+// advance across, from above the tallest letter to below the descenders.
+QRectF textBoxMm(const PaperPainter& page, QPointF atMm, const QString& s, Qt::Alignment align,
+                 double points)
+{
+    const double width = page.textWidthMm(s);
+    const double left = align & Qt::AlignRight     ? atMm.x() - width
+                        : align & Qt::AlignHCenter ? atMm.x() - width / 2
+                                                   : atMm.x();
+    const double em = points * 25.4 / 72;
+    return QRectF(left, atMm.y() - 0.8 * em, width, 1.05 * em);
+}
+
 void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
 {
     const QPointF vertex = plan.vertexMm;
@@ -87,21 +100,36 @@ void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
 
     page.setPen(kMarkColor, kMarkLineMm);
     page.line(vertex - QPointF(6, 0), vertex + QPointF(6, 0));
-    page.text(vertex + QPointF(2, 4), QStringLiteral("vertex"));
+    // Each label to the right of its mark, or to the left where only there
+    // it lies whole on a printed sheet.
+    const auto label = [&](QPointF mark, QPointF right, QPointF left, const QString& s) {
+        if (!plan.wholeOnAPrintedSheet(textBoxMm(page, mark + right, s, Qt::AlignLeft, 7)) &&
+            plan.wholeOnAPrintedSheet(textBoxMm(page, mark + left, s, Qt::AlignRight, 7)))
+            page.text(mark + left, s, Qt::AlignRight);
+        else
+            page.text(mark + right, s);
+    };
+    label(vertex, QPointF(2, 4), QPointF(-2, 4), QStringLiteral("vertex"));
 
     page.circle(focus, 2.5);
     page.line(focus - QPointF(4, 0), focus + QPointF(4, 0));
     page.line(focus - QPointF(0, 4), focus + QPointF(0, 4));
-    page.text(focus + QPointF(4, -1.5), QStringLiteral("focal point"));
+    label(focus, QPointF(4, -1.5), QPointF(-4, -1.5), QStringLiteral("focal point"));
 }
 
 // A tick across the curve at every beam, with its distance from the axis.
+// The label stands outside the curve; where it would not lie whole on a
+// printed sheet (at an end of the curve, at the edge of the template or of
+// an empty neighbour) it stands inside, towards the axis, so that no sheet
+// shows a cut number that reads as a smaller one.
 void paintBeams(PaperPainter& page, const TemplatePlan& plan)
 {
     const Parabola parabola(plan.focalHeightMm);
+    constexpr double kPoints = 7;
     page.setPen(kMarkColor, kMarkLineMm);
-    page.setFont(7);
+    page.setFont(kPoints);
     for (const QPointF& beam : plan.beamsMm) {
+        const QString label = QStringLiteral("beam x %1").arg(TenthsText(beam.x()));
         for (int side : {1, -1}) {
             if (side < 0 && beam.x() <= 0)
                 continue;
@@ -111,10 +139,20 @@ void paintBeams(PaperPainter& page, const TemplatePlan& plan)
             const QPointF n(double(normal.x), double(normal.y));
             const QPointF on(x, beam.y());
             page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
-            const QPointF label = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
-            const Qt::Alignment align =
+            QPointF at = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
+            Qt::Alignment align =
                 beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
-            page.text(label, QStringLiteral("beam x %1").arg(TenthsText(beam.x())), align);
+            if (!plan.wholeOnAPrintedSheet(textBoxMm(page, at, label, align, kPoints))) {
+                const QPointF inside = plan.onTemplate(on - 6.0 * n) + QPointF(0, 1.0);
+                const Qt::Alignment inward = beam.x() <= 0 ? Qt::AlignHCenter
+                                             : side > 0    ? Qt::AlignRight
+                                                           : Qt::AlignLeft;
+                if (plan.wholeOnAPrintedSheet(textBoxMm(page, inside, label, inward, kPoints))) {
+                    at = inside;
+                    align = inward;
+                }
+            }
+            page.text(at, label, align);
         }
     }
 }
@@ -198,12 +236,28 @@ void paintLabelBlock(PaperPainter& page, const TemplatePlan& plan, const Templat
                   PrinterCorrectionText(plan.correction));
 }
 
+// A cell's label in the overview, as large as the cell holds, up to 12
+// points; none where even a small one would not fit.
+void paintCellLabel(PaperPainter& page, const QRectF& cell, const QString& label, bool bold)
+{
+    constexpr double kLargest = 12.0, kSmallest = 4.0;
+    constexpr double kMmPerPoint = 25.4 / 72;
+    page.setFont(kLargest, bold);
+    const double fit = std::min({kLargest, kLargest * 0.85 * cell.width() / page.textWidthMm(label),
+                                 0.75 * cell.height() / kMmPerPoint});
+    if (fit < kSmallest)
+        return;
+    page.setFont(fit, bold);
+    // Digits stand some 0.7 of the size above the baseline.
+    page.text(cell.center() + QPointF(0, 0.35 * fit * kMmPerPoint), label, Qt::AlignHCenter);
+}
+
 QPageSize pageSizeOf(const TemplatePlan& plan)
 {
     if (const std::optional<PaperKind> kind = PaperKindNamed(plan.paperName);
-        kind && !plan.onePiece)
+        kind && !plan.onePiece && !plan.roll)
         return QPageSize(PageSizeIdOf(*kind));
-    if (plan.onePiece)
+    if (plan.onePiece || plan.roll)
         return QPageSize(plan.paperMm, QPageSize::Millimeter, QStringLiteral("Template"),
                          QPageSize::ExactMatch);
     // A printer's own paper: its upright size, turned by the layout.
@@ -241,9 +295,18 @@ std::optional<PaperKind> PaperKindOf(QPageSize::PageSizeId id)
 
 QPageLayout TemplatePageLayout(const TemplatePlan& plan)
 {
-    const bool turned = !plan.onePiece && plan.landscape;
+    const bool turned = !plan.onePiece && !plan.roll && plan.landscape;
     return QPageLayout(pageSizeOf(plan), turned ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QPageLayout TemplateOverviewLayout(const TemplatePlan& plan)
+{
+    if (!plan.roll)
+        return TemplatePageLayout(plan);
+    return QPageLayout(QPageSize(plan.overviewPaperMm, QPageSize::Millimeter,
+                                 QStringLiteral("Overview"), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm)
@@ -254,13 +317,11 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     PaperPainter page(painter, dotsPerMm);
     page.setTextColor(kMarkColor);
     const double m = std::max(plan.marginMm, 5.0);
-    const double width = plan.paperMm.width() - 2 * m;
+    const double width = plan.overviewPaperMm.width() - 2 * m;
     double y = m + 6;
     page.setFont(14, true);
-    page.text(QPointF(m, y), QStringLiteral("Full-scale template: %1 sheets of %2 %3")
-                                 .arg(plan.printedCount)
-                                 .arg(plan.paperName, plan.landscape ? QStringLiteral("landscape")
-                                                                     : QStringLiteral("portrait")));
+    page.text(QPointF(m, y),
+              QStringLiteral("Full-scale template: %1").arg(PrintedSheetsText(plan)));
     y += 7;
     page.setFont(9);
     page.text(QPointF(m, y), plan.designLine);
@@ -281,8 +342,10 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
                        "steel rule."),
         QStringLiteral("Trim each sheet along its cut lines. Lay it over its left and upper "
                        "neighbours"),
-        QStringLiteral("so that the crosses meet, and glue the strip underneath. Empty cells "
-                       "are not printed."),
+        QStringLiteral("so that the crosses meet, and glue the strip underneath. Grey cells are "
+                       "not printed:"),
+        QStringLiteral("dark grey holds no curve, light grey (covered) only curve that the sheet "
+                       "lying over it carries."),
     };
     for (const QString& s : steps) {
         y += 5;
@@ -291,23 +354,41 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     y += 8;
 
     // The assembled template at small scale; each cell shows what stays
-    // visible of its sheet once the sheets overlap.
-    const double height = plan.paperMm.height() - m - y;
-    const double scale =
-        std::min(width / plan.templateMm.width(), height / plan.templateMm.height());
-    const QPointF origin(m + (width - plan.templateMm.width() * scale) / 2, y);
+    // visible of its sheet once the sheets overlap. A grid that is far
+    // longer one way than the page is turned a quarter, to read with the
+    // page turned, so that its cells come out larger.
+    const QSizeF area(width, plan.overviewPaperMm.height() - m - y);
+    const QSizeF grid = plan.templateMm;
+    const double upright = std::min(area.width() / grid.width(), area.height() / grid.height());
+    const double across = std::min(area.width() / grid.height(), area.height() / grid.width());
+    const bool turned = across > 1.15 * upright;
+    const double scale = turned ? across : upright;
+    painter.save();
+    QPointF origin;
+    if (turned) {
+        // Local x runs up the page from the area's lower left corner.
+        painter.translate(page.dots(
+            QPointF(m + (area.width() - grid.height() * scale) / 2, y + grid.width() * scale)));
+        painter.rotate(-90);
+    } else {
+        origin = QPointF(m + (width - grid.width() * scale) / 2, y);
+    }
     const auto small = [&](QPointF t) { return origin + t * scale; };
-    page.setPen(kMarkColor, kMarkLineMm);
+    const QColor emptyFill(205, 205, 205), coveredFill(232, 232, 232);
     for (const TemplateSheet& sheet : plan.sheets) {
         const SheetCell visible = VisibleCell(plan, sheet);
         const QRectF cell(small(visible.topLeftMm), small(visible.bottomRightMm));
+        if (!sheet.printed)
+            painter.fillRect(page.dots(cell), sheet.covered ? coveredFill : emptyFill);
+        page.setPen(kMarkColor, std::min(kMarkLineMm, cell.width() / 8));
         page.rect(cell);
-        page.setFont(sheet.printed ? 12 : 8, sheet.printed);
-        page.text(cell.center() + QPointF(0, 1.5), CellLabel(sheet), Qt::AlignHCenter);
+        if (sheet.printed || sheet.covered)
+            paintCellLabel(page, cell, CellLabel(sheet), sheet.printed);
     }
     page.setPen(kCurveColor, kMarkLineMm);
     page.painter().drawPolyline(
         wholeCurve(plan, [&](QPointF p) { return page.dots(small(plan.onTemplate(p))); }));
+    painter.restore();
     painter.restore();
 }
 
@@ -358,6 +439,9 @@ int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const Templ
     if (!plan.onePiece) {
         nextPage();
         PaintTemplateOverview(painter, plan, dotsPerMm);
+        // A roll's panels follow their overview on pages of their own size.
+        if (plan.roll)
+            device.setPageLayout(TemplatePageLayout(plan));
     }
     for (int index : plan.printedSheets()) {
         nextPage();
@@ -372,7 +456,8 @@ bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QStri
     if (!plan.ready)
         return CannotWrite(path, plan.refusal, error);
     return WritePaintedPdf(
-        path, TemplatePageLayout(plan), QStringLiteral("Full-scale template"), kDotsPerInch,
+        path, plan.onePiece ? TemplatePageLayout(plan) : TemplateOverviewLayout(plan),
+        QStringLiteral("Full-scale template"), kDotsPerInch,
         [&](QPdfWriter& writer, QPainter& painter) {
             PaintTemplatePages(painter, writer, plan, kDotsPerInch / 25.4);
         },

@@ -22,6 +22,9 @@ std::optional<PaperKind> PaperKindOf(QPageSize::PageSizeId id);
 // margins (the plan keeps its own), millimetres.
 QPageLayout TemplatePageLayout(const TemplatePlan& plan);
 
+// The overview's page: the sheets' page, or for a roll a piece of it.
+QPageLayout TemplateOverviewLayout(const TemplatePlan& plan);
+
 // Paints the overview on a page whose top left corner is the painter's
 // origin, dotsPerMm device units to the millimetre: the sheet grid with the
 // sheet numbers, empty cells marked "empty", the curve at small scale, how

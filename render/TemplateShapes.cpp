@@ -12,7 +12,9 @@ SheetCell VisibleCell(const TemplatePlan& plan, const TemplateSheet& sheet)
 
 QString CellLabel(const TemplateSheet& sheet)
 {
-    return sheet.printed ? QString::number(sheet.number) : QStringLiteral("empty");
+    if (sheet.printed)
+        return QString::number(sheet.number);
+    return sheet.covered ? QStringLiteral("covered") : QStringLiteral("empty");
 }
 
 WholeCurve::WholeCurve(const TemplatePlan& plan) : half_(plan.curveMm)

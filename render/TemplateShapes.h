@@ -22,7 +22,8 @@ struct SheetCell {
 // it: its printable window less the overlap on those sides.
 SheetCell VisibleCell(const TemplatePlan& plan, const TemplateSheet& sheet);
 
-// A printed sheet's number, otherwise "empty".
+// A printed sheet's number; "covered" for a sheet left out because all of
+// its curve lies under a neighbour that prints it; otherwise "empty".
 QString CellLabel(const TemplateSheet& sheet);
 
 // Both halves of the plan's curve as one line from its left end through the

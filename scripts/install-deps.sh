@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fontconfig
   poppler-utils
+  # a second PDF reader for the tests of roll-paper templates (mutool)
+  mupdf-tools
   libdxflib-dev
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev
   # make package (dpkg-shlibdeps runs file) and make install-check

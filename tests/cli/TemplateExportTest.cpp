@@ -72,7 +72,7 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--beams-csv", "b.csv", "--landscape"}, "--landscape needs --template-pdf"},
         {{"--beams-csv", "b.csv", "--one-piece"}, "--one-piece needs --template-pdf"},
         {{"--template-pdf", "t.pdf", "--paper", "A5"},
-         "--paper 'A5' is not one of A4, A3, A2, Letter, Legal, Tabloid"},
+         "--paper 'A5' is not one of A4, A3, A2, Letter, Legal, Tabloid, Roll"},
         {{"--template-pdf", "t.pdf", "--paper", ""}, "--paper '' is not one of"},
         {{"--template-pdf", "t.pdf", "--margin", "abc"},
          "--margin 'abc' is not a length from 0 to 50 mm"},
@@ -93,6 +93,15 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--template-pdf", "t.pdf", "--scale-y", "0,3%"}, "--scale-y '0,3%' is not a percentage"},
         {{"--template-pdf", "t.pdf", "--scale-y", ""}, "--scale-y '' is not a percentage"},
         {{"--template-pdf", "t.pdf", "--scale-y"}, "Missing value after '--scale-y'"},
+        {{"--beams-csv", "b.csv", "--roll-width", "914"}, "--roll-width needs --template-pdf"},
+        {{"--template-pdf", "t.pdf", "--paper", "roll"}, "--paper roll needs --roll-width MM"},
+        {{"--template-pdf", "t.pdf", "--roll-width", "914"}, "--roll-width needs --paper roll"},
+        {{"--template-pdf", "t.pdf", "--paper", "Roll", "--roll-width", "100"},
+         "--roll-width '100' is not a width from 150 to 5000 mm"},
+        {{"--template-pdf", "t.pdf", "--paper", "roll", "--roll-width", "5001"},
+         "--roll-width '5001' is not a width"},
+        {{"--template-pdf", "t.pdf", "--paper", "roll", "--roll-width", "914", "--one-piece"},
+         "--one-piece and --paper roll exclude each other"},
     };
     for (const auto& c : cases) {
         QStringList args{"export", start};
@@ -150,16 +159,33 @@ TEST_F(TemplateExportTest, ScaleOptionsPutThePrinterCorrectionOnEverySheet)
     }
 }
 
+// A roll plotter's template: panels across the roll, none longer than the
+// page side PDF readers take.
+TEST_F(TemplateExportTest, RollPaperComesInPanelsAcrossTheRoll)
+{
+    const QString wide = path("wide.ini");
+    WriteBytes(wide, "[General]\r\nType=0\r\nUnit=0\r\n[Material]\r\nReflectorWidth=12000,00\r\n"
+                     "Sampling=1000,00\r\n[Parabolar]\r\nFocalPointHeight=12000,00\r\n");
+    const CliRun run =
+        RunCli({"export", wide, "--template-pdf", pdf, "--paper", "roll", "--roll-width", "914,4"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    // The overview and three panels of about 4 m across a roll 914,4 mm wide.
+    EXPECT_EQ(PdfPageCount(pdf), 4);
+    EXPECT_TRUE(PdfText(pdf).contains("3 panels of")) << PdfText(pdf).toStdString();
+    EXPECT_TRUE(PdfText(pdf).contains("on a roll 914,4 mm wide"));
+}
+
 TEST_F(TemplateExportTest, TooManySheetsIsRefusedNamingTheFile)
 {
-    // 40 m of sheet bends to a curve some metres wide and deep.
+    // 200 m of sheet bends to a curve some 22 m wide and 100 m deep: each arm
+    // climbs through some 370 rows of A4.
     const QString big = path("big.ini");
-    WriteBytes(big, "[General]\r\nType=0\r\nUnit=0\r\n[Material]\r\nReflectorWidth=40000,00\r\n"
+    WriteBytes(big, "[General]\r\nType=0\r\nUnit=0\r\n[Material]\r\nReflectorWidth=200000,00\r\n"
                     "Sampling=1000,00\r\n[Parabolar]\r\nFocalPointHeight=300,00\r\n");
     const CliRun run = RunCli({"export", big, "--template-pdf", pdf});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.startsWith("vardelo: Cannot write " + pdf + ": The template would need "))
+    EXPECT_TRUE(run.err.startsWith("vardelo: Cannot write " + pdf + ": The template would print "))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("the most is 500. Export it as one piece instead"))
         << run.err.toStdString();

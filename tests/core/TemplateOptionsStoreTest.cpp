@@ -24,6 +24,7 @@ TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
     EXPECT_EQ(defaults.marginMm, kDefaultTemplateMarginMm);
     EXPECT_EQ(defaults.overlapMm, kDefaultTemplateOverlapMm);
     EXPECT_FALSE(defaults.onePiece);
+    EXPECT_EQ(defaults.rollWidthMm, 0.0);
 
     TemplateOptions chosen;
     chosen.paper = PaperKind::Letter;
@@ -38,7 +39,7 @@ TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
     QStringList keys = reread.allKeys();
     keys.sort();
     EXPECT_EQ(keys, QStringList({"Template/Landscape", "Template/Margin", "Template/OnePiece",
-                                 "Template/Overlap", "Template/Paper"}));
+                                 "Template/Overlap", "Template/Paper", "Template/RollWidth"}));
     EXPECT_EQ(reread.value("Template/Paper").toString(), "Letter");
     const TemplateOptions back = LoadTemplateOptions(reread);
     EXPECT_EQ(back.paper, PaperKind::Letter);
@@ -46,6 +47,11 @@ TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
     EXPECT_EQ(back.marginMm, 12.5);
     EXPECT_EQ(back.overlapMm, 0.0);
     EXPECT_TRUE(back.onePiece);
+    EXPECT_EQ(back.rollWidthMm, 0.0);
+
+    chosen.rollWidthMm = 914.4;
+    SaveTemplateOptions(settings, chosen);
+    EXPECT_EQ(LoadTemplateOptions(settings).rollWidthMm, 914.4);
 }
 
 TEST_F(TemplateOptionsStoreTest, EntriesEditedByHandFallBackEachOnItsOwn)
@@ -78,6 +84,14 @@ TEST_F(TemplateOptionsStoreTest, EntriesEditedByHandFallBackEachOnItsOwn)
     options = LoadTemplateOptions(settings);
     EXPECT_EQ(options.marginMm, kMaxTemplateMarginMm) << "the largest margin is kept";
     EXPECT_EQ(options.paper, PaperKind::A3) << "paper names in any case";
+
+    // A roll narrower or wider than a roll can be is no roll.
+    for (const QVariant& bad : {QVariant(100.0), QVariant(kMaxRollWidthMm + 1), QVariant("wide")}) {
+        settings.setValue("Template/RollWidth", bad);
+        EXPECT_EQ(LoadTemplateOptions(settings).rollWidthMm, 0.0) << bad.toString().toStdString();
+    }
+    settings.setValue("Template/RollWidth", kMaxRollWidthMm);
+    EXPECT_EQ(LoadTemplateOptions(settings).rollWidthMm, kMaxRollWidthMm);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,7 +79,9 @@ TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
          6,
          6,
          {1115, 277},
-         {557.5, 226.28375},
+         // Off the middle of the grid, where columns 3 and 4 meet, by what
+         // keeps their crosses clear of the axis.
+         {547.5, 226.28375},
          {}},
         // Two rows: 205.5675 > 190. Row 0 meets only the two arms: the curve
         // is 85.28 mm or more above the vertex there, |x| >= 319.9 mm.
@@ -91,7 +94,7 @@ TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
          4,
          6,
          {1093, 375},
-         {546.5, 275.28375},
+         {536.5, 275.28375},
          {1, 2}},
         {"A4 portrait, no overlap",
          PaperKind::A4,
@@ -321,10 +324,11 @@ TEST(TemplateSheetsTest, RefusesWhatCannotBePrinted)
              return r;
          }(),
          "The curve holds a point that is not a number."},
-        // 10030 x 20863.33 mm: 55 columns (190 + 54 * 185), 77 rows (277 + 76 * 272).
-        {"too many sheets", Parabola(300, 5000),
-         "The template would need 4235 sheets of A4 (77 rows of 55); the most is 500. Export "
-         "it as one piece instead: one page sized to the curve."},
+        // 24030 x 120030 mm: 130 columns (190 + 129 * 185), 442 rows (277 + 441 * 272);
+        // each arm climbs through every row.
+        {"too many sheets", Parabola(300, 12000),
+         "The template would print 1014 sheets of A4 (a grid of 442 rows of 130); the most is "
+         "500. Export it as one piece instead: one page sized to the curve."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,7 +337,7 @@ TEST(TemplateSheetsTest, RefusesWhatCannotBePrinted)
         EXPECT_EQ(plan.refusal.toStdString(), c.message);
         EXPECT_TRUE(plan.sheets.empty());
     }
-    TemplateRequest huge = Parabola(300, 5000);
+    TemplateRequest huge = Parabola(300, 12000);
     huge.onePiece = true;
     EXPECT_TRUE(PlanTemplate(huge).ready);
 }
@@ -410,9 +414,9 @@ TEST(TemplateSheetsTest, APrintersOwnPaperAndTheOneLineDescription)
     request.customPaperMm.reset();
     plan = PlanTemplate(request);
     const int empty = plan.rows * plan.columns - plan.printedCount;
-    ASSERT_GT(empty, 0);
+    ASSERT_GT(empty, 1);
     EXPECT_EQ(DescribeTemplate(plan),
-              QStringLiteral("%1 sheets of A4 portrait, %2 rows of %3 (%4 empty, not printed), "
+              QStringLiteral("%1 sheets of A4 portrait, %2 rows of %3 (%4 cells not printed), "
                              "and an overview.")
                   .arg(plan.printedCount)
                   .arg(plan.rows)
@@ -459,6 +463,156 @@ TEST(TemplateSheetsTest, LargeTemplatesThatFitKeepBothEndsOnPrintedSheets)
                 << "x " << end.x();
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The design of the window's three fields (mm), calculated, as a template request.
+TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
+{
+    DesignInput input;
+    input.reflectorWidth = sheetMm;
+    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
+    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
+    const DesignResult result = CalculateDesign(input);
+    EXPECT_EQ(result.status, DesignResult::Status::Done);
+    return TemplateRequestOf(result, 0);
+}
+
+// What stays visible of a sheet once its right and lower neighbours lie over it.
+QRectF VisiblePart(const TemplatePlan& plan, const TemplateSheet& s)
+{
+    QRectF r = s.windowMm;
+    if (s.column + 1 < plan.columns)
+        r.setRight(r.right() - plan.overlapMm);
+    if (s.row + 1 < plan.rows)
+        r.setBottom(r.bottom() - plan.overlapMm);
+    return r;
+}
+
+// A sheet prints when some curve shows on it once the sheets lie together; one
+// whose curve all lies under a neighbour's overlap is not printed but marked
+// covered, and the sheets that print still hold every point of the curve.
+TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        double marginMm;
+        int printed, covered;
+    } cases[] = {
+        {"Letter, 2500/300/600", DesignRequest(2500, 300, 600), PaperKind::Letter, 10, 16, 2},
+        {"A4, 5 mm margin, 2500/300/600", DesignRequest(2500, 300, 600), PaperKind::A4, 5, 14, 1},
+        {"start design on A4", TemplateRequestOf(StartDesign(), 0), PaperKind::A4, 10, 6, 0},
+        {"deep, A4", Parabola(200, 600), PaperKind::A4, 10, 9, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.marginMm = c.marginMm;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        int covered = 0;
+        for (const TemplateSheet& s : plan.sheets) {
+            SCOPED_TRACE(testing::Message() << "row " << s.row << " column " << s.column);
+            EXPECT_EQ(s.printed, CurveInside(plan, VisiblePart(plan, s)));
+            EXPECT_EQ(s.covered, !s.printed && CurveInside(plan, s.windowMm));
+            covered += s.covered;
+        }
+        EXPECT_EQ(plan.printedCount, c.printed);
+        EXPECT_EQ(covered, c.covered);
+        for (double x = -plan.halfWidthMm; x <= plan.halfWidthMm; x += 0.25) {
+            const QPointF p = plan.onTemplate(QPointF(x, x * x / (4 * plan.focalHeightMm)));
+            ASSERT_TRUE(std::any_of(
+                plan.sheets.begin(), plan.sheets.end(),
+                [&](const TemplateSheet& s) { return s.printed && s.windowMm.contains(p); }))
+                << "x " << x;
+        }
+    }
+}
+
+// The limit counts the sheets that print, not the cells of the grid, and the
+// refusal names that number: a long curve crosses few of a great many cells.
+TEST(TemplateSheetsTest, TheLimitCountsPrintedSheets)
+{
+    // 11000/500/1500 mm: a grid of 564 cells of A4, of which 69 print.
+    TemplatePlan plan = PlanTemplate(DesignRequest(11000, 500, 1500));
+    ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+    EXPECT_EQ(plan.rows * plan.columns, 564);
+    EXPECT_EQ(plan.printedCount, 69);
+    EXPECT_TRUE(DescribeTemplate(plan).startsWith(QStringLiteral("69 sheets of A4 portrait")));
+
+    // Just over the limit: the refusal counts what would print, as a plan
+    // with room for it counts it.
+    TemplateRequest request = Parabola(300, 9000);
+    plan = PlanTemplate(request);
+    ASSERT_FALSE(plan.ready);
+    request.paper = PaperKind::A3;
+    const TemplatePlan onA3 = PlanTemplate(request);
+    ASSERT_TRUE(onA3.ready) << onA3.refusal.toStdString();
+    EXPECT_TRUE(plan.refusal.startsWith(QStringLiteral("The template would print ")))
+        << plan.refusal.toStdString();
+    EXPECT_LE(onA3.printedCount, kMaxTemplateSheets);
+    EXPECT_EQ(SheetCountText(1), QStringLiteral("1 sheet"));
+    EXPECT_EQ(SheetCountText(0), QStringLiteral("0 sheets"));
+    EXPECT_EQ(SheetCountText(2), QStringLiteral("2 sheets"));
+}
+
+} // namespace
+
+namespace {
+
+// No cross lies on the axis's line, nor near it: centred on an even number of
+// columns, and placed by hand on the strip two columns share.
+TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
+{
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    int layouts = 0;
+    for (const PaperKind paper : {PaperKind::A4, PaperKind::Letter, PaperKind::A3}) {
+        for (const bool landscape : {false, true}) {
+            for (const double overlap : {0.0, 5.0}) {
+                for (const bool placed : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << PaperName(paper).toStdString() << " " << landscape << " "
+                                 << overlap << " " << placed);
+                    TemplateRequest request = start;
+                    request.paper = paper;
+                    request.landscape = landscape;
+                    request.overlapMm = overlap;
+                    TemplatePlan plan = PlanTemplate(request);
+                    ASSERT_TRUE(plan.ready);
+                    if (placed) {
+                        if (plan.columns < 2)
+                            continue;
+                        // The vertex dropped on the middle of the first strip
+                        // two columns share, as far right as the curve allows.
+                        const double strip = plan.sheets[1].windowMm.left() + overlap / 2;
+                        request.vertexMm =
+                            QPointF(std::max(strip, plan.halfWidthMm + 15.0) +
+                                        (strip < plan.halfWidthMm + 15.0
+                                             ? plan.stepMm.width() *
+                                                   std::ceil((plan.halfWidthMm + 15.0 - strip) /
+                                                             plan.stepMm.width())
+                                             : 0.0),
+                                    plan.vertexMm.y());
+                        plan = PlanTemplate(request);
+                        ASSERT_TRUE(plan.ready);
+                    }
+                    ++layouts;
+                    ASSERT_FALSE(plan.crosses.empty());
+                    for (const AlignmentCross& cross : plan.crosses)
+                        EXPECT_GE(std::abs(cross.atMm.x() - plan.vertexMm.x()),
+                                  kCrossArmMm + 5.0 - 1e-9)
+                            << cross.atMm.x() << " " << plan.vertexMm.x();
+                }
+            }
+        }
+    }
+    EXPECT_GE(layouts, 18);
 }
 
 } // namespace

@@ -148,9 +148,11 @@ TEST_F(TemplatePrintDialogTest, DraggingPlacesTheCurveInMillimetresAndKeepsItOnT
     const QPointF centred = plan().vertexMm;
     const QPoint on = dialog->curveOverlay->geometry().center();
 
-    // Ten pixels left: the vertex moves by ten pixels' worth of whole millimetres.
+    // Ten pixels left: the vertex moves by ten pixels' worth of whole
+    // millimetres, and on by the few that keep the axis clear of the strip
+    // where two columns meet.
     drag(on, on - QPoint(10, 0));
-    EXPECT_NEAR(plan().vertexMm.x(), centred.x() - 10 / s, 1.0);
+    EXPECT_NEAR(plan().vertexMm.x(), centred.x() - 10 / s, 1.0 + kCrossAxisClearanceMm);
     EXPECT_EQ(plan().vertexMm.x(), std::round(plan().vertexMm.x()));
     EXPECT_EQ(dialog->curveOverlay->geometry(), dialog->state().preview.overlay);
 
@@ -221,7 +223,7 @@ TEST_F(TemplatePrintDialogTest, ATemplateOfTooManySheetsIsRefusedWithTheReason)
     EXPECT_FALSE(dialog->state().printerReady);
     EXPECT_FALSE(dialog->sheetsImage->isVisible());
     EXPECT_TRUE(dialog->notReadyLabel->isVisible());
-    EXPECT_TRUE(dialog->notReadyLabel->text().contains("would need"))
+    EXPECT_TRUE(dialog->notReadyLabel->text().contains("would print"))
         << dialog->notReadyLabel->text().toStdString();
     EXPECT_TRUE(dialog->notReadyLabel->text().contains("one piece"));
     EXPECT_FALSE(dialog->printButton->isEnabled());

@@ -212,7 +212,7 @@ TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TemplateRequest request;
-    for (int i = 0; i <= 5000; ++i)
+    for (int i = 0; i <= 12000; ++i)
         request.curve.push_back(CurvePoint{i / 1000.0f, float(i * double(i) / 1200.0 / 1000.0)});
     request.focalHeight = 0.3;
     const QString pdf = dir.filePath(QStringLiteral("big.pdf"));
@@ -220,7 +220,7 @@ TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)
     EXPECT_FALSE(WriteTemplatePdf(request, pdf, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf + QStringLiteral(": ")))
         << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("4235 sheets"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("print 1014 sheets"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 

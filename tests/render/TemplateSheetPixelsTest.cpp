@@ -3,6 +3,10 @@
 // only the part of the curve near the sheet must not change a single pixel.
 // The overview and the print dialog's curve picture likewise, as recorded
 // before they took their cells and curve from the pieces they share.
+// Re-recorded when the centred axis moved off the strip where two columns
+// meet (start design, wide and shallow: the crosses there sat on the axis)
+// and when the overview shaded the cells it does not print and sized its
+// numbers to the cells.
 #include "DesignCalc.h"
 #include "TemplatePdf.h"
 #include "TemplatePreview.h"
@@ -80,7 +84,7 @@ TEST(TemplateSheetPixels, WholeTemplatesPaintTheRecordedSheets)
         {"start design",
          {1000.0, "300,00", "100,00", 0},
          6,
-         "98f18d18b6609cd890b965899529cfd7e426665fe17697f0c74f55099fe511c0"},
+         "d1beae35a98e881180ed3f28d8fff2bb512d94bd049f7ddc25cff1c9c45f80e1"},
         {"deep trough",
          {1000.0, "100,00", "100,00", 0},
          7,
@@ -89,7 +93,7 @@ TEST(TemplateSheetPixels, WholeTemplatesPaintTheRecordedSheets)
         {"wide and shallow",
          {4000.0, "4000,00", "400,00", 0},
          22,
-         "e81e8bf03c55ac6ee0c607107e748ed1967fb0e17994ea2a8b0e532410b34f0f"},
+         "505e0df6efbef30d831e43c7ac73071ebc64624965b34db1173ca12002196d57"},
     };
     for (const auto& c : cases) {
         const DesignResult r = CalculateDesign(c.input);
@@ -117,20 +121,20 @@ TEST(TemplateSheetPixels, OverviewAndPreviewCurvePaintTheRecordedPictures)
          {1000.0, "300,00", "100,00", 0},
          false,
          5.0,
-         "982e3facd8afde9a98a57e88cdfb5862e04204fc63001a1367fcb3d3375e80cb",
+         "1a955662411b4774e14c005b52a8d602ede752744d54823eb81c9e70a1e53469",
          "10c3c8e09db37c9de6a865ce4729722cbd06fd1ce60841b93d425a05db4cdb25"},
         // Two rows of three, one cell empty.
         {"deep trough, landscape, edge to edge",
          {1000.0, "100,00", "100,00", 0},
          true,
          0.0,
-         "fae34695929961263dbcca47143323047a330cbe81b6ce13ecde19a6c2d2899d",
+         "3b035362f96a1d2e9a4a80467f44f7bb35bdfe9c2fbe41b9873de9f9b34abe06",
          "657f2e3fd7f584b66c4eed86eee1c15628fb39559eb866faecdc23c97ab17134"},
         {"wide and shallow",
          {4000.0, "4000,00", "400,00", 0},
          false,
          5.0,
-         "d795e96b397555f374ccb408ae794a9e0ae22a2f5aca5632ea75c16e1086c075",
+         "3176fdaea1f2028c7f3104389b36856490933ce1b8b3f1de2faff980aa3f41ef",
          "db1da48ec17537b3f136ceed7f10dffea003b4f0a4ff788d2a4112643cb4be59"},
     };
     for (const auto& c : cases) {
