@@ -47,8 +47,8 @@ const QString kUsage = QStringLiteral(
     "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
     "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
-    "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
-    "                                 [--build-sheet-pdf FILE]\n");
+    "                                 [--rib-dxf FILE [--dxf-version R12|2000]]\n"
+    "                                 [--rib-svg FILE] [--build-sheet-pdf FILE]\n");
 
 QString helpText()
 {
@@ -77,6 +77,9 @@ QString helpText()
                           "  --curve-csv FILE   the curve table as CSV\n"
                           "  --plot-jpeg FILE   the plot as a JPEG picture\n"
                           "  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres\n"
+                          "  --dxf-version R12|2000  AutoCAD 2000 (default) or R12, for cutters "
+                          "that read\n"
+                          "                     only R12 (which has no unit: millimetres)\n"
                           "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
                           "  --build-sheet-pdf FILE  the build sheet as PDF\n"
                           "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
@@ -150,6 +153,8 @@ struct CommandOptions {
     QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotSize{QStringLiteral("plot-size"), QString(), QStringLiteral("WxH")};
     QCommandLineOption ribDxf{QStringLiteral("rib-dxf"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption dxfVersion{QStringLiteral("dxf-version"), QString(),
+                                  QStringLiteral("VERSION")};
     QCommandLineOption ribSvg{QStringLiteral("rib-svg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption buildSheetPdf{QStringLiteral("build-sheet-pdf"), QString(),
                                      QStringLiteral("FILE")};
@@ -176,7 +181,8 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
                            options.overlap, options.onePiece, options.scaleX, options.scaleY,
-                           options.ribDxf, options.ribSvg, options.buildSheetPdf});
+                           options.ribDxf, options.dxfVersion, options.ribSvg,
+                           options.buildSheetPdf});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -230,7 +236,7 @@ struct Calculated {
     QString workshopRefusal;
 };
 
-void computeWorkshop(Calculated& design)
+void computeWorkshop(Calculated& design, bool withBeamTicks = true)
 {
     const int unit = design.read.data.unitIndex;
     const WorkshopInput input = WorkshopInputOf(
@@ -238,8 +244,15 @@ void computeWorkshop(Calculated& design)
         static_cast<double>(ToMetres(design.read.ribDepth, unit)), design.read.opticalErrorMrad);
     WorkshopData data;
     RibOutline rib;
+    // The build data check the beams; the rib without them is the same rib
+    // but for its ticks.
+    WorkshopInput ribInput;
+    if (!withBeamTicks) {
+        ribInput = input;
+        ribInput.beamX.clear();
+    }
     if (ComputeWorkshopData(input, &data, &design.workshopRefusal) &&
-        MakeRibOutline(input, &rib, &design.workshopRefusal)) {
+        MakeRibOutline(withBeamTicks ? input : ribInput, &rib, &design.workshopRefusal)) {
         design.workshop = std::move(data);
         design.rib = std::move(rib);
     }
@@ -286,21 +299,24 @@ std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err
 
 int runReport(const QString& path, bool json, QTextStream& out, QTextStream& err)
 {
-    const std::optional<Calculated> design = readAndCalculate(path, err);
+    std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
-    Calculated calculated = *design;
-    computeWorkshop(calculated);
+    // The report needs the rib only to know whether it can be cut, which
+    // does not depend on the beams: a million ticks are not made for it.
+    computeWorkshop(*design, /*withBeamTicks=*/false);
     DesignReportInput report;
     report.path = path;
-    report.read = &calculated.read;
-    report.result = &calculated.result;
-    report.workshop = calculated.workshop ? &*calculated.workshop : nullptr;
-    report.workshopRefusal = calculated.workshopRefusal;
+    report.read = &design->read;
+    report.result = &design->result;
+    report.workshop = design->workshop ? &*design->workshop : nullptr;
+    report.workshopRefusal = design->workshopRefusal;
+    // Written as it is made: the report of a million beams is hundreds of
+    // megabytes of text.
     if (json)
-        out << QString::fromUtf8(DesignReportJson(report));
+        WriteDesignReportJson(report, out);
     else
-        out << DesignReportText(report);
+        WriteDesignReportText(report, out);
     return finishOutput(out, err);
 }
 
@@ -309,6 +325,7 @@ struct ExportTargets {
     QString curveCsv;
     QString plotJpeg;
     QString ribDxf;
+    DxfVersion dxfVersion = DxfVersion::R2000;
     QString ribSvg;
     QString buildSheetPdf;
     QSize plotSize = kDefaultPlotSize;
@@ -322,7 +339,7 @@ int writeFailure(QTextStream& err, const QString& path, const QString& reason)
 }
 
 // The rib files and the build sheet of a design whose build numbers exist.
-int exportWorkshop(const QString& path, Calculated design, const ExportTargets& targets,
+int exportWorkshop(const QString& path, Calculated& design, const ExportTargets& targets,
                    QTextStream& err)
 {
     computeWorkshop(design);
@@ -330,10 +347,26 @@ int exportWorkshop(const QString& path, Calculated design, const ExportTargets& 
         return failure(err, path, design.workshopRefusal);
     int status = kDone;
     QString reason;
-    if (!targets.ribDxf.isEmpty() && !WriteRibDxf(*design.rib, targets.ribDxf, &reason))
-        status = failure(err, targets.ribDxf, reason);
-    if (!targets.ribSvg.isEmpty() && !WriteRibSvg(*design.rib, targets.ribSvg, &reason))
-        status = failure(err, targets.ribSvg, reason);
+    // Ticks outside the rib are no failure, but whoever cuts it must know.
+    const QString tickNote = RibTickNote(*design.rib);
+    const auto written = [&](const QString& file) {
+        if (!tickNote.isEmpty()) {
+            err << "vardelo: " << EscapeControls(file) << ": " << tickNote << '\n';
+            err.flush();
+        }
+    };
+    if (!targets.ribDxf.isEmpty()) {
+        if (WriteRibDxf(*design.rib, targets.ribDxf, &reason, targets.dxfVersion))
+            written(targets.ribDxf);
+        else
+            status = failure(err, targets.ribDxf, reason);
+    }
+    if (!targets.ribSvg.isEmpty()) {
+        if (WriteRibSvg(*design.rib, targets.ribSvg, &reason))
+            written(targets.ribSvg);
+        else
+            status = failure(err, targets.ribSvg, reason);
+    }
     if (!targets.buildSheetPdf.isEmpty()) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return failure(err, targets.buildSheetPdf,
@@ -353,7 +386,7 @@ int exportWorkshop(const QString& path, Calculated design, const ExportTargets& 
 
 int runExport(const QString& path, const ExportTargets& targets, QTextStream& err)
 {
-    const std::optional<Calculated> design = readAndCalculate(path, err);
+    std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
     const DesignResult& result = design->result;
@@ -502,6 +535,23 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
+std::optional<QString> readDxfVersion(const QCommandLineParser& parser,
+                                      const CommandOptions& options, ExportTargets& targets)
+{
+    if (!parser.isSet(options.dxfVersion))
+        return std::nullopt;
+    if (targets.ribDxf.isEmpty())
+        return QStringLiteral("export: --dxf-version needs --rib-dxf");
+    if (parser.values(options.dxfVersion).size() > 1)
+        return QStringLiteral("export: --dxf-version is given more than once");
+    const std::optional<DxfVersion> version = DxfVersionNamed(parser.value(options.dxfVersion));
+    if (!version)
+        return QStringLiteral("export: --dxf-version %1 is not R12 or 2000")
+            .arg(ShortenedText(parser.value(options.dxfVersion)));
+    targets.dxfVersion = *version;
+    return std::nullopt;
+}
+
 std::optional<QString> readPlotSize(const QCommandLineParser& parser, const CommandOptions& options,
                                     ExportTargets& targets)
 {
@@ -583,7 +633,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
         return runReport(design, parser.isSet(options.json), out, err);
 
     ExportTargets targets;
-    for (ExportOptionsReader read : {readFileTargets, readTemplateOptions, readPlotSize})
+    for (ExportOptionsReader read :
+         {readFileTargets, readTemplateOptions, readPlotSize, readDxfVersion})
         if (const std::optional<QString> problem = read(parser, options, targets))
             return usageError(err, *problem);
     if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))

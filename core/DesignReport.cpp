@@ -102,7 +102,12 @@ private:
 // million rows make no million strings.
 char* appendFixed(char* p, char* last, long double value, int decimals)
 {
-    const auto [end, ec] = std::to_chars(p, last, value, std::chars_format::fixed, decimals);
+    // The same value as a double prints the same digits, without the C
+    // library's slow path for long doubles: most cells are floats or doubles.
+    const double narrow = static_cast<double>(value);
+    const auto [end, ec] = static_cast<long double>(narrow) == value
+                               ? std::to_chars(p, last, narrow, std::chars_format::fixed, decimals)
+                               : std::to_chars(p, last, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return p;
     for (char* c = p; c < end; ++c)

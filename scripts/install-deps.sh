@@ -11,6 +11,8 @@ packages=(
   fonts-liberation fontconfig
   poppler-utils
   libdxflib-dev
+  # the rib DXF checked by programs that read it: ezdxf's audit, LibreCAD
+  python3-ezdxf librecad
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev
   # make package (dpkg-shlibdeps runs file) and make install-check
   file lintian libfile-mimeinfo-perl xdg-utils man-db
