@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -256,13 +255,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Each iteration frees and makes again arrays of 8 to 25 MB. Whether
-    // glibc maps them afresh (a page fault per 4 KiB, costly on this kind of
-    // virtual machine) or reuses its heap depends on the largest block freed
-    // so far, so a change in one array's size could swing the times by half.
-    // Fixed thresholds measure the work, the same way for every version.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // No allocator options: OK is measured with the allocator as the
+    // program runs it. (Thresholds that keep glibc from mapping the large
+    // arrays afresh made OK look twice as fast as it is.)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -270,7 +265,9 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printRatio(reporter, "BM_OkInWindow", "BM_DesignFloor");
+    // Runs with an argument are named with it.
+    printRatio(reporter, "BM_OkInWindow/0", "BM_DesignFloor");
+    printRatio(reporter, "BM_OkInWindow/1", "BM_DesignFloor");
     printRatio(reporter, "BM_Design", "BM_DesignFloor");
     printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");

@@ -55,8 +55,9 @@ const QString kUsage = QStringLiteral(
     "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
     "                                  [--roll-width MM]\n"
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
-    "                                 [--rib-dxf FILE] [--rib-svg FILE]\n"
-    "                                 [--build-sheet-pdf FILE] [--sheet-shape-csv FILE]\n");
+    "                                 [--rib-dxf FILE [--dxf-version R12|2000]]\n"
+    "                                 [--rib-svg FILE] [--build-sheet-pdf FILE]\n"
+    "                                 [--sheet-shape-csv FILE]\n");
 
 QString helpText()
 {
@@ -112,6 +113,9 @@ QString helpText()
                           "  --curve-csv FILE   the curve table as CSV\n"
                           "  --plot-jpeg FILE   the plot as a JPEG picture\n"
                           "  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres\n"
+                          "  --dxf-version R12|2000  AutoCAD 2000 (default) or R12, for cutters "
+                          "that read\n"
+                          "                     only R12 (which has no unit: millimetres)\n"
                           "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
                           "  --build-sheet-pdf FILE  the build sheet as PDF\n"
                           "  --sheet-shape-csv FILE  the bent sheet's points as CSV: x, y, the "
@@ -203,6 +207,8 @@ struct CommandOptions {
     QCommandLineOption plotJpeg{QStringLiteral("plot-jpeg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption plotSize{QStringLiteral("plot-size"), QString(), QStringLiteral("WxH")};
     QCommandLineOption ribDxf{QStringLiteral("rib-dxf"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption dxfVersion{QStringLiteral("dxf-version"), QString(),
+                                  QStringLiteral("VERSION")};
     QCommandLineOption ribSvg{QStringLiteral("rib-svg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption buildSheetPdf{QStringLiteral("build-sheet-pdf"), QString(),
                                      QStringLiteral("FILE")};
@@ -233,8 +239,8 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
                            options.overlap, options.onePiece, options.rollWidth, options.scaleX,
-                           options.scaleY, options.ribDxf, options.ribSvg, options.buildSheetPdf,
-                           options.sheetShapeCsv});
+                           options.scaleY, options.ribDxf, options.dxfVersion, options.ribSvg,
+                           options.buildSheetPdf, options.sheetShapeCsv});
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -305,7 +311,7 @@ OpticsAnalysis opticsOf(Calculated& design, const OpticsRequest& request)
     return AnalyseOptics(DesignInputOf(design.read), design.result, sheet, request);
 }
 
-void computeWorkshop(Calculated& design)
+void computeWorkshop(Calculated& design, bool withBeamTicks = true)
 {
     const int unit = design.read.data.unitIndex;
     const WorkshopInput input = WorkshopInputOf(
@@ -313,8 +319,15 @@ void computeWorkshop(Calculated& design)
         static_cast<double>(ToMetres(design.read.ribDepth, unit)), design.read.opticalErrorMrad);
     WorkshopData data;
     RibOutline rib;
+    // The build data check the beams; the rib without them is the same rib
+    // but for its ticks.
+    WorkshopInput ribInput;
+    if (!withBeamTicks) {
+        ribInput = input;
+        ribInput.beamX.clear();
+    }
     if (ComputeWorkshopData(input, &data, &design.workshopRefusal) &&
-        MakeRibOutline(input, &rib, &design.workshopRefusal)) {
+        MakeRibOutline(withBeamTicks ? input : ribInput, &rib, &design.workshopRefusal)) {
         design.workshop = std::move(data);
         design.rib = std::move(rib);
     }
@@ -361,26 +374,29 @@ std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err
 
 int runReport(const QString& path, bool json, bool shape, QTextStream& out, QTextStream& err)
 {
-    const std::optional<Calculated> design = readAndCalculate(path, err);
+    std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
-    Calculated calculated = *design;
-    computeWorkshop(calculated);
+    // The report needs the rib only to know whether it can be cut, which
+    // does not depend on the beams: a million ticks are not made for it.
+    computeWorkshop(*design, /*withBeamTicks=*/false);
     DesignReportInput report;
     report.path = path;
-    report.read = &calculated.read;
-    report.result = &calculated.result;
-    report.workshop = calculated.workshop ? &*calculated.workshop : nullptr;
-    report.workshopRefusal = calculated.workshopRefusal;
-    const SheetAnalysis& sheet = sheetOf(calculated);
-    const OpticsAnalysis optics = opticsOf(calculated, OpticsRequestOf(calculated.read));
+    report.read = &design->read;
+    report.result = &design->result;
+    report.workshop = design->workshop ? &*design->workshop : nullptr;
+    report.workshopRefusal = design->workshopRefusal;
+    const SheetAnalysis& sheet = sheetOf(*design);
+    const OpticsAnalysis optics = opticsOf(*design, OpticsRequestOf(design->read));
     report.sheet = &sheet;
     report.optics = &optics;
     report.shape = shape;
+    // Written as it is made: the report of a million beams is hundreds of
+    // megabytes of text.
     if (json)
-        out << QString::fromUtf8(DesignReportJson(report));
+        WriteDesignReportJson(report, out);
     else
-        out << DesignReportText(report);
+        WriteDesignReportText(report, out);
     return finishOutput(out, err);
 }
 
@@ -522,6 +538,7 @@ struct ExportTargets {
     QString curveCsv;
     QString plotJpeg;
     QString ribDxf;
+    DxfVersion dxfVersion = DxfVersion::R2000;
     QString ribSvg;
     QString buildSheetPdf;
     QSize plotSize = kDefaultPlotSize;
@@ -535,7 +552,7 @@ int writeFailure(QTextStream& err, const QString& path, const QString& reason)
 }
 
 // The rib files and the build sheet of a design whose build numbers exist.
-int exportWorkshop(const QString& path, Calculated design, const ExportTargets& targets,
+int exportWorkshop(const QString& path, Calculated& design, const ExportTargets& targets,
                    QTextStream& err)
 {
     computeWorkshop(design);
@@ -543,10 +560,26 @@ int exportWorkshop(const QString& path, Calculated design, const ExportTargets& 
         return failure(err, path, design.workshopRefusal);
     int status = kDone;
     QString reason;
-    if (!targets.ribDxf.isEmpty() && !WriteRibDxf(*design.rib, targets.ribDxf, &reason))
-        status = failure(err, targets.ribDxf, reason);
-    if (!targets.ribSvg.isEmpty() && !WriteRibSvg(*design.rib, targets.ribSvg, &reason))
-        status = failure(err, targets.ribSvg, reason);
+    // Ticks outside the rib are no failure, but whoever cuts it must know.
+    const QString tickNote = RibTickNote(*design.rib);
+    const auto written = [&](const QString& file) {
+        if (!tickNote.isEmpty()) {
+            err << "vardelo: " << EscapeControls(file) << ": " << tickNote << '\n';
+            err.flush();
+        }
+    };
+    if (!targets.ribDxf.isEmpty()) {
+        if (WriteRibDxf(*design.rib, targets.ribDxf, &reason, targets.dxfVersion))
+            written(targets.ribDxf);
+        else
+            status = failure(err, targets.ribDxf, reason);
+    }
+    if (!targets.ribSvg.isEmpty()) {
+        if (WriteRibSvg(*design.rib, targets.ribSvg, &reason))
+            written(targets.ribSvg);
+        else
+            status = failure(err, targets.ribSvg, reason);
+    }
     if (!targets.buildSheetPdf.isEmpty()) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return failure(err, targets.buildSheetPdf,
@@ -743,6 +776,23 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
+std::optional<QString> readDxfVersion(const QCommandLineParser& parser,
+                                      const CommandOptions& options, ExportTargets& targets)
+{
+    if (!parser.isSet(options.dxfVersion))
+        return std::nullopt;
+    if (targets.ribDxf.isEmpty())
+        return QStringLiteral("export: --dxf-version needs --rib-dxf");
+    if (parser.values(options.dxfVersion).size() > 1)
+        return QStringLiteral("export: --dxf-version is given more than once");
+    const std::optional<DxfVersion> version = DxfVersionNamed(parser.value(options.dxfVersion));
+    if (!version)
+        return QStringLiteral("export: --dxf-version %1 is not R12 or 2000")
+            .arg(ShortenedText(parser.value(options.dxfVersion)));
+    targets.dxfVersion = *version;
+    return std::nullopt;
+}
+
 std::optional<QString> readPlotSize(const QCommandLineParser& parser, const CommandOptions& options,
                                     ExportTargets& targets)
 {
@@ -833,7 +883,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
     }
 
     ExportTargets targets;
-    for (ExportOptionsReader read : {readFileTargets, readTemplateOptions, readPlotSize})
+    for (ExportOptionsReader read :
+         {readFileTargets, readTemplateOptions, readPlotSize, readDxfVersion})
         if (const std::optional<QString> problem = read(parser, options, targets))
             return usageError(err, *problem);
     if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))

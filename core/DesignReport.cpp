@@ -1,16 +1,21 @@
 #include "DesignReport.h"
 
 #include "DesignValues.h"
+#include "JsonText.h"
 #include "NumText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -71,14 +76,266 @@ const std::vector<TableRow>& beamRows(const DesignResult& result)
     return result.hasBeams ? result.beamRows : none;
 }
 
+// What the report hands to its stream at a time.
+constexpr qsizetype kPieceChars = 1 << 15;
+
+// Text made in pieces and handed to the stream whenever a piece is full.
+class TextPieces {
+public:
+    explicit TextPieces(QTextStream& out) : out_(out) { piece_.reserve(kPieceChars + 512); }
+    ~TextPieces() { pass(); }
+
+    QString& piece() { return piece_; }
+    void lineDone()
+    {
+        if (piece_.size() >= kPieceChars)
+            pass();
+    }
+    void pass()
+    {
+        out_ << piece_;
+        piece_.clear();
+    }
+
+private:
+    QTextStream& out_;
+    QString piece_;
+};
+
+// FormatFixed's text (the same conversion), written into a buffer: a
+// million rows make no million strings.
+char* appendFixed(char* p, char* last, long double value, int decimals)
+{
+    // The same value as a double prints the same digits, without the C
+    // library's slow path for long doubles: most cells are floats or doubles.
+    const double narrow = static_cast<double>(value);
+    const auto [end, ec] = static_cast<long double>(narrow) == value
+                               ? std::to_chars(p, last, narrow, std::chars_format::fixed, decimals)
+                               : std::to_chars(p, last, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return p;
+    for (char* c = p; c < end; ++c)
+        if (*c == '.')
+            *c = ',';
+    return end;
+}
+
+// The cell right-aligned in width characters, as QString::arg(cell, width) pads it.
+void appendPadded(QString& text, std::string_view cell, int width)
+{
+    static constexpr char kSpaces[] = "                                ";
+    for (int pad = width - int(cell.size()); pad > 0; pad -= int(sizeof kSpaces - 1))
+        text.append(QLatin1StringView(kSpaces, std::min(pad, int(sizeof kSpaces - 1))));
+    text.append(QLatin1StringView(cell.data(), qsizetype(cell.size())));
+}
+
+// TableLengthText and AngleText in a buffer.
+std::string_view tableLength(char* buffer, float metres, int unitIndex)
+{
+    char* end = unitIndex == 1 ? appendFixed(buffer, buffer + 64, metres, 3)
+                               : appendFixed(buffer, buffer + 64,
+                                             static_cast<long double>(metres) * 1000.0f, 1);
+    return std::string_view(buffer, size_t(end - buffer));
+}
+
+std::string_view angle(char* buffer, float degrees)
+{
+    return std::string_view(buffer, size_t(appendFixed(buffer, buffer + 64, degrees, 1) - buffer));
+}
+
+void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, int unitIndex)
+{
+    const QString unit = unitName(unitIndex);
+    const QString xHeader = QStringLiteral("X (%1)").arg(unit);
+    const QString yHeader = QStringLiteral("Y (%1)").arg(unit);
+    text.piece() += QLatin1Char('\n');
+    text.piece() += QStringLiteral("%1 %2 %3 %4\n")
+                        .arg(QStringLiteral("Beam"), 5)
+                        .arg(xHeader, 12)
+                        .arg(yHeader, 12)
+                        .arg(QStringLiteral("Angle (deg)"), 12);
+    char number[16], x[64], y[64], a[64];
+    int count = 0;
+    for (const TableRow& row : beams) {
+        QString& line = text.piece();
+        appendPadded(line,
+                     std::string_view(
+                         number, size_t(std::to_chars(number, number + 16, ++count).ptr - number)),
+                     5);
+        line += QLatin1Char(' ');
+        appendPadded(line, tableLength(x, row.x, unitIndex), 12);
+        line += QLatin1Char(' ');
+        appendPadded(line, tableLength(y, row.y, unitIndex), 12);
+        line += QLatin1Char(' ');
+        appendPadded(line, angle(a, row.angle), 12);
+        line += QLatin1Char('\n');
+        text.lineDone();
+    }
+}
+
+// WorkshopLengthText in a buffer.
+std::string_view workshopLength(char* buffer, long double metres, int unitIndex)
+{
+    char* end = unitIndex == 1 ? appendFixed(buffer, buffer + 64, metres, 3)
+                               : appendFixed(buffer, buffer + 64, metres * 1000.0L, 2);
+    return std::string_view(buffer, size_t(end - buffer));
+}
+
+void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int unitIndex)
+{
+    text.piece() += QStringLiteral("\nBuild\n");
+    if (!report.workshop) {
+        text.piece() += report.workshopRefusal + QLatin1Char('\n');
+        return;
+    }
+    for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unitIndex))
+        text.piece() += QStringLiteral("%1 %2\n")
+                            .arg(row.label + QLatin1Char(':'), -33)
+                            .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
+    text.piece() += QLatin1Char('\n');
+    for (const QString& header : WorkshopBeamHeaders(unitIndex))
+        text.piece() += QStringLiteral("%1").arg(header, 22);
+    text.piece() += QLatin1Char('\n');
+    // The rows of WorkshopBeamTexts, made one at a time.
+    char cell[64];
+    int number = 0;
+    for (const WorkshopBeam& b : report.workshop->beams) {
+        QString& line = text.piece();
+        appendPadded(
+            line,
+            std::string_view(cell, size_t(std::to_chars(cell, cell + 16, ++number).ptr - cell)),
+            22);
+        for (double value : {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight})
+            appendPadded(line, workshopLength(cell, value, unitIndex), 22);
+        line += QLatin1Char('\n');
+        text.lineDone();
+    }
+}
+
+// JSON made in pieces, laid out as QJsonDocument::toJson(Indented) lays it out.
+class JsonPieces {
+public:
+    explicit JsonPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceChars + 512); }
+    ~JsonPieces() { pass(); }
+
+    void raw(std::string_view text) { bytes_ += text; }
+    void indent(int level) { bytes_.append(size_t(4 * level), ' '); }
+    void number(double value)
+    {
+        char text[kJsonNumberChars];
+        bytes_.append(text, WriteJsonNumber(text, value));
+    }
+    void string(QStringView text) { AppendJsonString(bytes_, text); }
+    void elementDone()
+    {
+        if (qsizetype(bytes_.size()) >= kPieceChars)
+            pass();
+    }
+    void pass()
+    {
+        out_ << QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size()));
+        bytes_.clear();
+    }
+
+private:
+    QTextStream& out_;
+    std::string bytes_;
+};
+
+// One member of an object: its key, and its value written at the object's level.
+struct JsonMember {
+    QString key;
+    std::function<void(JsonPieces&, int level)> value;
+};
+
+JsonMember numberMember(const char* key, double value)
+{
+    return {QString::fromLatin1(key), [value](JsonPieces& json, int) { json.number(value); }};
+}
+
+JsonMember stringMember(const char* key, const QString& value)
+{
+    return {QString::fromLatin1(key), [value](JsonPieces& json, int) { json.string(value); }};
+}
+
+JsonMember boolMember(const char* key, bool value)
+{
+    return {QString::fromLatin1(key),
+            [value](JsonPieces& json, int) { json.raw(value ? "true" : "false"); }};
+}
+
+// A small object made as a QJsonObject: QJsonDocument's own text, its lines
+// indented to the level it stands at, as a whole document would indent them.
+JsonMember objectMember(const char* key, const QJsonObject& object)
+{
+    return {QString::fromLatin1(key), [object](JsonPieces& json, int level) {
+                QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+                text.chop(1); // the document's closing newline
+                text.replace("\n", "\n" + QByteArray(4 * level, ' '));
+                json.raw(std::string_view(text.constData(), size_t(text.size())));
+            }};
+}
+
+// An object at level, its members in QJsonObject's order: sorted by key.
+void writeObject(JsonPieces& json, std::vector<JsonMember> members, int level)
+{
+    std::stable_sort(members.begin(), members.end(),
+                     [](const JsonMember& a, const JsonMember& b) { return a.key < b.key; });
+    json.raw("{\n");
+    for (size_t i = 0; i < members.size(); ++i) {
+        json.indent(level + 1);
+        json.string(members[i].key);
+        json.raw(": ");
+        members[i].value(json, level + 1);
+        json.raw(i + 1 < members.size() ? ",\n" : "\n");
+    }
+    json.indent(level);
+    json.raw("}");
+}
+
+// An array at level of count objects made of numbers under the same keys;
+// values(i, out) gives element i's numbers in the order of keys.
+template <size_t N>
+void writeNumberObjects(JsonPieces& json, const std::array<const char*, N>& keys, size_t count,
+                        const std::function<void(size_t, std::array<double, N>&)>& values,
+                        int level)
+{
+    std::array<size_t, N> order;
+    for (size_t k = 0; k < N; ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return QLatin1StringView(keys[a]) < QLatin1StringView(keys[b]);
+    });
+    // Each member's text up to its value, made once.
+    std::array<std::string, N> lead;
+    for (size_t k = 0; k < N; ++k)
+        lead[k] = std::string(size_t(4 * (level + 2)), ' ') + '"' + keys[order[k]] + "\": ";
+    const std::string open = std::string(size_t(4 * (level + 1)), ' ') + "{\n";
+    const std::string close = std::string(size_t(4 * (level + 1)), ' ') + '}';
+
+    json.raw("[\n");
+    std::array<double, N> element{};
+    for (size_t i = 0; i < count; ++i) {
+        values(i, element);
+        json.raw(open);
+        for (size_t k = 0; k < N; ++k) {
+            json.raw(lead[k]);
+            json.number(element[order[k]]);
+            json.raw(k + 1 < N ? ",\n" : "\n");
+        }
+        json.raw(close);
+        json.raw(i + 1 < count ? ",\n" : "\n");
+        json.elementDone();
+    }
+    json.indent(level);
+    json.raw("]");
+}
+
 } // namespace
 
-static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex);
-static QString workshopText(const DesignReportInput& report, int unitIndex);
 static QString sheetAnalysisText(const DesignReportInput& report, int unitIndex);
-static QJsonValue workshopJson(const DesignReportInput& report);
 
-QString DesignReportText(const DesignReportInput& report)
+void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
 {
     const DesignFileRead& read = *report.read;
     const DesignResult& result = *report.result;
@@ -106,35 +363,21 @@ QString DesignReportText(const DesignReportInput& report)
         {QStringLiteral("Curve rows"), QString::number(curveRowCount(result))},
         {QStringLiteral("Beams"), QString::number(beams.size())},
     };
-    QString text;
+    TextPieces text(out);
     for (const auto& [name, value] : lines)
-        text += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
+        text.piece() += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
     if (!beams.empty())
-        text += beamTableText(beams, unitIndex);
-    text += workshopText(report, unitIndex);
-    text += sheetAnalysisText(report, unitIndex);
-    return text;
+        writeBeamTable(text, beams, unitIndex);
+    writeWorkshopText(text, report, unitIndex);
+    text.piece() += sheetAnalysisText(report, unitIndex);
 }
 
-static QString beamTableText(const std::vector<TableRow>& beams, int unitIndex)
+QString DesignReportText(const DesignReportInput& report)
 {
-    const QString unit = unitName(unitIndex);
     QString text;
-    text += QLatin1Char('\n');
-    const QString xHeader = QStringLiteral("X (%1)").arg(unit);
-    const QString yHeader = QStringLiteral("Y (%1)").arg(unit);
-    text += QStringLiteral("%1 %2 %3 %4\n")
-                .arg(QStringLiteral("Beam"), 5)
-                .arg(xHeader, 12)
-                .arg(yHeader, 12)
-                .arg(QStringLiteral("Angle (deg)"), 12);
-    int number = 0;
-    for (const TableRow& row : beams)
-        text += QStringLiteral("%1 %2 %3 %4\n")
-                    .arg(++number, 5)
-                    .arg(TableLengthText(row.x, unitIndex), 12)
-                    .arg(TableLengthText(row.y, unitIndex), 12)
-                    .arg(AngleText(row.angle), 12);
+    QTextStream out(&text);
+    WriteDesignReportText(report, out);
+    out.flush();
     return text;
 }
 
@@ -165,109 +408,104 @@ QString ReportRowsText(const std::vector<WorkshopTextRow>& rows)
     return text;
 }
 
-static QString workshopText(const DesignReportInput& report, int unitIndex)
+static void writeWorkshopJson(JsonPieces& json, const DesignReportInput& report, int level)
 {
-    QString text = QStringLiteral("\nBuild\n");
-    if (!report.workshop)
-        return text + report.workshopRefusal + QLatin1Char('\n');
-    for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unitIndex))
-        text += QStringLiteral("%1 %2\n")
-                    .arg(row.label + QLatin1Char(':'), -33)
-                    .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
-    text += QLatin1Char('\n');
-    const QStringList headers = WorkshopBeamHeaders(unitIndex);
-    QStringList cells;
-    for (const QString& header : headers)
-        cells << QStringLiteral("%1").arg(header, 22);
-    text += cells.join(QString()) + QLatin1Char('\n');
-    for (const QStringList& row : WorkshopBeamTexts(*report.workshop, unitIndex)) {
-        cells.clear();
-        for (const QString& cell : row)
-            cells << QStringLiteral("%1").arg(cell, 22);
-        text += cells.join(QString()) + QLatin1Char('\n');
+    if (!report.workshop) {
+        writeObject(json, {stringMember("refusal", report.workshopRefusal)}, level);
+        return;
     }
-    return text;
-}
-
-static QJsonValue workshopJson(const DesignReportInput& report)
-{
-    if (!report.workshop)
-        return QJsonObject{{QStringLiteral("refusal"), report.workshopRefusal}};
     const WorkshopData& d = *report.workshop;
-    QJsonArray beams;
-    for (const WorkshopBeam& b : d.beams)
-        beams.append(QJsonObject{
-            {QStringLiteral("xMetres"), b.x},
-            {QStringLiteral("yMetres"), b.y},
-            {QStringLiteral("markFromCentreMetres"), b.markFromCentre},
-            {QStringLiteral("markFromEdgeMetres"), b.markFromEdge},
-            {QStringLiteral("ribXMetres"), b.ribX},
-            {QStringLiteral("ribHeightMetres"), b.ribHeight},
-        });
-    return QJsonObject{
-        {QStringLiteral("sheetThicknessMetres"), d.input.sheetThickness},
-        {QStringLiteral("ribDepthMetres"), d.input.ribDepth},
-        {QStringLiteral("opticalErrorMrad"), d.input.opticalErrorMrad},
-        {QStringLiteral("troughDepthMetres"), d.troughDepth},
-        {QStringLiteral("focusAboveRimMetres"), d.focusAboveRim},
-        {QStringLiteral("rimAngleDegrees"), d.rimAngleDeg},
-        {QStringLiteral("rimDistanceMetres"), d.rimDistance},
-        {QStringLiteral("arcLengthMetres"), d.arcLength},
-        {QStringLiteral("acceptanceMrad"), d.acceptanceMrad},
-        {QStringLiteral("receiverDiameterMetres"), d.receiverDiameter},
-        {QStringLiteral("concentration"), d.concentration},
-        {QStringLiteral("beams"), beams},
+    const auto beams = [&d](JsonPieces& json, int level) {
+        writeNumberObjects<6>(
+            json,
+            {"xMetres", "yMetres", "markFromCentreMetres", "markFromEdgeMetres", "ribXMetres",
+             "ribHeightMetres"},
+            d.beams.size(),
+            [&d](size_t i, std::array<double, 6>& v) {
+                const WorkshopBeam& b = d.beams[i];
+                v = {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribX, b.ribHeight};
+            },
+            level);
     };
+    writeObject(json,
+                {
+                    numberMember("sheetThicknessMetres", d.input.sheetThickness),
+                    numberMember("ribDepthMetres", d.input.ribDepth),
+                    numberMember("opticalErrorMrad", d.input.opticalErrorMrad),
+                    numberMember("troughDepthMetres", d.troughDepth),
+                    numberMember("focusAboveRimMetres", d.focusAboveRim),
+                    numberMember("rimAngleDegrees", d.rimAngleDeg),
+                    numberMember("rimDistanceMetres", d.rimDistance),
+                    numberMember("arcLengthMetres", d.arcLength),
+                    numberMember("acceptanceMrad", d.acceptanceMrad),
+                    numberMember("receiverDiameterMetres", d.receiverDiameter),
+                    numberMember("concentration", d.concentration),
+                    {QStringLiteral("beams"), beams},
+                },
+                level);
 }
 
-QByteArray DesignReportJson(const DesignReportInput& report)
+void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
 {
     const DesignFileRead& read = *report.read;
     const DesignResult& result = *report.result;
     const int unitIndex = read.data.unitIndex;
+    const std::vector<TableRow>& rows = beamRows(result);
 
-    QJsonArray beams;
-    for (const TableRow& row : beamRows(result))
-        beams.append(QJsonObject{
-            {QStringLiteral("x"), inUnit(row.x, unitIndex)},
-            {QStringLiteral("y"), inUnit(row.y, unitIndex)},
-            {QStringLiteral("xMetres"), inMetres(row.x)},
-            {QStringLiteral("yMetres"), inMetres(row.y)},
-            {QStringLiteral("angle"), shiftedDecimal(row.angle, 0)},
-        });
-
+    const auto beams = [&rows, unitIndex](JsonPieces& json, int level) {
+        writeNumberObjects<5>(
+            json, {"x", "y", "xMetres", "yMetres", "angle"}, rows.size(),
+            [&rows, unitIndex](size_t i, std::array<double, 5>& v) {
+                const TableRow& row = rows[i];
+                v = {inUnit(row.x, unitIndex), inUnit(row.y, unitIndex), inMetres(row.x),
+                     inMetres(row.y), shiftedDecimal(row.angle, 0)};
+            },
+            level);
+    };
     // Spacing and aperture come from the floats the beams and the curve were
     // computed with; their double copies in the display unit carry the float's
     // binary error (917.9999876 for 918).
     const float aperture = 2.0f * result.halfWidth;
-    QJsonObject object{
-        {QStringLiteral("design"), report.path},
-        {QStringLiteral("unit"), unitName(unitIndex)},
-        {QStringLiteral("sheetWidth"), read.reflectorWidth},
-        {QStringLiteral("sheetWidthMetres"), unitToMetres(read.reflectorWidth, unitIndex)},
-        {QStringLiteral("spacing"), inUnit(result.beamSpacing, unitIndex)},
-        {QStringLiteral("spacingMetres"), inMetres(result.beamSpacing)},
-        {QStringLiteral("spacingAdjusted"), result.samplingAdjusted},
-        {QStringLiteral("spacingGiven"), read.sampling},
-        {QStringLiteral("focalHeight"), read.focalPointHeight},
-        {QStringLiteral("focalHeightMetres"), unitToMetres(read.focalPointHeight, unitIndex)},
-        {QStringLiteral("aperture"), inUnit(aperture, unitIndex)},
-        {QStringLiteral("apertureMetres"), inMetres(aperture)},
-        {QStringLiteral("halfWidth"), inUnit(result.halfWidth, unitIndex)},
-        {QStringLiteral("halfWidthMetres"), inMetres(result.halfWidth)},
-        {QStringLiteral("chunkCount"), result.chunkCount},
-        {QStringLiteral("beamCount"), int(beams.size())},
+    JsonPieces json(out);
+    std::vector<JsonMember> members{
+        stringMember("design", report.path),
+        stringMember("unit", unitName(unitIndex)),
+        numberMember("sheetWidth", read.reflectorWidth),
+        numberMember("sheetWidthMetres", unitToMetres(read.reflectorWidth, unitIndex)),
+        numberMember("spacing", inUnit(result.beamSpacing, unitIndex)),
+        numberMember("spacingMetres", inMetres(result.beamSpacing)),
+        boolMember("spacingAdjusted", result.samplingAdjusted),
+        numberMember("spacingGiven", read.sampling),
+        numberMember("focalHeight", read.focalPointHeight),
+        numberMember("focalHeightMetres", unitToMetres(read.focalPointHeight, unitIndex)),
+        numberMember("aperture", inUnit(aperture, unitIndex)),
+        numberMember("apertureMetres", inMetres(aperture)),
+        numberMember("halfWidth", inUnit(result.halfWidth, unitIndex)),
+        numberMember("halfWidthMetres", inMetres(result.halfWidth)),
+        numberMember("chunkCount", result.chunkCount),
+        numberMember("beamCount", double(rows.size())),
         {QStringLiteral("beams"), beams},
-        {QStringLiteral("curveRowCount"), curveRowCount(result)},
-        {QStringLiteral("build"), workshopJson(report)},
+        numberMember("curveRowCount", curveRowCount(result)),
+        {QStringLiteral("build"),
+         [&report](JsonPieces& json, int level) { writeWorkshopJson(json, report, level); }},
     };
     if (report.sheet)
-        object.insert(QStringLiteral("bentSheet"),
-                      BentSheetJson(*report.sheet, result.focalHeight, unitIndex, report.shape));
+        members.push_back(objectMember("bentSheet", BentSheetJson(*report.sheet, result.focalHeight,
+                                                                  unitIndex, report.shape)));
     if (report.optics)
-        object.insert(QStringLiteral("optics"),
-                      OpticsJson(*report.optics, result.beamSpacing, unitIndex));
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+        members.push_back(
+            objectMember("optics", OpticsJson(*report.optics, result.beamSpacing, unitIndex)));
+    writeObject(json, std::move(members), 0);
+    json.raw("\n");
+}
+
+QByteArray DesignReportJson(const DesignReportInput& report)
+{
+    QString text;
+    QTextStream out(&text);
+    WriteDesignReportJson(report, out);
+    out.flush();
+    return text.toUtf8();
 }
 
 namespace {

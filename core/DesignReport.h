@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QTextStream>
 
 // What a report states: the design file as read and its result (status Done).
 struct DesignReportInput {
@@ -27,6 +28,9 @@ struct DesignReportInput {
 // Lines "Name: value unit" with the program's number texts (decimal comma),
 // then the beam table; every line ends in "\n".
 QString DesignReportText(const DesignReportInput& report);
+// The same text, handed to out piece by piece as it is made: the report of
+// a million beams never stands whole in memory.
+void WriteDesignReportText(const DesignReportInput& report, QTextStream& out);
 
 // One JSON object: lengths as plain numbers in the design's unit ("unit" is
 // "mm" or "m") and, in the "...Metres" members, in metres; angles in degrees.
@@ -34,6 +38,9 @@ QString DesignReportText(const DesignReportInput& report);
 // length is a 32-bit float, so the half width 0,459 m is the float
 // 0.45900002, given as 0.45900002 and 459.00002 mm (not 459.0000190734863).
 QByteArray DesignReportJson(const DesignReportInput& report);
+// The same JSON (UTF-8 as text), handed to out piece by piece; byte for
+// byte what QJsonDocument::toJson(Indented) gives for the whole object.
+void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out);
 
 // The bent sheet in the JSON: "status" ("solved", "noBeams", "refused",
 // "cancelled") and "message" when it is not solved; else the largest

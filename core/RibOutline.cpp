@@ -1,5 +1,6 @@
 #include "RibOutline.h"
 
+#include "NumText.h"
 #include "Parabola.h"
 
 #include <algorithm>
@@ -91,8 +92,12 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
     rib.focus = QPointF(0.0, rib.focalHeightMm);
     rib.axis = QLineF(0.0, rib.baseY, 0.0, rib.focalHeightMm);
 
-    // Ticks reach at most half-way to the base line at the axis, where the rib is thinnest.
-    const long double tick = std::min(10.0L, (-t - baseY) / 2.0L);
+    // Ticks reach at most half-way to the base line at the axis, where the rib
+    // is thinnest; on a rib too shallow for that they stand outside it.
+    long double tick = std::min(10.0L, (-t - baseY) / 2.0L);
+    rib.ticksOutside = tick < static_cast<long double>(kMinInsideTickMm);
+    if (rib.ticksOutside)
+        tick = 10.0L;
     std::vector<long double> beams;
     for (double bx : input.beamX) {
         const long double x = 1000.0L * bx;
@@ -112,6 +117,9 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
             length = (edge.x - std::fabs(p.x)) / across;
         if (length < kMinTickMm)
             continue;
+        // Outside, the normal runs up and in, away from the end edges.
+        if (rib.ticksOutside)
+            length = -tick;
         const ParabolaPoint q{p.x + length * u / norm, p.y - length / norm};
         rib.beamTicks.push_back(QLineF(toPoint(p), toPoint(q)));
     }
@@ -120,13 +128,29 @@ bool MakeRibOutline(const WorkshopInput& input, RibOutline* out, QString* error)
     return true;
 }
 
+QString RibTickNote(const RibOutline& rib)
+{
+    if (!rib.ticksOutside)
+        return QString();
+    return QStringLiteral("The rib is too shallow for the beam ticks (%1 mm at the axis): they "
+                          "stand outside the cutting line, on the waste side.")
+        .arg(FormatFixed(rib.centreHeightMm, 2));
+}
+
+std::array<QLineF, 3> RibAxisAndFocusLines(const RibOutline& rib, double crossArmMm)
+{
+    const QPointF c = rib.focus;
+    return {rib.axis, QLineF(c.x() - crossArmMm, c.y(), c.x() + crossArmMm, c.y()),
+            QLineF(c.x(), c.y() - crossArmMm, c.x(), c.y() + crossArmMm)};
+}
+
 std::vector<QLineF> RibMarkLines(const RibOutline& rib, double crossArmMm)
 {
-    std::vector<QLineF> lines = rib.beamTicks;
-    lines.push_back(rib.axis);
-    const QPointF c = rib.focus;
-    lines.push_back(QLineF(c.x() - crossArmMm, c.y(), c.x() + crossArmMm, c.y()));
-    lines.push_back(QLineF(c.x(), c.y() - crossArmMm, c.x(), c.y() + crossArmMm));
+    std::vector<QLineF> lines;
+    lines.reserve(rib.beamTicks.size() + 3);
+    lines.insert(lines.end(), rib.beamTicks.begin(), rib.beamTicks.end());
+    for (const QLineF& l : RibAxisAndFocusLines(rib, crossArmMm))
+        lines.push_back(l);
     return lines;
 }
 
@@ -144,7 +168,11 @@ QRectF RibBounds(const RibOutline& rib, double crossArmMm)
     };
     for (const QPointF& p : rib.outline)
         take(p);
-    for (const QLineF& l : RibMarkLines(rib, crossArmMm)) {
+    for (const QLineF& l : rib.beamTicks) {
+        take(l.p1());
+        take(l.p2());
+    }
+    for (const QLineF& l : RibAxisAndFocusLines(rib, crossArmMm)) {
         take(l.p1());
         take(l.p2());
     }

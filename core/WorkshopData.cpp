@@ -67,6 +67,12 @@ QString CheckWorkshopInput(const WorkshopInput& in)
         return QStringLiteral("The build data need a sheet width above zero.");
     if (in.sheetThickness < 0)
         return QStringLiteral("The sheet thickness cannot be negative.");
+    if (in.sheetThickness > kMaxSheetThickness)
+        return QStringLiteral("The sheet thickness is too large: it must stay within %1 mm.")
+            .arg(FormatFixed(1000.0L * kMaxSheetThickness, 0));
+    if (in.ribDepth > kMaxRibDepth)
+        return QStringLiteral("The rib depth is too large: it must stay within %1 m.")
+            .arg(FormatFixed(kMaxRibDepth, 0));
     if (in.ribDepth <= in.sheetThickness)
         return QStringLiteral(
             "The rib depth below the vertex must be larger than the sheet thickness.");

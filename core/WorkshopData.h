@@ -12,6 +12,12 @@
 // The sun's half-angle as seen from the earth, milliradians.
 inline constexpr double kSunHalfAngleMrad = 4.65;
 
+// The largest rib depth and sheet thickness the build data take, metres:
+// beyond them a value is a slip of the keyboard (a depth of 10^8 mm gave a
+// drawing 100 km tall without a word), not a part a workshop makes.
+inline constexpr double kMaxRibDepth = 10.0;
+inline constexpr double kMaxSheetThickness = 0.1;
+
 // What the build numbers are computed from. Lengths in metres.
 struct WorkshopInput {
     double focalHeight = 0.0;      // f, focus above the vertex of y = x^2/(4f); must be above zero

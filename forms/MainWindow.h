@@ -165,10 +165,15 @@ private:
     void exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
                      const QString& title);
     // Asks for a target and writes one workshop file with write(path, error);
-    // nothing to write before OK has given build numbers.
-    void exportWorkshopFile(const QString& title, const QString& filter,
+    // nothing to write before OK has given build numbers. Where filterIndex
+    // is given, the dialog proposes that filter entry and it receives the one
+    // chosen. True when the file was written.
+    bool exportWorkshopFile(const QString& title, const QString& filter,
                             const QString& proposedName, const QString& extension,
-                            const std::function<bool(const QString&, QString*)>& write);
+                            const std::function<bool(const QString&, QString*)>& write,
+                            int* filterIndex = nullptr);
+    // Tells, after a rib file was written, what the builder must know of it.
+    void tellRibNote(const QString& note, const QString& title);
     // Refills File > Recent Designs from the user's settings.
     void updateRecentMenu();
     // Draws the last calculated design in the unit shown, or the empty axes.

@@ -18,6 +18,7 @@
 #include "TemplateOptionsStore.h"
 #include "TemplatePdf.h"
 #include "TemplateSheets.h"
+#include "UserSettings.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -204,45 +205,88 @@ void MainWindow::exportCurvePicture()
         showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
 }
 
-void MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
+bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
                                     const QString& proposedName, const QString& extension,
-                                    const std::function<bool(const QString&, QString*)>& write)
+                                    const std::function<bool(const QString&, QString*)>& write,
+                                    int* filterIndex)
 {
     if (!buildTab->data()) {
         showCommandError(buildTab->refusal().isEmpty()
                              ? QStringLiteral("There are no build numbers yet: press OK first.")
                              : buildTab->refusal());
-        return;
+        return false;
     }
-    const std::optional<QString> target =
-        ChooseTargetFile(*prompts_, ExportFileRequest(title, filter, proposedName), extension);
+    FileDialogRequest request = ExportFileRequest(title, filter, proposedName);
+    if (filterIndex) {
+        request.filterIndex = *filterIndex;
+        request.chosenFilterIndex = filterIndex;
+    }
+    const std::optional<QString> target = ChooseTargetFile(*prompts_, request, extension);
     if (!target)
-        return;
+        return false;
     QString reason;
-    if (!write(*target, &reason))
+    if (!write(*target, &reason)) {
         showFileError(reason);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::tellRibNote(const QString& note, const QString& title)
+{
+    if (!note.isEmpty())
+        prompts_->showMessage(note, title);
 }
 
 void MainWindow::exportRibDxf()
 {
-    exportWorkshopFile(
-        QStringLiteral("Export Rib (DXF)"),
-        QStringLiteral("dxf files (*.dxf)|*.dxf|All files (*.*)|*.*"), QStringLiteral("Rib.dxf"),
-        QStringLiteral(".dxf"), [this](const QString& path, QString* error) {
+    // The version is chosen with the file type; the last choice is proposed.
+    const QString versionKey = QStringLiteral("Export/ribDxfVersion");
+    const DxfVersion last =
+        DxfVersionNamed(UserSettings().value(versionKey).toString()).value_or(DxfVersion::R2000);
+    int filterIndex = last == DxfVersion::R12 ? 2 : 1;
+    const QString title = QStringLiteral("Export Rib (DXF)");
+    QString note;
+    const bool written = exportWorkshopFile(
+        title,
+        QStringLiteral("DXF, AutoCAD 2000 (*.dxf)|*.dxf|DXF R12, for cutters that read only R12 "
+                       "(*.dxf)|*.dxf|All files (*.*)|*.*"),
+        QStringLiteral("Rib.dxf"), QStringLiteral(".dxf"),
+        [&](const QString& path, QString* error) {
+            // "All files" keeps the version proposed.
+            const DxfVersion version =
+                filterIndex == 2 || (filterIndex > 2 && last == DxfVersion::R12)
+                    ? DxfVersion::R12
+                    : DxfVersion::R2000;
             RibOutline rib;
-            return buildTab->fullData(nullptr, &rib, error) && WriteRibDxf(rib, path, error);
-        });
+            if (!buildTab->fullData(nullptr, &rib, error) ||
+                !WriteRibDxf(rib, path, error, version))
+                return false;
+            UserSettings().setValue(versionKey, DxfVersionName(version));
+            note = RibTickNote(rib);
+            return true;
+        },
+        &filterIndex);
+    if (written)
+        tellRibNote(note, title);
 }
 
 void MainWindow::exportRibSvg()
 {
-    exportWorkshopFile(
-        QStringLiteral("Export Rib (SVG)"),
-        QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"), QStringLiteral("Rib.svg"),
-        QStringLiteral(".svg"), [this](const QString& path, QString* error) {
+    const QString title = QStringLiteral("Export Rib (SVG)");
+    QString note;
+    const bool written = exportWorkshopFile(
+        title, QStringLiteral("svg files (*.svg)|*.svg|All files (*.*)|*.*"),
+        QStringLiteral("Rib.svg"), QStringLiteral(".svg"),
+        [&](const QString& path, QString* error) {
             RibOutline rib;
-            return buildTab->fullData(nullptr, &rib, error) && WriteRibSvg(rib, path, error);
+            if (!buildTab->fullData(nullptr, &rib, error) || !WriteRibSvg(rib, path, error))
+                return false;
+            note = RibTickNote(rib);
+            return true;
         });
+    if (written)
+        tellRibNote(note, title);
 }
 
 void MainWindow::exportBuildSheet()

@@ -19,6 +19,9 @@ struct FileDialogRequest {
     QString filter;
     int filterIndex = 1;
     QString fileName; // proposed path
+    // Where given, receives the entry of the filter that the file was chosen
+    // under (from 1), for commands whose filters choose a format too.
+    int* chosenFilterIndex = nullptr;
 };
 
 class Prompts {

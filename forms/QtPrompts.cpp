@@ -45,6 +45,8 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogRequest& r
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
+    if (request.chosenFilterIndex)
+        *request.chosenFilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return chosen.first();
 }
 

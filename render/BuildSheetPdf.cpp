@@ -208,6 +208,13 @@ void paintRib(SheetPainter& sheet, const BuildSheetContent& c)
         QStringLiteral("focal point, %1 above the vertex").arg(length(rib.focalHeightMm)));
 
     sheet.y = dimY + 8;
+
+    // Ticks outside the rib are drawn there; whoever cuts it must know why.
+    if (const QString note = RibTickNote(rib); !note.isEmpty()) {
+        sheet.paper.setFont(8);
+        sheet.paper.text(QPointF(kMarginMm, sheet.y), note);
+        sheet.y += kLineMm;
+    }
 }
 
 // A row whose value is a sentence: the label, then the text wrapped below it.

@@ -4,17 +4,16 @@
 
 #include "AtomicFile.h"
 
-#include <QFile>
-
 #include <dl_dxf.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <thread>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -28,14 +27,180 @@ constexpr int kLineWeightByLayer = -1;
 constexpr int kUnitsMillimetres = 4;
 constexpr int kMeasurementMetric = 1;
 
-void writeTables(DL_Dxf& dxf, DL_WriterA& dw)
-{
-    dw.sectionTables();
-    dxf.writeVPort(dw);
+// The screen shape dxflib gives the active viewport; the view is fitted to it.
+constexpr double kViewAspect = 1.92798353909465;
+// Room around the rib in the initial view, as a share of its size.
+constexpr double kViewMargin = 0.05;
 
-    dw.tableLinetypes(3);
-    dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
-    dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+// dxflib's ASCII writer, byte for byte, but into the file being saved in
+// pieces of 64 KiB: dxflib's own writer flushes its stream after every
+// number, a system call per 29 bytes. Two things are added where asked: the
+// owner of each object, and the view of the active viewport.
+class StreamDxfWriter final : public DL_WriterA {
+public:
+    StreamDxfWriter(DL_Codes::version version, const AtomicWrite& write)
+        : DL_WriterA("/dev/null", version), write_(write)
+    {
+        buffer_.reserve(kChunk + 4096);
+    }
+
+    // While set, each object's handle is followed by its owner's.
+    void setWritingObjects(bool on) { objects_ = on; }
+
+    // While set, the viewport's centre (12, 22) and height (40) are these.
+    struct View {
+        double centreX, centreY, height;
+    };
+    void setView(const std::optional<View>& view) { view_ = view; }
+
+    // Hands over what is left; false when a write failed.
+    bool finish() const
+    {
+        pass();
+        return ok_;
+    }
+
+    void dxfReal(int gc, double value) const override
+    {
+        if (view_) {
+            if (gc == 12)
+                value = view_->centreX;
+            else if (gc == 22)
+                value = view_->centreY;
+            else if (gc == 40)
+                value = view_->height;
+        }
+        // As dxflib: sixteen decimals, then trailing zeros cut, one kept.
+        char text[400];
+        const int decimals = version == DL_Codes::AC1009_MIN ? 6 : 16;
+        const auto [end, ec] =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        size_t length = ec == std::errc() ? size_t(end - text) : 0;
+        if (const char* dot = static_cast<const char*>(std::memchr(text, '.', length))) {
+            size_t keep = size_t(dot - text) + 2;
+            for (size_t i = keep; i < length; ++i)
+                if (text[i] != '0')
+                    keep = i + 1;
+            length = std::min(length, keep);
+        }
+        put(gc, std::string_view(text, length));
+    }
+
+    void dxfInt(int gc, int value) const override
+    {
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        put(gc, std::string_view(text, size_t(end - text)));
+    }
+
+    void dxfHex(int gc, int value) const override
+    {
+        char text[16];
+        const auto end = std::to_chars(text, text + sizeof text, unsigned(value), 16).ptr;
+        for (char* c = text; c < end; ++c)
+            if (*c >= 'a' && *c <= 'f')
+                *c = char(*c - 'a' + 'A');
+        put(gc, std::string_view(text, size_t(end - text)));
+    }
+
+    void dxfString(int gc, const char* value) const override
+    {
+        put(gc, value ? std::string_view(value) : std::string_view());
+    }
+
+    void dxfString(int gc, const std::string& value) const override { put(gc, value); }
+
+private:
+    static constexpr size_t kChunk = 1 << 16;
+
+    // dxflib writes no owner for its objects, and checkers then repair every
+    // one. A dictionary names its entries (350) before they follow, so each
+    // object's owner is the dictionary that named it; the root has none (0).
+    void put(int gc, std::string_view value) const
+    {
+        putCode(gc, value);
+        if (!objects_)
+            return;
+        if (gc == 5) {
+            object_ = std::string(value);
+            const auto owner = owners_.find(object_);
+            putCode(330, owner == owners_.end() ? std::string_view("0") : owner->second);
+        } else if (gc == 350) {
+            owners_[std::string(value)] = object_;
+        }
+    }
+
+    void putCode(int gc, std::string_view value) const
+    {
+        if (gc < 10)
+            buffer_ += "  ";
+        else if (gc < 100)
+            buffer_ += ' ';
+        char code[16];
+        buffer_.append(code, size_t(std::to_chars(code, code + sizeof code, gc).ptr - code));
+        buffer_ += '\n';
+        buffer_ += value;
+        buffer_ += '\n';
+        if (buffer_.size() >= kChunk)
+            pass();
+    }
+
+    void pass() const
+    {
+        if (ok_ && !buffer_.empty())
+            ok_ = write_(buffer_.data(), qsizetype(buffer_.size()));
+        buffer_.clear();
+    }
+
+    const AtomicWrite& write_;
+    mutable std::string buffer_;
+    mutable bool ok_ = true;
+    bool objects_ = false;
+    mutable std::string object_;                        // the object being written
+    mutable std::map<std::string, std::string> owners_; // object -> owner, as named
+    std::optional<View> view_;
+};
+
+void writeHeader(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib, DxfVersion version)
+{
+    dxf.writeHeader(dw);
+    if (version == DxfVersion::R2000) {
+        dw.dxfString(9, "$INSUNITS");
+        dw.dxfInt(70, kUnitsMillimetres);
+        dw.dxfString(9, "$MEASUREMENT");
+        dw.dxfInt(70, kMeasurementMetric);
+    }
+    const QRectF box = RibBounds(rib);
+    dw.dxfString(9, "$EXTMIN");
+    dw.coord(10, box.left(), box.top());
+    dw.dxfString(9, "$EXTMAX");
+    dw.coord(10, box.right(), box.bottom());
+    dw.sectionEnd();
+}
+
+// The active viewport shows the whole rib with a little room around it.
+void writeViewport(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib)
+{
+    const QRectF box = RibBounds(rib);
+    const double height =
+        std::max({box.height(), box.width() / kViewAspect, 1.0}) * (1.0 + 2 * kViewMargin);
+    dw.setView(StreamDxfWriter::View{box.center().x(), box.center().y(), height});
+    dxf.writeVPort(dw);
+    dw.setView(std::nullopt);
+}
+
+void writeTables(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib, DxfVersion version)
+{
+    const bool r2000 = version == DxfVersion::R2000;
+    dw.sectionTables();
+    writeViewport(dxf, dw, rib);
+
+    // R12 knows BYBLOCK and BYLAYER without table entries.
+    dw.tableLinetypes(r2000 ? 3 : 1);
+    if (r2000) {
+        dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+        dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    }
     dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
     dw.tableEnd();
 
@@ -59,23 +224,27 @@ void writeTables(DL_Dxf& dxf, DL_WriterA& dw)
     dxf.writeAppid(dw, "ACAD");
     dw.tableEnd();
 
+    // Writes its own table end; the block records (2000 only) need one.
     dxf.writeDimStyle(dw, 2.5, 1.25, 0.625, 0.625, 2.5);
-    dxf.writeBlockRecord(dw);
-    dw.tableEnd();
-    dw.sectionEnd();
-}
-
-void writeBlocks(DL_Dxf& dxf, DL_WriterA& dw)
-{
-    dw.sectionBlocks();
-    for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
-        dxf.writeBlock(dw, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
-        dxf.writeEndBlock(dw, name);
+    if (r2000) {
+        dxf.writeBlockRecord(dw);
+        dw.tableEnd();
     }
     dw.sectionEnd();
 }
 
-void writeEntities(DL_Dxf& dxf, DL_WriterA& dw, const RibOutline& rib)
+void writeBlocks(DL_Dxf& dxf, StreamDxfWriter& dw, DxfVersion version)
+{
+    dw.sectionBlocks();
+    if (version == DxfVersion::R2000)
+        for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+            dxf.writeBlock(dw, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
+            dxf.writeEndBlock(dw, name);
+        }
+    dw.sectionEnd();
+}
+
+void writeEntities(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib)
 {
     dw.sectionEntities();
     const DL_Attributes cut(kRibCutLayer, kColorByLayer, kLineWeightByLayer, "BYLAYER", 1.0);
@@ -87,99 +256,63 @@ void writeEntities(DL_Dxf& dxf, DL_WriterA& dw, const RibOutline& rib)
         dxf.writeVertex(dw, DL_VertexData(p.x(), p.y(), 0.0, 0.0));
     dxf.writePolylineEnd(dw);
 
-    for (const QLineF& l : RibMarkLines(rib))
+    const auto line = [&](const QLineF& l) {
         dxf.writeLine(dw, DL_LineData(l.x1(), l.y1(), 0.0, l.x2(), l.y2(), 0.0), mark);
+    };
+    for (const QLineF& l : rib.beamTicks)
+        line(l);
+    for (const QLineF& l : RibAxisAndFocusLines(rib))
+        line(l);
     dw.sectionEnd();
-}
-
-// dxflib writes only to a named file; the name given here is a pipe's.
-bool writeDxfFile(const RibOutline& rib, const QByteArray& fileName)
-{
-    DL_Dxf dxf;
-    std::unique_ptr<DL_WriterA> dw(dxf.out(fileName.constData(), DL_Codes::AC1015));
-    if (!dw || dw->openFailed())
-        return false;
-
-    dxf.writeHeader(*dw);
-    dw->dxfString(9, "$INSUNITS");
-    dw->dxfInt(70, kUnitsMillimetres);
-    dw->dxfString(9, "$MEASUREMENT");
-    dw->dxfInt(70, kMeasurementMetric);
-    const QRectF box = RibBounds(rib);
-    dw->dxfString(9, "$EXTMIN");
-    dw->coord(10, box.left(), box.top());
-    dw->dxfString(9, "$EXTMAX");
-    dw->coord(10, box.right(), box.bottom());
-    dw->sectionEnd();
-
-    writeTables(dxf, *dw);
-    writeBlocks(dxf, *dw);
-    writeEntities(dxf, *dw, rib);
-    dxf.writeObjects(*dw);
-    dxf.writeObjectsEnd(*dw);
-    dw->dxfEOF();
-    dw->close();
-    return true;
 }
 
 } // namespace
 
-bool WriteRibDxf(const RibOutline& rib, const QString& path, QString* error)
+QString DxfVersionName(DxfVersion version)
+{
+    return version == DxfVersion::R12 ? QStringLiteral("R12") : QStringLiteral("2000");
+}
+
+std::optional<DxfVersion> DxfVersionNamed(const QString& name)
+{
+    const QString n = name.toUpper();
+    if (n == QLatin1String("R12"))
+        return DxfVersion::R12;
+    if (n == QLatin1String("2000") || n == QLatin1String("R2000"))
+        return DxfVersion::R2000;
+    return std::nullopt;
+}
+
+bool WriteRibDxf(const RibOutline& rib, const QString& path, QString* error, DxfVersion version)
 {
     if (rib.outline.size() < 3)
         return CannotWrite(path, QStringLiteral("the rib has no outline."), error);
 
-    // dxflib draws into a pipe on a thread of its own, and the drawing
-    // streams from the pipe into the file through the same atomic writer as
-    // every other file: no scratch copy on disk that a killed export could
-    // leave behind, and memory that does not grow with the drawing.
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
-        return CannotWrite(path, FileErrorText(errno), error);
-    bool drawn = false;
-    std::thread drawer([&] {
-        drawn = writeDxfFile(rib, "/proc/self/fd/" + QByteArray::number(pipeEnds[1]));
-        ::close(pipeEnds[1]);
-    });
-    // Reads the pipe to its end, handing the bytes to write while it takes
-    // them; keeps the last bytes to check that the drawing is complete.
-    QByteArray tail;
-    const auto drain = [&](const AtomicWrite* write) {
-        char buffer[1 << 16];
-        bool writing = write != nullptr;
-        for (;;) {
-            const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            tail = (tail + QByteArray(buffer, n)).right(16);
-            if (writing)
-                writing = (*write)(buffer, n);
-        }
-    };
-    struct Incomplete {};
     QString reason;
-    bool written = false;
-    try {
-        written = WriteStreamAtomically(
-            path,
-            [&](const AtomicWrite& write) {
-                drain(&write);
-                // dxflib reports no write errors; a drawing cut short lacks its end marker.
-                if (!tail.trimmed().endsWith("EOF"))
-                    throw Incomplete{};
-            },
-            &reason);
-    } catch (const Incomplete&) {
-        reason = QStringLiteral("the drawing was not written completely.");
-    }
-    drain(nullptr); // whatever the writer did not take, so that the drawer ends
-    drawer.join();
-    ::close(pipeEnds[0]);
-    if (!drawn && written)
-        reason = QStringLiteral("the drawing could not be made.");
-    if (!written || !drawn)
+    const bool written = WriteStreamAtomically(
+        path,
+        [&](const AtomicWrite& write) {
+            const DL_Codes::version codes =
+                version == DxfVersion::R12 ? DL_Codes::AC1009 : DL_Codes::AC1015;
+            DL_Dxf dxf;
+            // dxflib learns the version only from out(); its writer is not used.
+            std::unique_ptr<DL_WriterA>(dxf.out("/dev/null", codes));
+            StreamDxfWriter dw(codes, write);
+            writeHeader(dxf, dw, rib, version);
+            writeTables(dxf, dw, rib, version);
+            writeBlocks(dxf, dw, version);
+            writeEntities(dxf, dw, rib);
+            if (version == DxfVersion::R2000) {
+                dw.setWritingObjects(true);
+                dxf.writeObjects(dw);
+                dxf.writeObjectsEnd(dw);
+                dw.setWritingObjects(false);
+            }
+            dw.dxfEOF();
+            dw.finish();
+        },
+        &reason);
+    if (!written)
         return CannotWrite(path, reason, error);
     return true;
 }

@@ -18,7 +18,8 @@ inline constexpr double kRibSvgMarginMm = 5.0;
 // lines in the group "MARK"; coordinates carry four decimals. Page
 // coordinates: x = rib x - left + margin, y = top - rib y + margin, where left
 // and top are the bounds of outline and marks (y grows downwards in SVG).
-// The file is replaced in one step (WriteFileAtomically). Returns false, with
+// The file is replaced in one step and written as it is made
+// (WriteStreamAtomically), so memory does not grow with it. Returns false, with
 // a message naming the file and the reason in *error when given; the file is
 // then as it was.
 bool WriteRibSvg(const RibOutline& rib, const QString& path, QString* error = nullptr);

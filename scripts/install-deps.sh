@@ -13,6 +13,8 @@ packages=(
   # a second PDF reader for the tests of roll-paper templates (mutool)
   mupdf-tools
   libdxflib-dev
+  # the rib DXF checked by programs that read it: ezdxf's audit, LibreCAD
+  python3-ezdxf librecad
   desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev
   # make package (dpkg-shlibdeps runs file) and make install-check
   file lintian libfile-mimeinfo-perl xdg-utils man-db

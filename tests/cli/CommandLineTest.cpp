@@ -232,6 +232,87 @@ TEST_F(CommandLineTest, WorkshopFilesAndTheBuildNumbersInJson)
     EXPECT_FALSE(QFile::exists(path("down.svg")));
 }
 
+TEST_F(CommandLineTest, RibDxfVersionOption)
+{
+    const CliRun r12 =
+        RunCli({"export", start, "--rib-dxf", path("r12.dxf"), "--dxf-version", "R12"});
+    EXPECT_EQ(r12.status, 0) << r12.err.toStdString();
+    EXPECT_TRUE(ReadBytes(path("r12.dxf")).contains("$ACADVER\n  1\nAC1009\n"));
+    const CliRun r2000 =
+        RunCli({"export", start, "--rib-dxf", path("r2000.dxf"), "--dxf-version", "2000"});
+    EXPECT_EQ(r2000.status, 0) << r2000.err.toStdString();
+    EXPECT_TRUE(ReadBytes(path("r2000.dxf")).contains("$ACADVER\n  1\nAC1015\n"));
+
+    const struct {
+        QStringList args;
+        QString message;
+    } wrong[] = {
+        {{"--rib-dxf", path("a.dxf"), "--dxf-version", "R14"},
+         "export: --dxf-version 'R14' is not R12 or 2000"},
+        {{"--rib-svg", path("a.svg"), "--dxf-version", "R12"},
+         "export: --dxf-version needs --rib-dxf"},
+        {{"--rib-dxf", path("a.dxf"), "--dxf-version", "R12", "--dxf-version", "2000"},
+         "export: --dxf-version is given more than once"},
+    };
+    for (const auto& c : wrong) {
+        const CliRun run = RunCli(QStringList{"export", start} + c.args);
+        EXPECT_EQ(run.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("vardelo: " + c.message + "\n")) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("a.dxf")));
+    EXPECT_FALSE(QFile::exists(path("a.svg")));
+}
+
+// Limits and warnings of the rib, as the design file sets its inputs.
+TEST_F(CommandLineTest, RibDepthBeyondItsLimitIsRefusedAndThinRibsAreTold)
+{
+    const QByteArray design = "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\n"
+                              "Sampling=100\r\n[Parabolar]\r\nFocalPointHeight=300\r\n[Build]\r\n"
+                              "SheetThickness=2\r\nOpticalError=0\r\n";
+    WriteBytes(path("deep.ini"), design + "RibDepth=100000000\r\n");
+    const CliRun deep = RunCli({"export", path("deep.ini"), "--rib-svg", path("deep.svg")});
+    ExpectOneLineFailure(deep, path("deep.ini"),
+                         "The rib depth is too large: it must stay within 10 m.");
+    EXPECT_FALSE(QFile::exists(path("deep.svg")));
+    const CliRun report = RunCli({"report", path("deep.ini")});
+    EXPECT_EQ(report.status, 0);
+    EXPECT_TRUE(
+        report.out.contains("\nBuild\nThe rib depth is too large: it must stay within 10 m.\n"))
+        << report.out.toStdString();
+
+    WriteBytes(path("thin.ini"), design + "RibDepth=2,1\r\n");
+    const CliRun thin = RunCli(
+        {"export", path("thin.ini"), "--rib-dxf", path("thin.dxf"), "--rib-svg", path("thin.svg")});
+    EXPECT_EQ(thin.status, 0) << thin.err.toStdString();
+    const QString note = ": The rib is too shallow for the beam ticks (0,10 mm at the axis): they "
+                         "stand outside the cutting line, on the waste side.\n";
+    EXPECT_EQ(thin.err,
+              "vardelo: " + path("thin.dxf") + note + "vardelo: " + path("thin.svg") + note);
+    EXPECT_TRUE(QFile::exists(path("thin.svg")));
+}
+
+// The JSON is written piece by piece; it must stay byte for byte what
+// QJsonDocument writes for the same values (keys sorted, numbers, escapes).
+TEST_F(CommandLineTest, ReportJsonIsLaidOutAsQJsonDocumentLaysItOut)
+{
+    const QString odd = path(QString::fromUtf8("q\"é\\x\t.ini"));
+    WriteBytes(odd, kMetreDesign + "[Build]\r\nSheetThickness=0,0015\r\nRibDepth=0,1\r\n"
+                                   "OpticalError=3\r\n");
+    WriteBytes(path("refused.ini"), "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=1000\r\n"
+                                    "Sampling=100\r\n[Parabolar]\r\nFocalPointHeight=300\r\n"
+                                    "[Build]\r\nRibDepth=100000000\r\n");
+    for (const QString& design : {start, odd, path("refused.ini")}) {
+        const CliRun run = RunCli({"report", design, "--json"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QByteArray ours = run.out.toUtf8();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(ours, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << ours.toStdString();
+        EXPECT_EQ(document.toJson(QJsonDocument::Indented), ours);
+        EXPECT_EQ(document.object()["design"].toString(), design);
+    }
+}
+
 TEST_F(CommandLineTest, ReportJsonOfTheStartDesign)
 {
     const CliRun run = RunCli({"report", start, "--json"});

@@ -149,6 +149,47 @@ TEST_P(RibOutlines, MarksEveryBeamOnBothHalvesTheAxisAndTheFocus)
     EXPECT_EQ(rib.focus, QPointF(0, 1000.0 * c.f));
     EXPECT_EQ(rib.axis, QLineF(0, rib.baseY, 0, 1000.0 * c.f));
     EXPECT_EQ(RibMarkLines(rib).size(), rib.beamTicks.size() + 3);
+    EXPECT_FALSE(rib.ticksOutside);
+    EXPECT_EQ(RibTickNote(rib), QString());
+}
+
+// A rib barely deeper than the sheet has no room for ticks inside it: they
+// once vanished without a word. Now every beam keeps its tick, outside the
+// cutting line, and the rib says so.
+TEST(RibOutline, ThinRibsCarryTheirTicksOutsideTheCuttingLine)
+{
+    const struct {
+        double ribDepth;
+        bool outside;
+    } cases[] = {{0.0021, true}, {0.00399, true}, {0.0041, false}, {0.05, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ribDepth);
+        WorkshopInput in = kRibs[1].input(); // a 2 mm sheet
+        in.ribDepth = c.ribDepth;
+        RibOutline rib;
+        ASSERT_TRUE(MakeRibOutline(in, &rib));
+        ASSERT_EQ(rib.ticksOutside, c.outside);
+        ASSERT_EQ(rib.beamTicks.size(), 9u) << "every beam but the one on the corner";
+        if (!c.outside) {
+            EXPECT_TRUE(RibTickNote(rib).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(RibTickNote(rib),
+                  QStringLiteral("The rib is too shallow for the beam ticks (%1 mm at the axis): "
+                                 "they stand outside the cutting line, on the waste side.")
+                      .arg(c.ribDepth == 0.0021 ? "0,10" : "1,99"));
+        for (const QLineF& l : rib.beamTicks) {
+            SCOPED_TRACE(l.x1());
+            EXPECT_LT(DistanceToCuttingLine(300.0L, 2.0L, l.p1()), 1e-6);
+            EXPECT_NEAR(l.length(), 10.0, 1e-9);
+            // Along the normal, across the sheet to the focus side of the parabola.
+            EXPECT_NEAR(DistanceToParabola(300.0L, l.p2()), 10.0 - 2.0, 1e-6);
+            EXPECT_GT(l.y2(), l.x2() * l.x2() / 1200.0);
+        }
+        const QRectF box = RibBounds(rib);
+        for (const QLineF& l : rib.beamTicks)
+            EXPECT_TRUE(box.contains(l.p2()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rib, RibOutlines, ::testing::ValuesIn(kRibs), caseName);

@@ -220,6 +220,22 @@ const Refusal kRefusals[] = {
          in.ribDepth = 0.05;
      },
      "The rib depth below the vertex must be larger than the sheet thickness."},
+    {"rib depth of 10^8 mm", [](WorkshopInput& in) { in.ribDepth = 1e5; },
+     "The rib depth is too large: it must stay within 10 m."},
+    {"rib depth just past 10 m", [](WorkshopInput& in) { in.ribDepth = 10.001; },
+     "The rib depth is too large: it must stay within 10 m."},
+    {"sheet thicker than 100 mm",
+     [](WorkshopInput& in) {
+         in.sheetThickness = 0.2;
+         in.ribDepth = 0.5;
+     },
+     "The sheet thickness is too large: it must stay within 100 mm."},
+    {"sheet thicker than a rib of 10^8 mm",
+     [](WorkshopInput& in) {
+         in.sheetThickness = 1e6;
+         in.ribDepth = 1e5;
+     },
+     "The sheet thickness is too large: it must stay within 100 mm."},
     {"negative optical error", [](WorkshopInput& in) { in.opticalErrorMrad = -1; },
      "The optical error cannot be negative."},
     {"optical error of a right angle", [](WorkshopInput& in) { in.opticalErrorMrad = 1570; },
@@ -236,6 +252,18 @@ const Refusal kRefusals[] = {
      },
      "The build data cannot be computed for this design: a number would be too large."},
 };
+
+// The largest rib and sheet still give build numbers, and a rib.
+TEST(WorkshopLimits, TheLargestRibDepthAndSheetThicknessAreTaken)
+{
+    WorkshopInput in = kDesigns[0].input();
+    in.sheetThickness = kMaxSheetThickness;
+    in.ribDepth = kMaxRibDepth;
+    WorkshopData data;
+    QString error;
+    EXPECT_TRUE(ComputeWorkshopData(in, &data, &error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(data.beams[0].ribHeight, kMaxRibDepth - kMaxSheetThickness);
+}
 
 class WorkshopRefusals : public ::testing::TestWithParam<Refusal> {};
 

@@ -99,6 +99,53 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
     EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
 }
 
+TEST_F(BuildTabTest, RibDxfVersionIsChosenWithTheFileTypeAndRemembered)
+{
+    clickOk();
+    prompts->chooseWithFilter(path("r12.dxf"), 2);
+    window->exportRibDxfAction->trigger();
+    EXPECT_TRUE(ReadBytes(path("r12.dxf")).contains("\nAC1009\n"));
+    EXPECT_EQ(prompts->requests().back().filterIndex, 1) << "AutoCAD 2000 the first time";
+    EXPECT_TRUE(prompts->requests().back().filter.contains("R12"));
+
+    prompts->choose(path("again.dxf"));
+    window->exportRibDxfAction->trigger();
+    EXPECT_EQ(prompts->requests().back().filterIndex, 2) << "the last choice proposed";
+    EXPECT_TRUE(ReadBytes(path("again.dxf")).contains("\nAC1009\n"));
+
+    prompts->chooseWithFilter(path("r2000.dxf"), 1);
+    window->exportRibDxfAction->trigger();
+    EXPECT_TRUE(ReadBytes(path("r2000.dxf")).contains("\nAC1015\n"));
+}
+
+// A rib too shallow for ticks inside it: the export says where they are.
+TEST_F(BuildTabTest, ThinRibExportsSayWhereTheTicksStand)
+{
+    window->buildTab->sheetThicknessEdit->setText("2,00");
+    window->buildTab->ribDepthEdit->setText("2,10");
+    clickOk();
+    ASSERT_TRUE(window->buildTab->data()) << window->buildTab->refusal().toStdString();
+    prompts->choose(path("thin.svg")).acknowledge();
+    window->exportRibSvgAction->trigger();
+    ASSERT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::Message);
+    EXPECT_EQ(prompts->requests().back().text,
+              "The rib is too shallow for the beam ticks (0,10 mm at the axis): they stand "
+              "outside the cutting line, on the waste side.");
+    EXPECT_EQ(prompts->requests().back().caption, "Export Rib (SVG)");
+    EXPECT_TRUE(QFile::exists(path("thin.svg")));
+}
+
+// A slip of the keyboard in the rib depth is refused, naming the field.
+TEST_F(BuildTabTest, ARibDepthBeyondTenMetresIsRefused)
+{
+    window->buildTab->ribDepthEdit->setText("100000000");
+    clickOk();
+    EXPECT_FALSE(window->buildTab->data());
+    EXPECT_EQ(window->buildTab->refusal(), "The rib depth is too large: it must stay within 10 m.");
+    auto* message = window->buildTab->findChild<QLabel*>("lblBuildMessage");
+    EXPECT_EQ(message->text(), window->buildTab->refusal());
+}
+
 TEST_F(BuildTabTest, FullScaleTemplateExportNeedsACurve)
 {
     prompts->acknowledge();

@@ -55,6 +55,13 @@ public:
     // --- the script -------------------------------------------------------
     // A file dialog (open or save) returns path.
     ScriptedPrompts& choose(const QString& path) { return push({AnswerKind::File, true, path}); }
+    // A file dialog returns path, chosen under the filter entry filterIndex (from 1).
+    ScriptedPrompts& chooseWithFilter(const QString& path, int filterIndex)
+    {
+        Answer answer{AnswerKind::File, true, path};
+        answer.filterIndex = filterIndex;
+        return push(std::move(answer));
+    }
     // A file dialog is cancelled.
     ScriptedPrompts& cancelFile() { return push({AnswerKind::File, false}); }
     ScriptedPrompts& answerYes() { return push({AnswerKind::YesNo, true}); }
@@ -162,6 +169,7 @@ private:
         QString path;
         PrinterConfig configure;
         std::optional<TemplateOptions> options;
+        int filterIndex = 0; // 0: the filter proposed
     };
 
     static const char* answerName(AnswerKind kind)
@@ -219,6 +227,9 @@ private:
         const Answer answer = next(AnswerKind::File, request.fileName);
         if (!answer.accept)
             return std::nullopt;
+        if (request.chosenFilterIndex)
+            *request.chosenFilterIndex =
+                answer.filterIndex > 0 ? answer.filterIndex : request.filterIndex;
         return answer.path;
     }
 

@@ -108,6 +108,22 @@ TEST(BuildSheetPdf, HoldsTheDesignTheNumbersAndTheBeamMarks)
     EXPECT_GT(red, 100) << "the rib's cutting line is drawn";
 }
 
+// Ticks outside a thin rib are said under its drawing, and only there.
+TEST(BuildSheetPdf, SaysWhenTheTicksStandOutsideAThinRib)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    WorkshopInput in = startDesign();
+    in.ribDepth = 0.0021;
+    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(in, 0.0918, 0), path));
+    const QString note = QStringLiteral("The rib is too shallow for the beam ticks (0,10 mm at the "
+                                        "axis): they stand outside the cutting line, on the waste "
+                                        "side.");
+    EXPECT_TRUE(pdfText(path).simplified().contains(note)) << pdfText(path).toStdString();
+    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(startDesign(), 0.0918, 0), path));
+    EXPECT_FALSE(pdfText(path).contains(QStringLiteral("too shallow")));
+}
+
 TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
 {
     WorkshopInput in;

@@ -10,13 +10,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +162,225 @@ TEST(RibDxf, WritesNoScratchFileAndNothingBesideTheTarget)
     EXPECT_TRUE(QDir(scratch.path()).entryList(all).isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(all), QStringList{"rib.dxf"});
     EXPECT_TRUE(ReadBytes(path).endsWith("EOF\n"));
+}
+
+WorkshopInput metreDesign()
+{
+    WorkshopInput in;
+    in.focalHeight = 1.5;
+    in.halfWidth = 2.0;
+    in.sheetWidth = 4.2;
+    in.beamX = {0, 0.5, 1.0, 1.5, 2.0};
+    in.sheetThickness = 0.0015;
+    in.ribDepth = 0.1;
+    return in;
+}
+
+const DxfVersion kVersions[] = {DxfVersion::R2000, DxfVersion::R12};
+
+TEST(RibDxf, VersionsAreNamedAsTheCommandLineTakesThem)
+{
+    EXPECT_EQ(DxfVersionName(DxfVersion::R12), QStringLiteral("R12"));
+    EXPECT_EQ(DxfVersionName(DxfVersion::R2000), QStringLiteral("2000"));
+    for (const char* name : {"R12", "r12"})
+        EXPECT_EQ(DxfVersionNamed(QString::fromLatin1(name)), DxfVersion::R12) << name;
+    for (const char* name : {"2000", "R2000", "r2000"})
+        EXPECT_EQ(DxfVersionNamed(QString::fromLatin1(name)), DxfVersion::R2000) << name;
+    for (const char* name : {"", "12", "R14", "2000 ", "AC1009"})
+        EXPECT_EQ(DxfVersionNamed(QString::fromLatin1(name)), std::nullopt) << name;
+}
+
+// The file's text between "SECTION / 2 / ENTITIES" and its ENDSEC.
+QByteArray entitiesSection(const QByteArray& dxf)
+{
+    const qsizetype start = dxf.indexOf("  2\nENTITIES\n");
+    const qsizetype end = dxf.indexOf("  0\nENDSEC\n", start);
+    return start < 0 || end < 0 ? QByteArray() : dxf.mid(start, end - start);
+}
+
+// The entities as dxflib's own writer puts them, from the same calls: the
+// file writer replaced dxflib's stream (a system call per number) and must
+// not change a byte of what a cutter reads.
+QByteArray dxflibEntities(const RibOutline& rib, DxfVersion version, const QString& path)
+{
+    DL_Dxf dxf;
+    std::unique_ptr<DL_WriterA> dw(
+        dxf.out(QFile::encodeName(path).constData(),
+                version == DxfVersion::R12 ? DL_Codes::AC1009 : DL_Codes::AC1015));
+    // The handles the file's entities follow: after the tables and blocks.
+    dw->sectionEntities();
+    const DL_Attributes cut("CUT", 256, -1, "BYLAYER", 1.0);
+    const DL_Attributes mark("MARK", 256, -1, "BYLAYER", 1.0);
+    dxf.writePolyline(*dw, DL_PolylineData(int(rib.outline.size()), 0, 0, 1), cut);
+    for (const QPointF& p : rib.outline)
+        dxf.writeVertex(*dw, DL_VertexData(p.x(), p.y(), 0.0, 0.0));
+    dxf.writePolylineEnd(*dw);
+    for (const QLineF& l : RibMarkLines(rib))
+        dxf.writeLine(*dw, DL_LineData(l.x1(), l.y1(), 0.0, l.x2(), l.y2(), 0.0), mark);
+    dw->sectionEnd();
+    dw->close();
+    return entitiesSection(ReadBytes(path));
+}
+
+// Handles differ with what comes before; compare without them.
+QByteArray withoutHandles(const QByteArray& text)
+{
+    static const QRegularExpression handle(QStringLiteral("(?<=\n)(  5|330)\n[0-9A-F]+\n"));
+    return QString::fromLatin1(text).remove(handle).toLatin1();
+}
+
+TEST(RibDxf, EntitiesAreDxflibsOwnBytes)
+{
+    QTemporaryDir dir;
+    for (const WorkshopInput& in : {startDesign(0.002), metreDesign()}) {
+        RibOutline rib;
+        ASSERT_TRUE(MakeRibOutline(in, &rib));
+        for (DxfVersion version : kVersions) {
+            SCOPED_TRACE(DxfVersionName(version).toStdString());
+            const QString path = dir.filePath(QStringLiteral("rib.dxf"));
+            ASSERT_TRUE(WriteRibDxf(rib, path, nullptr, version));
+            const QByteArray ours = entitiesSection(ReadBytes(path));
+            const QByteArray theirs =
+                dxflibEntities(rib, version, dir.filePath(QStringLiteral("ref.dxf")));
+            ASSERT_FALSE(ours.isEmpty());
+            EXPECT_EQ(withoutHandles(ours), withoutHandles(theirs));
+            EXPECT_EQ(ours.count("\n  5\n"),
+                      version == DxfVersion::R12 ? 0 : theirs.count("\n  5\n"));
+        }
+    }
+}
+
+// A Python interpreter that has ezdxf, or empty.
+QString pythonWithEzdxf()
+{
+    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import ezdxf")});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+// What ezdxf reads from the file and what its audit would repair, as JSON.
+const char* const kAuditScript = R"(
+import json, sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+vport = doc.viewports.get('*Active')[0]
+msp = doc.modelspace()
+out = {
+    'version': doc.dxfversion,
+    'fixes': [e.message for e in auditor.fixes],
+    'errors': [e.message for e in auditor.errors],
+    'extmin': list(doc.header['$EXTMIN'])[:2],
+    'extmax': list(doc.header['$EXTMAX'])[:2],
+    'units': doc.header.get('$INSUNITS', 0),
+    'centre': list(vport.dxf.center)[:2],
+    'height': vport.dxf.height,
+    'aspect': vport.dxf.aspect_ratio,
+    'polylines': [[e.dxf.layer, e.closed, len(e)] if e.dxftype() == 'LWPOLYLINE'
+                  else [e.dxf.layer, e.is_closed, len(e.vertices)]
+                  for e in msp.query('POLYLINE LWPOLYLINE')],
+    'lines': [e.dxf.layer for e in msp.query('LINE')],
+}
+print(json.dumps(out))
+)";
+
+TEST(RibDxf, EzdxfReadsBothVersionsWithNothingToRepairAndViewsTheWholeRib)
+{
+    const QString python = pythonWithEzdxf();
+    if (python.isEmpty())
+        GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf; "
+                        "scripts/install-deps.sh installs it): the DXF audit is not run";
+    QTemporaryDir dir;
+    for (const WorkshopInput& in : {startDesign(0.002), metreDesign()}) {
+        RibOutline rib;
+        ASSERT_TRUE(MakeRibOutline(in, &rib));
+        const QRectF box = RibBounds(rib);
+        for (DxfVersion version : kVersions) {
+            SCOPED_TRACE(DxfVersionName(version).toStdString());
+            const QString path = dir.filePath(QStringLiteral("rib.dxf"));
+            ASSERT_TRUE(WriteRibDxf(rib, path, nullptr, version));
+            QProcess p;
+            p.start(python, {QStringLiteral("-c"), QString::fromLatin1(kAuditScript), path});
+            ASSERT_TRUE(p.waitForFinished(120000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+            EXPECT_EQ(o["version"].toString(), version == DxfVersion::R12
+                                                   ? QStringLiteral("AC1009")
+                                                   : QStringLiteral("AC1015"));
+            EXPECT_EQ(o["fixes"].toArray(), QJsonArray());
+            EXPECT_EQ(o["errors"].toArray(), QJsonArray());
+            EXPECT_EQ(o["units"].toInt(), version == DxfVersion::R12 ? 0 : 4);
+
+            EXPECT_NEAR(o["extmin"].toArray()[0].toDouble(), box.left(), 1e-9);
+            EXPECT_NEAR(o["extmin"].toArray()[1].toDouble(), box.top(), 1e-9);
+            EXPECT_NEAR(o["extmax"].toArray()[0].toDouble(), box.right(), 1e-9);
+            EXPECT_NEAR(o["extmax"].toArray()[1].toDouble(), box.bottom(), 1e-9);
+            // The initial view holds the whole rib, with little room to spare.
+            const double height = o["height"].toDouble();
+            const double width = height * o["aspect"].toDouble();
+            const QRectF view(o["centre"].toArray()[0].toDouble() - width / 2,
+                              o["centre"].toArray()[1].toDouble() - height / 2, width, height);
+            EXPECT_TRUE(view.contains(box)) << "view " << view.left() << " " << view.top() << " "
+                                            << view.width() << " x " << view.height();
+            EXPECT_LT(std::min(view.width() / box.width(), view.height() / box.height()), 1.2);
+
+            const QJsonArray polylines = o["polylines"].toArray();
+            ASSERT_EQ(polylines.size(), 1);
+            EXPECT_EQ(polylines[0].toArray(), QJsonArray({"CUT", true, int(rib.outline.size())}));
+            const QJsonArray lines = o["lines"].toArray();
+            EXPECT_EQ(lines.size(), qsizetype(RibMarkLines(rib).size()));
+            for (const QJsonValue& layer : lines)
+                EXPECT_EQ(layer.toString(), QStringLiteral("MARK"));
+        }
+    }
+}
+
+// LibreCAD's own reader draws both versions: red cut, blue marks.
+TEST(RibDxf, LibreCadDrawsBothVersions)
+{
+    const QString librecad = QStandardPaths::findExecutable(QStringLiteral("librecad"));
+    if (librecad.isEmpty())
+        GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad; "
+                        "scripts/install-deps.sh installs it): the DXF is not opened in it";
+    RibOutline rib;
+    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    QTemporaryDir dir;
+    for (DxfVersion version : kVersions) {
+        SCOPED_TRACE(DxfVersionName(version).toStdString());
+        const QString dxf = dir.filePath(QStringLiteral("rib.dxf"));
+        const QString pdf = dir.filePath(QStringLiteral("rib.pdf"));
+        QFile::remove(pdf);
+        ASSERT_TRUE(WriteRibDxf(rib, dxf, nullptr, version));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), dir.path()); // its settings stay in the test's folder
+        p.setProcessEnvironment(env);
+        p.start(librecad,
+                {QStringLiteral("dxf2pdf"), QStringLiteral("-a"), QStringLiteral("-o"), pdf, dxf});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const QString prefix = dir.filePath(QStringLiteral("page"));
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"),
+                      QStringLiteral("-singlefile"), pdf, prefix});
+        ASSERT_TRUE(raster.waitForFinished(60000));
+        const QImage page(prefix + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull()) << "LibreCAD wrote no PDF page";
+        int red = 0, blue = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                red += c.red() > 160 && c.green() < 120 && c.blue() < 120;
+                blue += c.blue() > 100 && c.red() < 100 && c.green() < 100;
+            }
+        EXPECT_GT(red, page.width() / 2) << "the cutting line";
+        EXPECT_GT(blue, 20) << "the marks";
+    }
 }
 
 TEST(RibDxf, RefusesAnEmptyRib)

@@ -1,0 +1,82 @@
+#include "DesignReport.h"
+
+#include "NumText.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+struct ReportCase {
+    const char* name;
+    int unitIndex;
+    double sheet;
+    const char* spacing;
+    const char* focal;
+    double thickness, ribDepth; // metres
+};
+
+// The report's rows are made in a buffer, not with the number texts of the
+// tables; they must read exactly as those texts, padded as QString::arg pads.
+TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
+{
+    const ReportCase cases[] = {
+        {"start", 0, 1000.0, "100", "300", 0.002, 0.05},
+        {"metres", 1, 4.2, "0,37", "1,5", 0.0015, 0.1},
+        {"many beams in mm", 0, 3000.0, "0,7", "400", 0.001, 0.03},
+        {"many beams in m", 1, 9.0, "0,0031", "2,5", 0.0, 0.05},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignFileRead read;
+        read.status = DesignFileRead::Status::Read;
+        read.data.unitIndex = c.unitIndex;
+        read.reflectorWidth = c.sheet;
+        read.sampling = *ParseNumber(QString::fromLatin1(c.spacing));
+        read.focalPointHeight = *ParseNumber(QString::fromLatin1(c.focal));
+        DesignInput input;
+        input.unitIndex = c.unitIndex;
+        input.reflectorWidth = c.sheet;
+        input.samplingText = QString::fromLatin1(c.spacing);
+        input.focalPointHeightText = QString::fromLatin1(c.focal);
+        const DesignResult result = CalculateDesign(input);
+        ASSERT_EQ(result.status, DesignResult::Status::Done);
+        WorkshopData workshop;
+        ASSERT_TRUE(
+            ComputeWorkshopData(WorkshopInputOf(result, c.thickness, c.ribDepth, 1.0), &workshop));
+        DesignReportInput report;
+        report.path = QStringLiteral("design.ini");
+        report.read = &read;
+        report.result = &result;
+        report.workshop = &workshop;
+        const QStringList lines = DesignReportText(report).split(QLatin1Char('\n'));
+
+        // The beam table follows the header and its blank line.
+        qsizetype beamTable = 0;
+        while (beamTable < lines.size() && !lines[beamTable].startsWith(QStringLiteral(" Beam ")))
+            ++beamTable;
+        ASSERT_LT(beamTable, lines.size());
+        ASSERT_GT(result.beamRows.size(), 4u);
+        for (size_t i = 0; i < result.beamRows.size(); ++i) {
+            const TableRow& row = result.beamRows[i];
+            const QString expected = QStringLiteral("%1 %2 %3 %4")
+                                         .arg(int(i + 1), 5)
+                                         .arg(TableLengthText(row.x, c.unitIndex), 12)
+                                         .arg(TableLengthText(row.y, c.unitIndex), 12)
+                                         .arg(AngleText(row.angle), 12);
+            ASSERT_EQ(lines[beamTable + 1 + qsizetype(i)], expected) << "beam " << i;
+        }
+        const std::vector<QStringList> rows = WorkshopBeamTexts(workshop, c.unitIndex);
+        const qsizetype buildTable = lines.size() - 1 - qsizetype(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            QString expected;
+            for (const QString& cell : rows[i])
+                expected += QStringLiteral("%1").arg(cell, 22);
+            ASSERT_EQ(lines[buildTable + qsizetype(i)], expected) << "build row " << i;
+        }
+        EXPECT_EQ(lines.back(), QString()) << "the report ends with a line end";
+    }
+}
+
+} // namespace
