@@ -84,11 +84,13 @@ QString DesignReportText(const DesignReportInput& report)
     const QString unit = unitName(unitIndex);
     const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unit; };
 
-    QString spacing = length(result.samplingAdjusted ? result.samplingText
-                                                     : LengthText(read.sampling, unitIndex));
-    if (result.samplingAdjusted)
-        spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)")
-                       .arg(length(LengthText(read.sampling, unitIndex)));
+    // An adjustment below the shown digits leaves the text as it was: saying
+    // "0,100 m (adjusted from 0,100 m)" would only puzzle.
+    const QString given = LengthText(read.sampling, unitIndex);
+    const bool adjustedText = result.samplingAdjusted && result.samplingText != given;
+    QString spacing = length(adjustedText ? result.samplingText : given);
+    if (adjustedText)
+        spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)").arg(length(given));
 
     const std::vector<TableRow>& beams = beamRows(result);
     const QList<std::pair<QString, QString>> lines{
@@ -144,6 +146,7 @@ static QString workshopText(const DesignReportInput& report, int unitIndex)
         text += QStringLiteral("%1 %2\n")
                     .arg(row.label + QLatin1Char(':'), -33)
                     .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
+    text += WorkshopEdgeText(*report.workshop, unitIndex) + QLatin1Char('\n');
     text += QLatin1Char('\n');
     const QStringList headers = WorkshopBeamHeaders(unitIndex);
     QStringList cells;
@@ -171,8 +174,9 @@ static QJsonValue workshopJson(const DesignReportInput& report)
             {QStringLiteral("yMetres"), b.y},
             {QStringLiteral("markFromCentreMetres"), b.markFromCentre},
             {QStringLiteral("markFromEdgeMetres"), b.markFromEdge},
-            {QStringLiteral("ribXMetres"), b.ribX},
             {QStringLiteral("ribHeightMetres"), b.ribHeight},
+            {QStringLiteral("tickXMetres"), b.tickX},
+            {QStringLiteral("tickHeightMetres"), b.tickHeight},
         });
     return QJsonObject{
         {QStringLiteral("sheetThicknessMetres"), d.input.sheetThickness},
@@ -183,6 +187,10 @@ static QJsonValue workshopJson(const DesignReportInput& report)
         {QStringLiteral("rimAngleDegrees"), d.rimAngleDeg},
         {QStringLiteral("rimDistanceMetres"), d.rimDistance},
         {QStringLiteral("arcLengthMetres"), d.arcLength},
+        {QStringLiteral("sheetEdgeXMetres"), d.sheetEdgeX},
+        {QStringLiteral("curvePastEdgeMetres"), d.curvePastEdge},
+        {QStringLiteral("ribEndXMetres"), d.ribEndX},
+        {QStringLiteral("ribPastEdgeMetres"), d.ribPastEdge},
         {QStringLiteral("acceptanceMrad"), d.acceptanceMrad},
         {QStringLiteral("receiverDiameterMetres"), d.receiverDiameter},
         {QStringLiteral("concentration"), d.concentration},
