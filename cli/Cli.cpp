@@ -6,6 +6,7 @@
 #include "DesignFile.h"
 #include "DesignReport.h"
 #include "DesignValues.h"
+#include "FileErrorText.h"
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotDrawing.h"
@@ -183,10 +184,21 @@ int failure(QTextStream& err, const QString& path, const QString& reason)
 int finishOutput(QTextStream& out, QTextStream& err)
 {
     out.flush();
-    if (out.status() != QTextStream::Ok)
-        return failure(err, QStringLiteral("standard output"),
-                       QStringLiteral("could not be written"));
+    if (out.status() != QTextStream::Ok) {
+        err << "vardelo: The standard output could not be written.\n";
+        err.flush();
+        return kFailed;
+    }
     return kDone;
+}
+
+// A file not written: the message of an export, which names the file (CannotWriteText).
+int notWritten(QTextStream& err, const QString& message)
+{
+    err << "vardelo: "
+        << EscapeControls(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))) << '\n';
+    err.flush();
+    return kFailed;
 }
 
 const QCommandLineOption kHelpOption({QStringLiteral("h"), QStringLiteral("help")},
@@ -546,9 +558,10 @@ struct ExportTargets {
     TemplateRequest templateOptions; // paper and options; the curve comes from the design
 };
 
+// A file not written, for the writers that give the reason alone.
 int writeFailure(QTextStream& err, const QString& path, const QString& reason)
 {
-    return failure(err, path, QStringLiteral("could not be written: %1").arg(reason));
+    return notWritten(err, CannotWriteText(path, reason));
 }
 
 // The rib files and the build sheet of a design whose build numbers exist.
@@ -572,13 +585,13 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
         if (WriteRibDxf(*design.rib, targets.ribDxf, &reason, targets.dxfVersion))
             written(targets.ribDxf);
         else
-            status = failure(err, targets.ribDxf, reason);
+            status = notWritten(err, reason);
     }
     if (!targets.ribSvg.isEmpty()) {
         if (WriteRibSvg(*design.rib, targets.ribSvg, &reason))
             written(targets.ribSvg);
         else
-            status = failure(err, targets.ribSvg, reason);
+            status = notWritten(err, reason);
     }
     if (!targets.buildSheetPdf.isEmpty()) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -594,7 +607,7 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
         content.sheet = sheetOf(design);
         content.optics = opticsOf(design, OpticsRequestOf(design.read));
         if (!WriteBuildSheetPdf(content, targets.buildSheetPdf, &reason))
-            status = failure(err, targets.buildSheetPdf, reason);
+            status = notWritten(err, reason);
     }
     return status;
 }
@@ -655,14 +668,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         request.onePiece = options.onePiece;
         request.rollWidthMm = options.rollWidthMm;
         request.correction = options.correction;
-        if (!WriteTemplatePdf(request, targets.templatePdf, &reason)) {
-            // The reason starts "Cannot write FILE: ".
-            err << "vardelo: "
-                << EscapeControls(QString(reason).replace(QLatin1Char('\n'), QLatin1Char(' ')))
-                << '\n';
-            err.flush();
-            status = kFailed;
-        }
+        if (!WriteTemplatePdf(request, targets.templatePdf, &reason))
+            status = notWritten(err, reason);
     }
     if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
         status = std::max(status, exportWorkshop(path, *design, targets, err));

@@ -47,6 +47,8 @@ const char* const kFocalTooLarge =
 const char* const kWidthOutOfRange =
     "The reflector width is too large in size to calculate with. Enter a smaller reflector "
     "width.";
+const char* const kWidthNegative =
+    "The reflector width must be above zero. Enter the width of the flat sheet.";
 const char* const kFocalOutOfRange =
     "The focal point height is too large in size to calculate with. Enter a smaller focal "
     "point height.";
@@ -202,6 +204,10 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         return refused(kFocalOutOfRange);
     if (!std::isfinite(s))
         return refused(kSpacingOutOfRange);
+    // A negative sheet would walk no step and pass for a finished trough of
+    // width zero.
+    if (W < 0)
+        return refused(kWidthNegative);
 
     const float a = SampledCoefficient(f);
     if (!std::isfinite(a))

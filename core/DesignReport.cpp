@@ -174,11 +174,15 @@ void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, int un
 }
 
 // WorkshopLengthText in a buffer.
+// As WorkshopLengthText: never "-0,00".
 std::string_view workshopLength(char* buffer, long double metres, int unitIndex)
 {
     char* end = unitIndex == 1 ? appendFixed(buffer, buffer + 64, metres, 3)
                                : appendFixed(buffer, buffer + 64, metres * 1000.0L, 2);
-    return std::string_view(buffer, size_t(end - buffer));
+    std::string_view text(buffer, size_t(end - buffer));
+    if (text.starts_with('-') && text.find_first_not_of("0,", 1) == std::string_view::npos)
+        text.remove_prefix(1);
+    return text;
 }
 
 void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int unitIndex)
@@ -192,6 +196,7 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int un
         text.piece() += QStringLiteral("%1 %2\n")
                             .arg(row.label + QLatin1Char(':'), -33)
                             .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
+    text.piece() += WorkshopEdgeText(*report.workshop, unitIndex) + QLatin1Char('\n');
     text.piece() += QLatin1Char('\n');
     for (const QString& header : WorkshopBeamHeaders(unitIndex))
         text.piece() += QStringLiteral("%1").arg(header, 22);
@@ -205,7 +210,9 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int un
             line,
             std::string_view(cell, size_t(std::to_chars(cell, cell + 16, ++number).ptr - cell)),
             22);
-        for (double value : {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight})
+        // The columns of WorkshopBeamRowTexts.
+        for (double value :
+             {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight, b.tickX, b.tickHeight})
             appendPadded(line, workshopLength(cell, value, unitIndex), 22);
         line += QLatin1Char('\n');
         text.lineDone();
@@ -343,11 +350,13 @@ void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
     const QString unit = unitName(unitIndex);
     const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unit; };
 
-    QString spacing = length(result.samplingAdjusted ? result.samplingText
-                                                     : LengthText(read.sampling, unitIndex));
-    if (result.samplingAdjusted)
-        spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)")
-                       .arg(length(LengthText(read.sampling, unitIndex)));
+    // An adjustment below the shown digits leaves the text as it was: saying
+    // "0,100 m (adjusted from 0,100 m)" would only puzzle.
+    const QString given = LengthText(read.sampling, unitIndex);
+    const bool adjustedText = result.samplingAdjusted && result.samplingText != given;
+    QString spacing = length(adjustedText ? result.samplingText : given);
+    if (adjustedText)
+        spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)").arg(length(given));
 
     const std::vector<TableRow>& beams = beamRows(result);
     const QList<std::pair<QString, QString>> lines{
@@ -416,14 +425,17 @@ static void writeWorkshopJson(JsonPieces& json, const DesignReportInput& report,
     }
     const WorkshopData& d = *report.workshop;
     const auto beams = [&d](JsonPieces& json, int level) {
-        writeNumberObjects<6>(
+        // "ribXMetres", where the tick meets the cutting line, is kept for
+        // readers of earlier reports; "tickXMetres" is its new name.
+        writeNumberObjects<8>(
             json,
             {"xMetres", "yMetres", "markFromCentreMetres", "markFromEdgeMetres", "ribXMetres",
-             "ribHeightMetres"},
+             "ribHeightMetres", "tickXMetres", "tickHeightMetres"},
             d.beams.size(),
-            [&d](size_t i, std::array<double, 6>& v) {
+            [&d](size_t i, std::array<double, 8>& v) {
                 const WorkshopBeam& b = d.beams[i];
-                v = {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribX, b.ribHeight};
+                v = {b.x,     b.y,         b.markFromCentre, b.markFromEdge,
+                     b.tickX, b.ribHeight, b.tickX,          b.tickHeight};
             },
             level);
     };
@@ -437,6 +449,10 @@ static void writeWorkshopJson(JsonPieces& json, const DesignReportInput& report,
                     numberMember("rimAngleDegrees", d.rimAngleDeg),
                     numberMember("rimDistanceMetres", d.rimDistance),
                     numberMember("arcLengthMetres", d.arcLength),
+                    numberMember("sheetEdgeXMetres", d.sheetEdgeX),
+                    numberMember("curvePastEdgeMetres", d.curvePastEdge),
+                    numberMember("ribEndXMetres", d.ribEndX),
+                    numberMember("ribPastEdgeMetres", d.ribPastEdge),
                     numberMember("acceptanceMrad", d.acceptanceMrad),
                     numberMember("receiverDiameterMetres", d.receiverDiameter),
                     numberMember("concentration", d.concentration),

@@ -66,9 +66,15 @@ QString FileTypeProblem(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
+QString CannotWriteText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("The file %1 could not be written: %2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 bool CannotWrite(const QString& path, const QString& reason, QString* error)
 {
     if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), reason);
+        *error = CannotWriteText(path, reason);
     return false;
 }

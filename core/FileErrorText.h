@@ -12,9 +12,12 @@
 // so that messages and tests read the same on every machine.
 QString FileErrorText(int errnum);
 
-// Sets *error (when given) to "Cannot write PATH: REASON", the path in the
-// platform's separators, and returns false: the one wording of every failed
-// export.
+// "The file PATH could not be written: REASON", the path in the platform's
+// separators: the one wording of every failed export, in the window and on
+// the command line.
+QString CannotWriteText(const QString& path, const QString& reason);
+
+// Sets *error (when given) to CannotWriteText(path, reason) and returns false.
 bool CannotWrite(const QString& path, const QString& reason, QString* error);
 
 // Empty for a regular file; otherwise "not a regular file (a folder)",

@@ -32,6 +32,19 @@ QString FormatFixed(long double value, int decimals)
     return withComma(buffer, end);
 }
 
+QString FormatFixedNoMinusZero(long double value, int decimals)
+{
+    QString text = FormatFixed(value, decimals);
+    if (text.startsWith(QLatin1Char('-')) && std::isfinite(value)) {
+        bool allZero = true;
+        for (const QChar c : QStringView(text).mid(1))
+            allZero = allZero && (c == QLatin1Char('0') || c == QLatin1Char(','));
+        if (allZero)
+            text.remove(0, 1);
+    }
+    return text;
+}
+
 int LengthDecimals(int unitIndex)
 {
     return unitIndex == 1 ? 3 : 2;

@@ -14,6 +14,10 @@
 // NaN and infinity give "nan", "inf" and "-inf".
 QString FormatFixed(long double value, int decimals);
 
+// FormatFixed, but a value that rounds to zero prints without a sign: "0,000",
+// never "-0,000", for a number a builder reads.
+QString FormatFixedNoMinusZero(long double value, int decimals);
+
 // The text of a design length as shown in its field, trimmed: "%.2f" in
 // millimetres, "%.3f" in metres (unitIndex 1), so that a field always holds
 // the length to the hundredth of a millimetre or to the millimetre.

@@ -1,5 +1,6 @@
 #include "Parabola.h"
 
+#include <algorithm>
 #include <cmath>
 
 long double Parabola::slopeAngle(long double x) const
@@ -51,4 +52,26 @@ ParabolaPoint Parabola::offsetPoint(long double x, long double distance) const
     const long double u = slope(x);
     const long double norm = std::sqrt(1.0L + u * u);
     return {x + distance * u / norm, height(x) - distance / norm};
+}
+
+long double Parabola::offsetFootAt(long double x, long double distance) const
+{
+    if (!(distance > 0) || x == 0 || !std::isfinite(x))
+        return x;
+    const long double target = std::fabs(x);
+    // g(p) = p + d u / sqrt(1 + u^2) is increasing and concave for p > 0, so
+    // Newton from a start below the root, p = x - d (g(x - d) <= x), rises
+    // monotonically onto the root and stops once rounding keeps it from rising.
+    long double p = std::max(0.0L, target - distance);
+    for (int i = 0; i < 200; ++i) {
+        const long double u = slope(p);
+        const long double q = 1.0L + u * u;
+        const long double g = p + distance * u / std::sqrt(q);
+        const long double dg = 1.0L + distance / (2.0L * f_ * q * std::sqrt(q));
+        const long double next = p + (target - g) / dg;
+        if (!(next > p))
+            break;
+        p = next;
+    }
+    return x < 0 ? -p : p;
 }

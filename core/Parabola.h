@@ -41,6 +41,15 @@ public:
     // The point at x moved by distance along normal(x), away from the focus.
     ParabolaPoint offsetPoint(long double x, long double distance) const;
 
+    // The curve of offsetPoint (distance >= 0) at abscissa x: the foot on the
+    // parabola whose offset point lies straight above or below x, and that
+    // point. What a builder measures square to a base line at x.
+    long double offsetFootAt(long double x, long double distance) const;
+    ParabolaPoint offsetPointAbove(long double x, long double distance) const
+    {
+        return offsetPoint(offsetFootAt(x, distance), distance);
+    }
+
 private:
     long double f_;
 };

@@ -3,6 +3,7 @@
 #include "NumText.h"
 #include "Parabola.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -24,15 +25,16 @@ bool allFinite(const WorkshopInput& in)
 
 bool isFinite(const WorkshopData& d)
 {
-    const double values[] = {d.aperture,       d.troughDepth,      d.focusAboveRim,
-                             d.rimAngleDeg,    d.rimDistance,      d.arcLength,
-                             d.acceptanceMrad, d.receiverDiameter, d.concentration};
+    const double values[] = {d.aperture,     d.troughDepth, d.focusAboveRim,  d.rimAngleDeg,
+                             d.rimDistance,  d.arcLength,   d.sheetEdgeX,     d.curvePastEdge,
+                             d.ribEndX,      d.ribPastEdge, d.acceptanceMrad, d.receiverDiameter,
+                             d.concentration};
     for (double v : values)
         if (!std::isfinite(v))
             return false;
     for (const WorkshopBeam& b : d.beams) {
-        const double beamValues[] = {b.x,    b.y,        b.markFromCentre, b.markFromEdge,
-                                     b.ribX, b.ribHeight};
+        const double beamValues[] = {b.x,         b.y,     b.markFromCentre, b.markFromEdge,
+                                     b.ribHeight, b.tickX, b.tickHeight};
         for (double v : beamValues)
             if (!std::isfinite(v))
                 return false;
@@ -49,8 +51,8 @@ WorkshopTextRow lengthRow(const char* key, const char* label, long double metres
 WorkshopTextRow plainRow(const char* key, const char* label, long double value, int decimals,
                          const char* unit)
 {
-    return {QString::fromLatin1(key), QString::fromUtf8(label), FormatFixed(value, decimals),
-            QString::fromUtf8(unit)};
+    return {QString::fromLatin1(key), QString::fromUtf8(label),
+            FormatFixedNoMinusZero(value, decimals), QString::fromUtf8(unit)};
 }
 
 } // namespace
@@ -115,6 +117,12 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     const long double r = f + depth;
     d.rimDistance = static_cast<double>(r);
     d.arcLength = static_cast<double>(2.0L * parabola.arcLength(h));
+    const long double edgeX = parabola.xAtArcLength(W / 2.0L);
+    d.sheetEdgeX = static_cast<double>(edgeX);
+    d.curvePastEdge = static_cast<double>(h - edgeX);
+    const long double ribEnd = parabola.offsetPoint(h, t).x;
+    d.ribEndX = static_cast<double>(ribEnd);
+    d.ribPastEdge = static_cast<double>(ribEnd - parabola.offsetPoint(edgeX, t).x);
     const long double acceptance =
         static_cast<long double>(kSunHalfAngleMrad) + in.opticalErrorMrad;
     d.acceptanceMrad = static_cast<double>(acceptance);
@@ -125,15 +133,17 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     d.beams.reserve(in.beamX.size());
     for (double bx : in.beamX) {
         const long double x = bx;
-        const long double s = parabola.arcLength(x);
-        const ParabolaPoint p = parabola.offsetPoint(x, t);
+        // The edge beam is the sheet's edge, wherever the walk's last sample put it.
+        const long double s = x >= h ? W / 2.0L : std::min(parabola.arcLength(x), W / 2.0L);
+        const ParabolaPoint tick = parabola.offsetPoint(x, t);
         WorkshopBeam b;
         b.x = bx;
         b.y = static_cast<double>(parabola.height(x));
         b.markFromCentre = static_cast<double>(s);
         b.markFromEdge = static_cast<double>(W / 2.0L - s);
-        b.ribX = static_cast<double>(p.x);
-        b.ribHeight = static_cast<double>(p.y + base);
+        b.ribHeight = static_cast<double>(parabola.offsetPointAbove(x, t).y + base);
+        b.tickX = static_cast<double>(tick.x);
+        b.tickHeight = static_cast<double>(tick.y + base);
         d.beams.push_back(b);
     }
 
@@ -171,8 +181,8 @@ QString WorkshopUnitName(int unitIndex)
 QString WorkshopLengthText(long double metres, int unitIndex)
 {
     if (unitIndex == 1)
-        return FormatFixed(metres, 3);
-    return FormatFixed(metres * 1000.0L, 2);
+        return FormatFixedNoMinusZero(metres, 3);
+    return FormatFixedNoMinusZero(metres * 1000.0L, 2);
 }
 
 std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, int unit)
@@ -183,6 +193,8 @@ std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, int unit
         lengthRow("ribDepth", "Rib depth below the vertex", in.ribDepth, unit),
         plainRow("opticalError", "Optical error", in.opticalErrorMrad, 2, "mrad"),
         lengthRow("aperture", "Aperture", d.aperture, unit),
+        lengthRow("halfWidth", "Half width (end of the curve)", in.halfWidth, unit),
+        lengthRow("sheetEdgeX", "Sheet's edge lands at x", d.sheetEdgeX, unit),
         lengthRow("troughDepth", "Trough depth", d.troughDepth, unit),
         lengthRow("focusAboveRim", "Focal point above the rim", d.focusAboveRim, unit),
         plainRow("rimAngle", "Rim angle", d.rimAngleDeg, 2, "°"),
@@ -203,7 +215,21 @@ QStringList WorkshopBeamHeaders(int unitIndex)
             QStringLiteral("y") + u,
             QStringLiteral("Mark from centre") + u,
             QStringLiteral("Mark from edge") + u,
-            QStringLiteral("Rib height") + u};
+            QStringLiteral("Rib height at x") + u,
+            QStringLiteral("Tick at x") + u,
+            QStringLiteral("Rib height at tick") + u};
+}
+
+QStringList WorkshopBeamRowTexts(const WorkshopBeam& b, int number, int unitIndex)
+{
+    return {QString::number(number),
+            WorkshopLengthText(b.x, unitIndex),
+            WorkshopLengthText(b.y, unitIndex),
+            WorkshopLengthText(b.markFromCentre, unitIndex),
+            WorkshopLengthText(b.markFromEdge, unitIndex),
+            WorkshopLengthText(b.ribHeight, unitIndex),
+            WorkshopLengthText(b.tickX, unitIndex),
+            WorkshopLengthText(b.tickHeight, unitIndex)};
 }
 
 std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, int unitIndex)
@@ -212,10 +238,28 @@ std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, int unitIndex)
     rows.reserve(d.beams.size());
     int number = 0;
     for (const WorkshopBeam& b : d.beams)
-        rows.push_back({QString::number(++number), WorkshopLengthText(b.x, unitIndex),
-                        WorkshopLengthText(b.y, unitIndex),
-                        WorkshopLengthText(b.markFromCentre, unitIndex),
-                        WorkshopLengthText(b.markFromEdge, unitIndex),
-                        WorkshopLengthText(b.ribHeight, unitIndex)});
+        rows.push_back(WorkshopBeamRowTexts(b, ++number, unitIndex));
     return rows;
+}
+
+QString WorkshopEdgeText(const WorkshopData& d, int unitIndex)
+{
+    const QString unit = WorkshopUnitName(unitIndex);
+    const auto length = [&](long double metres) {
+        return WorkshopLengthText(metres, unitIndex) + QLatin1Char(' ') + unit;
+    };
+    const QString zero = WorkshopLengthText(0, unitIndex);
+    const QString edge = length(d.sheetEdgeX);
+    if (WorkshopLengthText(std::fabs(d.curvePastEdge), unitIndex) == zero &&
+        WorkshopLengthText(std::fabs(d.ribPastEdge), unitIndex) == zero)
+        return QStringLiteral("The curve and the rib end at the sheet's edge (x %1).").arg(edge);
+    // The rib's end moves with the curve's, so both lie on the same side.
+    const QString text =
+        d.curvePastEdge >= 0
+            ? QStringLiteral("Past the sheet's edge (x %1) the curve runs on %2 to x %3 and the "
+                             "rib %4 to its end at x %5.")
+            : QStringLiteral("Short of the sheet's edge (x %1) the curve stops %2 early at x %3 "
+                             "and the rib %4 early with its end at x %5.");
+    return text.arg(edge, length(std::fabs(d.curvePastEdge)), length(d.input.halfWidth),
+                    length(std::fabs(d.ribPastEdge)), length(d.ribEndX));
 }

@@ -31,23 +31,39 @@ struct WorkshopInput {
 
 // One beam; lengths in metres.
 struct WorkshopBeam {
-    double x = 0.0;              // on the curve, from the axis
-    double y = 0.0;              // x^2/(4f), above the vertex
-    double markFromCentre = 0.0; // S(x): the beam's mark on the flat sheet from its centre line
-    double markFromEdge = 0.0;   // W/2 - S(x): the same mark from the sheet's edge
-    double ribX = 0.0;           // where the beam meets the rib's cutting line, from the axis
-    double ribHeight = 0.0;      // the cutting line there, above the rib's base line
+    double x = 0.0; // on the curve, from the axis
+    double y = 0.0; // x^2/(4f), above the vertex
+    // S(x), the beam's mark on the flat sheet from its centre line, and
+    // W/2 - S(x) from the sheet's edge. The edge beam stands under the
+    // sheet's edge, so its marks are W/2 and 0; a beam the walk's last
+    // millimetre puts past the edge is marked at the edge too: no mark lies
+    // off the sheet.
+    double markFromCentre = 0.0;
+    double markFromEdge = 0.0;
+    double ribHeight = 0.0; // the cutting line above the rib's base line, straight above x
+    // Where the beam's tick (along the normal at x) meets the cutting line,
+    // from the axis, and the cutting line's height there; the sheet's
+    // thickness moves it outwards from x.
+    double tickX = 0.0;
+    double tickHeight = 0.0;
 };
 
 // The build numbers. Lengths in metres, angles as named.
 struct WorkshopData {
     WorkshopInput input;
-    double aperture = 0.0;         // 2h
-    double troughDepth = 0.0;      // d = h^2/(4f), the rim above the vertex
-    double focusAboveRim = 0.0;    // f - d; below zero when the focus lies below the rim
-    double rimAngleDeg = 0.0;      // atan2(h, f - d); above 90 when the focus lies below the rim
-    double rimDistance = 0.0;      // r = f + d, from the focus to the rim
-    double arcLength = 0.0;        // 2 S(h), the length of the bent sheet's curve
+    double aperture = 0.0;      // 2h
+    double troughDepth = 0.0;   // d = h^2/(4f), the rim above the vertex
+    double focusAboveRim = 0.0; // f - d; below zero when the focus lies below the rim
+    double rimAngleDeg = 0.0;   // atan2(h, f - d); above 90 when the focus lies below the rim
+    double rimDistance = 0.0;   // r = f + d, from the focus to the rim
+    double arcLength = 0.0;     // 2 S(h), the length of the bent sheet's curve
+    // Where the sheet's edge lands: the x with S(x) = W/2. The half width h
+    // is where the design's walk stopped, at the first millimetre sample
+    // past it, so the curve (and the table) end a little further out.
+    double sheetEdgeX = 0.0;
+    double curvePastEdge = 0.0;    // h - sheetEdgeX; below zero when the curve stops short
+    double ribEndX = 0.0;          // the rib's end edge, from the axis
+    double ribPastEdge = 0.0;      // ribEndX beyond where the sheet's edge rests on the rib
     double acceptanceMrad = 0.0;   // the sun's half-angle plus the optical error
     double receiverDiameter = 0.0; // D = 2 r sin(acceptance): catches the whole sun from the rim
     double concentration = 0.0;    // aperture / (pi D)
@@ -81,7 +97,7 @@ struct WorkshopTextRow {
 QString WorkshopUnitName(int unitIndex);
 
 // A length given in metres in the display unit: "%.3f" of metres for
-// unitIndex 1, otherwise "%.2f" of millimetres.
+// unitIndex 1, otherwise "%.2f" of millimetres; never "-0,00".
 QString WorkshopLengthText(long double metres, int unitIndex);
 
 // The inputs and the build numbers, one row each, in the display unit; angles
@@ -91,6 +107,14 @@ std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& data, int u
 // The beam table's column titles with their unit, e.g. "x [mm]".
 QStringList WorkshopBeamHeaders(int unitIndex);
 
-// One row per beam, numbered from 1 at the centre: number, x, y, mark from
-// the centre line, mark from the edge, rib height; lengths as WorkshopLengthText.
+// The texts of one beam's row, numbered from 1 at the centre: number, x, y,
+// mark from the centre line, mark from the edge, rib height at x, tick x,
+// rib height at the tick; lengths as WorkshopLengthText.
+QStringList WorkshopBeamRowTexts(const WorkshopBeam& beam, int number, int unitIndex);
+
+// One row per beam, as WorkshopBeamRowTexts.
 std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& data, int unitIndex);
+
+// One line on where the sheet's edge lands and how far the curve and the rib
+// run past it, in the display unit.
+QString WorkshopEdgeText(const WorkshopData& data, int unitIndex);

@@ -76,21 +76,9 @@ public:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         if (role != Qt::DisplayRole)
             return {};
-        const WorkshopBeam& b = beams_[size_t(index.row())];
-        switch (index.column()) {
-        case 0:
-            return QString::number(index.row() + 1);
-        case 1:
-            return WorkshopLengthText(b.x, unitIndex_);
-        case 2:
-            return WorkshopLengthText(b.y, unitIndex_);
-        case 3:
-            return WorkshopLengthText(b.markFromCentre, unitIndex_);
-        case 4:
-            return WorkshopLengthText(b.markFromEdge, unitIndex_);
-        default:
-            return WorkshopLengthText(b.ribHeight, unitIndex_);
-        }
+        const QStringList texts =
+            WorkshopBeamRowTexts(beams_[size_t(index.row())], index.row() + 1, unitIndex_);
+        return texts.value(index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -145,6 +133,11 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     messageLabel->setObjectName(QStringLiteral("lblBuildMessage"));
     messageLabel->setWordWrap(true);
     column->addWidget(messageLabel);
+    edgeLabel = new QLabel(this);
+    edgeLabel->setObjectName(QStringLiteral("lblBuildEdge"));
+    edgeLabel->setWordWrap(true);
+    edgeLabel->hide();
+    column->addWidget(edgeLabel);
 
     auto* tables = new QHBoxLayout;
     numbersTable = makeTable(this);
@@ -318,6 +311,8 @@ void BuildTab::clear()
 void BuildTab::showNumbers()
 {
     numbersTable->setRowCount(0);
+    edgeLabel->setVisible(data_.has_value());
+    edgeLabel->setText(data_ ? WorkshopEdgeText(*data_, unitIndex_) : QString());
     if (!data_) {
         beamModel->setBeams({}, unitIndex_);
         messageLabel->setText(refusal_.isEmpty()

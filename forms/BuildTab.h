@@ -72,6 +72,7 @@ private:
     QLabel* thicknessUnitLabel;
     QLabel* ribDepthUnitLabel;
     QLabel* messageLabel;
+    QLabel* edgeLabel; // where the sheet's edge lands, past which the curve and the rib run
     QTableWidget* numbersTable;
     QTableView* beamsView;
     BuildBeamModel* beamModel;

@@ -5,6 +5,7 @@
 #include "BuildSheetPdf.h"
 #include "BuildTab.h"
 #include "DesignFile.h"
+#include "FileErrorText.h"
 #include "FileTargets.h"
 #include "JpegWriter.h"
 #include "NumText.h"
@@ -175,7 +176,7 @@ void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& p
         return;
     QString reason;
     if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason))
-        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+        showFileError(CannotWriteText(*target, reason));
 }
 
 void MainWindow::exportBeamTable()
@@ -202,7 +203,7 @@ void MainWindow::exportCurvePicture()
         return;
     QString reason;
     if (!WriteJpeg(picture, *target, &reason))
-        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+        showFileError(CannotWriteText(*target, reason));
 }
 
 bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,

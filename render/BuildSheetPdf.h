@@ -2,14 +2,19 @@
 // of the rib on A4 pages of a PDF (QPdfWriter).
 #pragma once
 
+#include "PaperPainter.h"
 #include "RibOutline.h"
 #include "SheetAnalysis.h"
 #include "WorkshopData.h"
 
 #include <QDate>
+#include <QLineF>
+#include <QPolygonF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct BuildSheetContent {
     WorkshopData data;
@@ -23,6 +28,31 @@ struct BuildSheetContent {
     std::optional<SheetAnalysis> sheet;
     std::optional<OpticsAnalysis> optics;
 };
+
+// The rib's drawing on the build sheet, laid out in millimetres from the
+// page's top left corner: the outline, the marks (beam ticks, axis, focal
+// cross), the dimension lines, and the labels, each placed where its box
+// (with a little room) meets no line and no other label.
+struct RibSketchLabel {
+    QString text;
+    QPointF at; // the baseline's anchor
+    Qt::Alignment align = Qt::AlignLeft;
+    QRectF box; // what the text covers, PaperPainter::textBoxMm
+};
+struct RibSketch {
+    QPolygonF outline;
+    std::vector<QLineF> marks;
+    std::vector<QLineF> dimensions;
+    std::vector<RibSketchLabel> labels;
+    double bottomMm = 0; // below the drawing and its labels
+};
+
+// Lays out the rib of content below topMm; paper measures the texts.
+RibSketch LayoutRibSketch(const BuildSheetContent& content, PaperPainter& paper, double topMm);
+
+// Paints a laid-out rib: its lines, its labels or both.
+void PaintRibSketch(PaperPainter& paper, const RibSketch& sketch, bool lines = true,
+                    bool labels = true);
 
 // Writes the build sheet: page 1 holds the design (sheet width, beam spacing,
 // focal height, unit), every build number and the rib with its dimensions;

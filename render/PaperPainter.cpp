@@ -41,6 +41,18 @@ double PaperPainter::textWidthMm(const QString& s) const
     return QFontMetricsF(painter_.font(), painter_.device()).horizontalAdvance(s) / dpm_;
 }
 
+QRectF PaperPainter::textBoxMm(QPointF atMm, const QString& s, Qt::Alignment align) const
+{
+    const QFontMetricsF metrics(painter_.font(), painter_.device());
+    const double left = atMm.x() - alignShiftMm(s, align);
+    const QRectF advance(left, atMm.y() - metrics.ascent() / dpm_,
+                         metrics.horizontalAdvance(s) / dpm_,
+                         (metrics.ascent() + metrics.descent()) / dpm_);
+    const QRectF ink = metrics.boundingRect(s);
+    return advance.united(QRectF(left + ink.left() / dpm_, atMm.y() + ink.top() / dpm_,
+                                 ink.width() / dpm_, ink.height() / dpm_));
+}
+
 double PaperPainter::alignShiftMm(const QString& s, Qt::Alignment align) const
 {
     if (align & Qt::AlignRight)

@@ -58,6 +58,9 @@ public:
     void setFont(double points, bool bold = false);
     // How long s is in the current font, measured for the painter's device.
     double textWidthMm(const QString& s) const;
+    // The box text(atMm, s, align) covers: its advance and the font's ascent
+    // and descent, widened to the glyphs' ink where that reaches further, mm.
+    QRectF textBoxMm(QPointF atMm, const QString& s, Qt::Alignment align = Qt::AlignLeft) const;
 
     // Texts are drawn in this colour; an invalid colour, the default, draws
     // them with the pen as it is.

@@ -204,7 +204,10 @@ TEST_F(CommandLineTest, ReportTextOfTheStartDesign)
          {"\nBuild\n", "\nTrough depth:                     175,57 mm\n",
           "\nRim angle:                        74,83 °\n",
           "\nSmallest receiver tube diameter:  4,42 mm\n",
-          "                  0,00                500,00                 50,00\n"})
+          "                  0,00                500,00                 50,00                  0,00"
+          "                 50,00\n",
+          "\nPast the sheet's edge (x 458,61 mm) the curve runs on 0,39 mm to x 459,00 mm and the "
+          "rib 0,39 mm to its end at x 459,00 mm.\n"})
         EXPECT_TRUE(run.out.contains(QString::fromUtf8(line))) << line;
 }
 
@@ -216,6 +219,12 @@ TEST_F(CommandLineTest, WorkshopFilesAndTheBuildNumbersInJson)
         QJsonDocument::fromJson(json.out.toUtf8()).object()["build"].toObject();
     EXPECT_NEAR(build["troughDepthMetres"].toDouble(), 0.459 * 0.459 / 1.2, 1e-6);
     EXPECT_EQ(build["beams"].toArray().size(), 6);
+    EXPECT_NEAR(build["sheetEdgeXMetres"].toDouble(), 0.45861, 1e-5);
+    const QJsonObject edgeBeam = build["beams"].toArray()[5].toObject();
+    EXPECT_EQ(edgeBeam["markFromEdgeMetres"].toDouble(), 0.0);
+    EXPECT_EQ(edgeBeam["markFromCentreMetres"].toDouble(), 0.5);
+    for (const char* key : {"ribHeightMetres", "tickXMetres", "tickHeightMetres"})
+        EXPECT_TRUE(edgeBeam[key].isDouble()) << key;
 
     const CliRun files =
         RunCli({"export", start, "--rib-dxf", path("rib.dxf"), "--rib-svg", path("rib.svg")});
@@ -393,6 +402,18 @@ TEST_F(CommandLineTest, ReportOfAMetreDesignUsesMetres)
     EXPECT_EQ(o["aperture"].toDouble(), 0.91800004);
     EXPECT_EQ(o["focalHeight"].toDouble(), 0.3);
     EXPECT_EQ(o["beams"].toArray()[3].toObject()["x"].toDouble(), 0.2754);
+
+    // Half width 0,498 m: four spacings of 0,1 m become five of 0,0996 m,
+    // which shows as the 0,100 m given. The text says no more than it shows.
+    WriteBytes(metres, "[General]\r\nUnit=1\r\n[Material]\r\nReflectorWidth=1\r\n"
+                       "Sampling=0,1\r\n[Parabolar]\r\nFocalPointHeight=1,5\r\n");
+    const CliRun hidden = RunCli({"report", metres});
+    EXPECT_TRUE(hidden.out.contains("\nBeam spacing:       0,100 m\n")) << hidden.out.toStdString();
+    EXPECT_FALSE(hidden.out.contains("adjusted")) << hidden.out.toStdString();
+    const QJsonObject adjusted =
+        QJsonDocument::fromJson(RunCli({"report", metres, "--json"}).out.toUtf8()).object();
+    EXPECT_EQ(adjusted["spacingAdjusted"], QJsonValue(true));
+    EXPECT_EQ(adjusted["spacingMetres"].toDouble(), 0.0996);
 }
 
 TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
@@ -418,6 +439,10 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
          "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=0\r\nSampling=100\r\n"
          "[Parabolar]\r\nFocalPointHeight=300\r\n",
          "nothing to calculate"},
+        {"negative-width.ini",
+         "[General]\r\nUnit=0\r\n[Material]\r\nReflectorWidth=-1000\r\nSampling=100\r\n"
+         "[Parabolar]\r\nFocalPointHeight=300\r\n",
+         "The reflector width must be above zero"},
     };
     for (const auto& c : cases) {
         const QString design = path(c.name);
@@ -442,6 +467,15 @@ TEST_F(CommandLineTest, DesignsThatCannotBeUsedFailWithALineNamingTheFile)
     QDir::setCurrent(QDir::tempPath());
 }
 
+// Every failed write has one wording, the window's, naming the file once.
+void ExpectNotWritten(const CliRun& run, const QString& file)
+{
+    ExpectOneLineFailure(run, file, "could not be written");
+    EXPECT_TRUE(run.err.startsWith("vardelo: The file " + file + " could not be written: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count(file), 1) << run.err.toStdString();
+}
+
 TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
 {
     ReadOnlyDir locked;
@@ -452,24 +486,25 @@ TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
 
     const QString beams = locked.filePath("old.csv");
     const CliRun run = RunCli({"export", design, "--beams-csv", beams});
-    ExpectOneLineFailure(run, beams, "could not be written");
+    ExpectNotWritten(run, beams);
     EXPECT_EQ(ReadBytes(beams), "old");
 
-    const QString plot = locked.filePath("plot.jpg");
-    ExpectOneLineFailure(RunCli({"export", design, "--plot-jpeg", plot}), plot,
-                         "could not be written");
-    EXPECT_FALSE(QFile::exists(plot));
+    for (const char* option : {"--plot-jpeg", "--rib-dxf", "--rib-svg", "--build-sheet-pdf"}) {
+        SCOPED_TRACE(option);
+        const QString file = locked.filePath("out");
+        ExpectNotWritten(RunCli({"export", design, option, file}), file);
+        EXPECT_FALSE(QFile::exists(file));
+    }
 
     // A directory where the file should go.
-    ExpectOneLineFailure(RunCli({"export", design, "--curve-csv", dir.path()}), dir.path(),
-                         "could not be written");
+    ExpectNotWritten(RunCli({"export", design, "--curve-csv", dir.path()}), dir.path());
 
     // Written by the dropped user id, so into a directory open to everyone.
     QTemporaryDir open;
     ASSERT_TRUE(QFile::setPermissions(open.path(), QFileDevice::Permissions(0x7777)));
     const QString curve = open.filePath("curve.csv");
     const CliRun mixed = RunCli({"export", design, "--beams-csv", beams, "--curve-csv", curve});
-    ExpectOneLineFailure(mixed, beams, "could not be written");
+    ExpectNotWritten(mixed, beams);
     EXPECT_TRUE(ReadBytes(curve).startsWith("X;Y;Angle\r\n0,0;0,0;0,0\r\n"));
 }
 
@@ -483,7 +518,7 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenIsAFailure)
         QString errText;
         QTextStream err(&errText);
         EXPECT_EQ(RunCommandLine(QStringList{"vardelo"} + args, out, err), 1);
-        EXPECT_EQ(errText, "vardelo: standard output: could not be written\n");
+        EXPECT_EQ(errText, "vardelo: The standard output could not be written.\n");
     }
 }
 

@@ -185,7 +185,8 @@ TEST_F(TemplateExportTest, TooManySheetsIsRefusedNamingTheFile)
     const CliRun run = RunCli({"export", big, "--template-pdf", pdf});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.startsWith("vardelo: Cannot write " + pdf + ": The template would print "))
+    EXPECT_TRUE(run.err.startsWith("vardelo: The file " + pdf +
+                                   " could not be written: The template would print "))
         << run.err.toStdString();
     EXPECT_TRUE(run.err.contains("the most is 500. Export it as one piece instead"))
         << run.err.toStdString();

@@ -142,8 +142,6 @@ TEST(DesignCalc, WorkedDesigns)
          "0,000; 5,000; 10,000; 15,000; 19,967", 21, 101, 19967},
         {"opening downward", 1.0, "-0,30", "0,10", 1, 1, 0.459000021f, "0,918", 6, "0,092",
          "0,000; 0,092; 0,184; 0,275; 0,367; 0,459", 2, 1, 460},
-        // A negative sheet walks no step; the one beam is the edge at the vertex.
-        {"negative sheet", -1.0, "0,3", "0,1", 1, 1, 0.0f, "0,000", 1, "0,000", "0,000", 2, 1, 0},
     };
     for (const auto& c : cases) {
         const DesignResult r = run(c.width, c.focal, c.spacing, c.unit);
@@ -270,6 +268,9 @@ TEST(DesignCalc, RefusesWhatCannotBeComputed)
     } const cases[] = {
         {"sheet beyond a float", 1e39, "0,3", "0,1", "The reflector width is too large"},
         {"sheet not a number", std::nan(""), "0,3", "0,1", "The reflector width is too large"},
+        // It would walk no step and give one beam at the vertex, as if finished.
+        {"negative sheet", -1.0, "0,3", "0,1", "The reflector width must be above zero"},
+        {"negative sheet without beams", -0.001, "0,3", "0", "The reflector width must be above"},
         {"focal height beyond a float", 1.0, "1e39", "0,1",
          "The focal point height is too large in"},
         {"spacing beyond a float", 1.0, "0,3", "1e39", "The supporting beam spacing is too large"},

@@ -34,6 +34,24 @@ TEST(NumText, FormatsFixedWithDecimalComma)
         EXPECT_EQ(FormatFixed(c.value, c.decimals), QString::fromLatin1(c.expected)) << c.name;
 }
 
+TEST(NumText, MeasuresThatRoundToZeroHaveNoSign)
+{
+    const FormatCase cases[] = {
+        {"tiny negative", -0.0004L, 3, "0,000"},
+        {"negative zero", -0.0L, 2, "0,00"},
+        {"rounds to zero, no decimals", -0.4L, 0, "0"},
+        {"rounds away from zero", -0.0006L, 3, "-0,001"},
+        {"negative", -112.5L, 2, "-112,50"},
+        {"positive", 0.0004L, 3, "0,000"},
+        {"infinite", -std::numeric_limits<long double>::infinity(), 2, "-inf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixedNoMinusZero(c.value, c.decimals), QString::fromLatin1(c.expected))
+            << c.name;
+    // The table cells keep printf's text, sign and all.
+    EXPECT_EQ(FormatFixed(-0.0004L, 3), QStringLiteral("-0,000"));
+}
+
 TEST(NumText, IgnoresTheSystemLocale)
 {
     const char* old = std::setlocale(LC_ALL, nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,6 +66,24 @@ TEST(Parabola, XAtArcLengthInvertsTheArcLength)
         }
     EXPECT_EQ(Parabola(0.3L).xAtArcLength(0), 0);
     EXPECT_TRUE(std::isnan(Parabola(0.3L).xAtArcLength(NAN)));
+}
+
+// The offset curve straight above x: its foot's offset point lands on x, to
+// rounding, on flat and steep stretches, for thin and thick offsets.
+TEST(Parabola, OffsetPointAboveAnX)
+{
+    for (long double f : {0.3L, 0.02L, 1000.0L}) {
+        const Parabola p(f);
+        for (long double d : {0.0L, 0.0015L, 0.003L, 0.5L})
+            for (long double x : {0.0L, 1e-9L, 0.0918L, -0.459L, 2.5L, 600.0L}) {
+                const long double foot = p.offsetFootAt(x, d);
+                const ParabolaPoint q = p.offsetPointAbove(x, d);
+                EXPECT_NEAR(double(q.x), double(x), 1e-15 * std::max(1.0L, std::fabs(x)))
+                    << f << " " << d << " " << x;
+                EXPECT_LE(std::fabs(foot), std::fabs(x)) << "the offset leans outwards";
+                EXPECT_EQ(q.y, p.offsetPoint(foot, d).y);
+            }
+    }
 }
 
 TEST(Parabola, NormalAndOffsetPoint)

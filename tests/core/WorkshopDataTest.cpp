@@ -44,6 +44,15 @@ const Design kDesigns[] = {
     {"deep, rim angle over 90", 0.2, 0.5, 1.22, {0, 0.1, 0.25, 0.5}, 0.001, 0.03, 2.0},
     {"metres", 1.5, 2.0, 4.4, {0, 0.5, 1.0, 1.5, 2.0}, 0.0015, 0.1, 5.0},
     {"no beams", 0.3, 0.459, 1.0, {}},
+    // Thick sheets on steep curves, where the tick leaves x by millimetres.
+    {"2500 by 600 with a 3 mm sheet",
+     0.6,
+     1.064,
+     2.5,
+     {0, 0.2128, 0.4256, 0.6384, 0.8512, 1.064},
+     0.003,
+     0.05},
+    {"1500 by 150 with a 1,5 mm sheet", 0.15, 0.5, 1.5, {0, 0.1, 0.2, 0.3, 0.4, 0.5}, 0.0015, 0.03},
 };
 
 class WorkshopDesigns : public ::testing::TestWithParam<Design> {};
@@ -92,16 +101,40 @@ TEST_P(WorkshopDesigns, NumbersAgreeWithIndependentForms)
         SCOPED_TRACE("beam at x = " + std::to_string(d.beams[i]));
         EXPECT_EQ(b.x, d.beams[i]);
         EXPECT_NEAR(b.y, b.x * b.x / (4 * d.f), 1e-15);
-        EXPECT_NEAR(b.markFromCentre, ArcLengthBySimpson(f, b.x), 1e-10);
-        EXPECT_NEAR(b.markFromEdge, d.W / 2 - b.markFromCentre, 1e-12);
-        // The rib's point for the beam lies t from the sheet, straight across it.
-        const QPointF rib(b.ribX, b.ribHeight - d.ribDepth);
-        EXPECT_NEAR(DistanceToParabola(f, rib), d.t, 1e-9);
+        if (b.x == d.h) {
+            // The edge beam stands under the sheet's edge, by definition.
+            EXPECT_EQ(b.markFromCentre, d.W / 2);
+            EXPECT_EQ(b.markFromEdge, 0.0);
+        } else {
+            EXPECT_NEAR(b.markFromCentre, ArcLengthBySimpson(f, b.x), 1e-10);
+            EXPECT_NEAR(b.markFromEdge, d.W / 2 - b.markFromCentre, 1e-12);
+        }
+        // The tick's end on the cutting line lies t from the sheet, straight across it.
+        const QPointF tick(b.tickX, b.tickHeight - d.ribDepth);
+        EXPECT_NEAR(DistanceToParabola(f, tick), d.t, 1e-9);
         const long double across =
-            (b.ribX - b.x) + (b.ribHeight - d.ribDepth - b.y) * b.x / (2 * f);
+            (b.tickX - b.x) + (b.tickHeight - d.ribDepth - b.y) * b.x / (2 * f);
         EXPECT_NEAR(across, 0, 1e-12) << "the offset is not along the normal";
-        EXPECT_LE(b.ribHeight - d.ribDepth, b.y + 1e-12) << "the rib lies on the focus' side";
+        EXPECT_LE(b.tickHeight - d.ribDepth, b.y + 1e-12) << "the rib lies on the focus' side";
+        // The rib height is measured straight up from x: that point lies on
+        // the cutting line too, below the sheet.
+        const QPointF above(b.x, b.ribHeight - d.ribDepth);
+        EXPECT_NEAR(DistanceToParabola(f, above), d.t, 1e-9);
+        EXPECT_LE(b.ribHeight - d.ribDepth, b.y + 1e-12);
+        EXPECT_GE(b.tickX, b.x);
+        EXPECT_GE(b.tickHeight, b.ribHeight) << "the cutting line rises outwards";
     }
+
+    // The sheet's edge, S(x) = W/2; the rib's end edge lies beyond it as the
+    // curve's end does, a little further out along the thicker offset.
+    EXPECT_NEAR(ArcLengthBySimpson(f, data.sheetEdgeX), d.W / 2, 1e-10);
+    EXPECT_NEAR(data.curvePastEdge, d.h - data.sheetEdgeX, 1e-15);
+    EXPECT_GE(std::fabs(data.ribPastEdge), std::fabs(data.curvePastEdge));
+    // The rib ends where the cutting line meets its end edge, t out from the curve's end.
+    const long double u = h / (2 * f);
+    const QPointF ribEnd(data.ribEndX, double(h * h / (4 * f) - d.t / std::sqrt(1 + u * u)));
+    EXPECT_NEAR(DistanceToParabola(f, ribEnd), d.t, 1e-9);
+    EXPECT_GE(data.ribPastEdge * data.curvePastEdge, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Workshop, WorkshopDesigns, ::testing::ValuesIn(kDesigns), designName);
@@ -138,11 +171,13 @@ void expectTexts(const std::vector<WorkshopTextRow>& rows, const std::vector<Tex
 TEST(WorkshopTexts, StartDesignInMillimetres)
 {
     const std::vector<WorkshopTextRow> rows = textsOf(kDesigns[0], 0);
-    EXPECT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows.size(), 15u);
     expectTexts(rows, {{"sheetThickness", "0,00", "mm"},
                        {"ribDepth", "50,00", "mm"},
                        {"opticalError", "0,00", "mrad"},
                        {"aperture", "918,00", "mm"},
+                       {"halfWidth", "459,00", "mm"},
+                       {"sheetEdgeX", "458,61", "mm"},
                        {"focusAboveRim", "124,43", "mm"},
                        {"rimAngle", "74,83", "°"},
                        {"sheetWidth", "1000,00", "mm"},
@@ -178,17 +213,48 @@ TEST(WorkshopTexts, BeamRowsGiveTheMarksFromCentreAndEdge)
 {
     WorkshopData data;
     ASSERT_TRUE(ComputeWorkshopData(kDesigns[0].input(), &data));
-    EXPECT_EQ(WorkshopBeamHeaders(0),
-              QStringList({"Beam", "x [mm]", "y [mm]", "Mark from centre [mm]",
-                           "Mark from edge [mm]", "Rib height [mm]"}));
+    EXPECT_EQ(
+        WorkshopBeamHeaders(0),
+        QStringList({"Beam", "x [mm]", "y [mm]", "Mark from centre [mm]", "Mark from edge [mm]",
+                     "Rib height at x [mm]", "Tick at x [mm]", "Rib height at tick [mm]"}));
     EXPECT_EQ(WorkshopBeamHeaders(1)[3], QStringLiteral("Mark from centre [m]"));
     const std::vector<QStringList> rows = WorkshopBeamTexts(data, 0);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], QStringList({"1", "0,00", "0,00", "0,00", "500,00", "50,00"}));
-    EXPECT_EQ(rows[1], QStringList({"2", "91,80", "7,02", "92,16", "407,84", "57,02"}));
-    // The design's edge lies past the sheet's by half a millimetre: shown, not hidden.
-    EXPECT_EQ(rows[5][4], QStringLiteral("-0,48"));
+    EXPECT_EQ(rows[0],
+              QStringList({"1", "0,00", "0,00", "0,00", "500,00", "50,00", "0,00", "50,00"}));
+    EXPECT_EQ(rows[1],
+              QStringList({"2", "91,80", "7,02", "92,16", "407,84", "57,02", "91,80", "57,02"}));
+    // The design's edge lies past the sheet's by half a millimetre of arc, but
+    // the edge beam is the sheet's edge: 0 from it, never below.
+    EXPECT_EQ(rows[5][3], QStringLiteral("500,00"));
+    EXPECT_EQ(rows[5][4], QStringLiteral("0,00"));
     EXPECT_EQ(WorkshopBeamTexts(data, 1)[1][3], QStringLiteral("0,092"));
+    EXPECT_EQ(WorkshopBeamTexts(data, 1)[5][4], QStringLiteral("0,000"));
+    EXPECT_EQ(WorkshopEdgeText(data, 0).toStdString(),
+              "Past the sheet's edge (x 458,61 mm) the curve runs on 0,39 mm to x 459,00 mm and "
+              "the rib 0,39 mm to its end at x 459,00 mm.");
+
+    // With a thick sheet the tick meets the cutting line further out, where it is higher.
+    Design thick = kDesigns[0];
+    thick.t = 0.003;
+    ASSERT_TRUE(ComputeWorkshopData(thick.input(), &data));
+    EXPECT_EQ(WorkshopBeamTexts(data, 0)[5], QStringList({"6", "459,00", "175,57", "500,00", "0,00",
+                                                          "221,79", "460,82", "223,18"}));
+}
+
+// A walk that ends beyond the edge by more than a beam's spacing puts that
+// beam past the edge too: it is marked at the edge, not off the sheet.
+TEST(WorkshopTexts, NoMarkLiesOffTheSheet)
+{
+    Design d = kDesigns[0];
+    d.beams = {0, 0.4588, 0.459};
+    WorkshopData data;
+    ASSERT_TRUE(ComputeWorkshopData(d.input(), &data));
+    for (const WorkshopBeam& b : data.beams) {
+        EXPECT_GE(b.markFromEdge, 0.0) << b.x;
+        EXPECT_LE(b.markFromCentre, d.W / 2) << b.x;
+    }
+    EXPECT_EQ(data.beams[1].markFromEdge, 0.0);
 }
 
 struct Refusal {

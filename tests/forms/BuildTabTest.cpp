@@ -43,6 +43,14 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
     EXPECT_EQ(beams->model()->headerData(1, Qt::Horizontal).toString(), "x [mm]");
     EXPECT_EQ(number("aperture"), "918,00");
     EXPECT_EQ(number("troughDepth"), "175,57"); // 459^2 / (4 * 300)
+    // The edge beam is the sheet's edge; one line says how far the curve runs past it.
+    EXPECT_EQ(cell(5, 4), "0,00");
+    EXPECT_EQ(number("sheetEdgeX"), "458,61");
+    auto* edge = window->buildTab->findChild<QLabel*>("lblBuildEdge");
+    ASSERT_TRUE(edge);
+    EXPECT_FALSE(edge->isHidden());
+    EXPECT_EQ(edge->text(), "Past the sheet's edge (x 458,61 mm) the curve runs on 0,39 mm to x "
+                            "459,00 mm and the rib 0,39 mm to its end at x 459,00 mm.");
 
     // The unit switch converts the inputs and the numbers.
     QTest::keyClick(window->unitCombo, Qt::Key_Down);
@@ -51,6 +59,7 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
 
     QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
     EXPECT_FALSE(window->buildTab->data());
+    EXPECT_TRUE(edge->isHidden());
 }
 
 TEST_F(BuildTabTest, AnInputThatIsNotANumberIsReportedOnTheTab)

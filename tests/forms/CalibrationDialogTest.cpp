@@ -145,7 +145,8 @@ TEST_F(CalibrationDialogTest, PrintsAndExportsTheCalibrationSheet)
 
     prompts.choose(path("missing/sheet.pdf")).acknowledge();
     QTest::mouseClick(dialog.exportPdfButton, Qt::LeftButton);
-    EXPECT_TRUE(prompts.requests().back().text.startsWith("Cannot write "));
+    EXPECT_TRUE(prompts.requests().back().text.startsWith("The file " + path("missing/sheet.pdf") +
+                                                          " could not be written: "));
     EXPECT_EQ(prompts.requests().back().caption, "File Error");
 }
 

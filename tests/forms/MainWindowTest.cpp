@@ -282,6 +282,21 @@ TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
     EXPECT_EQ(window->apertureEdit->text(), before[3]);
     EXPECT_EQ(plotPixels(*window), plot);
     EXPECT_EQ(window->curveTableModel->rowCount(), rows);
+
+    // A negative sheet is refused with the reason, not shown as a trough of width zero.
+    // The key filter takes no minus sign; a design file can hold one.
+    window->sheetWidthEdit->setFocus(Qt::TabFocusReason);
+    window->sheetWidthEdit->setText("-1000");
+    leave(window->sheetWidthEdit);
+    ASSERT_LT(values().ReflectorWidth, 0);
+    prompts->acknowledge();
+    clickOk();
+    ASSERT_EQ(prompts->requests().size(), 2u);
+    EXPECT_TRUE(prompts->requests()[1].text.startsWith("The reflector width must be above zero"))
+        << prompts->requests()[1].text.toStdString();
+    EXPECT_EQ(window->apertureEdit->text(), before[3]);
+    EXPECT_EQ(plotPixels(*window), plot);
+    EXPECT_EQ(window->curveTableModel->rowCount(), rows);
 }
 
 TEST_F(MainWindowTest, ResizeRedrawsTheCurveAndClearViewEmptiesIt)

@@ -1,5 +1,7 @@
 #include "BuildSheetPdf.h"
 
+#include "DesignCalc.h"
+
 #include "ReadOnlyDir.h"
 #include "StartDesign.h"
 #include "TestFiles.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -92,12 +95,15 @@ TEST(BuildSheetPdf, HoldsTheDesignTheNumbersAndTheBeamMarks)
         "Sheet thickness", "2,00", "Rim angle", "74,83", "Arc length of the curve", "1000,97",
         "Smallest receiver tube diameter", "4,42", "Concentration ratio", "66,1",
         // beams: marks from the centre and the edge, rib heights
-        "Mark from centre [mm]", "92,16", "407,84", "-0,48", "48,00",
+        "Mark from", "92,16", "407,84", "48,00",
+        // where the sheet's edge lands, beside the walk's half width
+        "Half width (end of the curve)", "459,00", "458,61", "Past the sheet's edge (x 458,61 mm)",
         // the drawing's dimensions
         "width 920,43 mm", "centre 48,00 mm"};
     for (const char* s : expected)
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("1000.00"))) << "a decimal point slipped in";
+    EXPECT_FALSE(text.contains(QStringLiteral("-0,"))) << "no mark lies off the sheet";
 
     const QImage page = firstPage(path, dir.path());
     ASSERT_FALSE(page.isNull());
@@ -140,7 +146,7 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
     EXPECT_GE(PdfPageCount(path), 3);
 
     const QString text = pdfText(path);
-    for (const char* s : {"metres", "Arc length of the curve", "4,279", "67,38", "Rib height [m]",
+    for (const char* s : {"metres", "Arc length of the curve", "4,279", "67,38", "Rib height",
                           "101", "2,200", "Page 3"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
     // The last beam, at the edge: x 2,000 m, y 0,667 m.
@@ -204,6 +210,114 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
     ASSERT_TRUE(WriteBuildSheetPdf(noBeams, noBeamsPath));
     EXPECT_TRUE(pdfText(noBeamsPath).simplified().contains(noBeams.sheet->sheet.message))
         << pdfText(noBeamsPath).toStdString();
+}
+
+// A design as the window calculates it, with the build inputs in metres.
+struct SketchDesign {
+    const char* name;
+    double width;
+    const char* focal;
+    const char* spacing;
+    int unit;
+    double thickness;
+    double ribDepth;
+};
+
+BuildSheetContent calculated(const SketchDesign& d)
+{
+    DesignInput input;
+    input.reflectorWidth = d.width;
+    input.focalPointHeightText = QString::fromLatin1(d.focal);
+    input.samplingText = QString::fromLatin1(d.spacing);
+    input.unitIndex = d.unit;
+    const DesignResult result = CalculateDesign(input);
+    EXPECT_EQ(result.status, DesignResult::Status::Done) << d.name;
+    return contentFor(WorkshopInputOf(result, d.thickness, d.ribDepth, 0), result.beamSpacing,
+                      d.unit);
+}
+
+// Lines and letters; the rib's light fill is not ink, a label may sit on it.
+bool isInk(QRgb c)
+{
+    return qGray(c) < 200;
+}
+
+TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
+{
+    const SketchDesign designs[] = {
+        {"start", 1000, "300,00", "100,00", 0, 0.002, 0.05},
+        // The focus lies below the rim: beside its cross runs the cutting line.
+        {"deep trough", 1000, "80,00", "50,00", 0, 0.001, 0.03},
+        {"very deep trough", 2000, "20,00", "100,00", 0, 0.003, 0.05},
+        {"2500 by 600", 2500, "600,00", "300,00", 0, 0.003, 0.05},
+        // Shallow and wide: the rib is a thin strip, thinner than a text.
+        {"metres, wide and flat", 40, "100", "5", 1, 0.0015, 0.046},
+        {"large in metres", 12, "3", "0,5", 1, 0.002, 0.1},
+        // Narrow and tall: the focal point far above a small rib.
+        {"far focus", 1000, "10000,00", "100,00", 0, 0.002, 0.05},
+        {"small", 60, "300,00", "10,00", 0, 0.0005, 0.01},
+        {"many beams", 3000, "800,00", "20,00", 0, 0.002, 0.06},
+    };
+    constexpr double kPxPerMm = 10;
+    for (const SketchDesign& d : designs) {
+        SCOPED_TRACE(d.name);
+        const BuildSheetContent c = calculated(d);
+        // The lines and the labels rendered apart, each on an A4 page.
+        QImage lines(int(210 * kPxPerMm), int(297 * kPxPerMm), QImage::Format_RGB32);
+        lines.setDotsPerMeterX(int(kPxPerMm * 1000));
+        lines.setDotsPerMeterY(int(kPxPerMm * 1000));
+        lines.fill(Qt::white);
+        QImage labels = lines.copy();
+        RibSketch sketch;
+        {
+            QPainter painter(&lines);
+            PaperPainter paper(painter, kPxPerMm);
+            sketch = LayoutRibSketch(c, paper, 40);
+            PaintRibSketch(paper, sketch, true, false);
+        }
+        {
+            QPainter painter(&labels);
+            PaperPainter paper(painter, kPxPerMm);
+            PaintRibSketch(paper, sketch, false, true);
+        }
+        ASSERT_EQ(sketch.labels.size(), 4u);
+        for (const RibSketchLabel& label : sketch.labels) {
+            const QRect box = QRectF(label.box.topLeft() * kPxPerMm, label.box.size() * kPxPerMm)
+                                  .toAlignedRect()
+                                  .adjusted(-1, -1, 1, 1);
+            int touching = 0;
+            for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), lines.height() - 1);
+                 ++y)
+                for (int x = std::max(box.left(), 0); x <= std::min(box.right(), lines.width() - 1);
+                     ++x)
+                    touching += isInk(lines.pixel(x, y)) ? 1 : 0;
+            EXPECT_EQ(touching, 0) << label.text.toStdString();
+            EXPECT_GE(label.box.left(), 15) << label.text.toStdString();
+            EXPECT_LE(label.box.right(), 195) << label.text.toStdString();
+            for (const RibSketchLabel& other : sketch.labels) {
+                if (&other != &label) {
+                    EXPECT_FALSE(label.box.intersects(other.box))
+                        << label.text.toStdString() << " / " << other.text.toStdString();
+                }
+            }
+        }
+        // The boxes hold all the labels' ink, so clear boxes mean clear labels.
+        int outside = 0, inked = 0;
+        for (int y = 0; y < labels.height(); ++y)
+            for (int x = 0; x < labels.width(); ++x) {
+                if (!isInk(labels.pixel(x, y)))
+                    continue;
+                ++inked;
+                const QPointF mm((x + 0.5) / kPxPerMm, (y + 0.5) / kPxPerMm);
+                bool inside = false;
+                for (const RibSketchLabel& label : sketch.labels)
+                    inside = inside || label.box.adjusted(-0.15, -0.15, 0.15, 0.15).contains(mm);
+                outside += inside ? 0 : 1;
+            }
+        EXPECT_GT(inked, 200);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(sketch.bottomMm, 40);
+    }
 }
 
 TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)

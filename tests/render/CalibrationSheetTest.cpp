@@ -119,7 +119,9 @@ TEST(CalibrationSheetTest, AFailedWriteNamesTheFileAndKeepsNothing)
     const QString pdf = dir.filePath(QStringLiteral("missing-folder/calibration.pdf"));
     QString error;
     EXPECT_FALSE(WriteCalibrationPdf(QSizeF(210, 297), QStringLiteral("A4"), pdf, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf)) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The file ") + pdf +
+                                 QStringLiteral(" could not be written: ")))
+        << error.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 

@@ -218,7 +218,8 @@ TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)
     const QString pdf = dir.filePath(QStringLiteral("big.pdf"));
     QString error;
     EXPECT_FALSE(WriteTemplatePdf(request, pdf, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf + QStringLiteral(": ")))
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The file ") + pdf +
+                                 QStringLiteral(" could not be written: ")))
         << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("print 1014 sheets"))) << error.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
@@ -231,7 +232,9 @@ TEST(TemplatePdfWriteTest, AFailedWriteKeepsTheOldFile)
     const QString pdf = dir.filePath(QStringLiteral("missing-folder/template.pdf"));
     QString error;
     EXPECT_FALSE(WriteTemplatePdf(TemplateRequestOf(StartDesign(), 0), pdf, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write ") + pdf)) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The file ") + pdf +
+                                 QStringLiteral(" could not be written: ")))
+        << error.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
