@@ -13,7 +13,9 @@
 #include "QtPrompts.h"
 #include "ResultTableModel.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -66,10 +68,10 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     if (!prompts_)
         prompts_ = std::make_unique<QtPrompts>(this);
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Vardelo by Orvenhal"));
     setFont(ClassicFont());
     buildLayout();
     buildMenu();
+    refreshModified();
 
     state_.firstShow = true;
     state_.plotDraw = new CDraw(plotWidget->image());
@@ -98,11 +100,15 @@ void MainWindow::onFirstShow()
     state_.firstShow = false;
     viewTabs->setCurrentIndex(0);
     const auto texts = LengthTexts(state_.values);
-    sheetWidthEdit->setText(texts[0]);
-    beamSpacingEdit->setText(texts[1]);
-    focalHeightEdit->setText(texts[2]);
+    const int unit = state_.values.UnitIndex;
+    lengthFields_.show(sheetWidthEdit, texts[0], ExactLengthOf(state_.values.ReflectorWidth, unit));
+    lengthFields_.show(beamSpacingEdit, texts[1], ExactLengthOf(state_.values.Sampling, unit));
+    lengthFields_.show(focalHeightEdit, texts[2],
+                       ExactLengthOf(state_.values.FocalPointHeight, unit));
     apertureEdit->setText(texts[3]);
     switchUnit();
+    // The start design is what a new design is compared with.
+    markSaved();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -134,6 +140,10 @@ void MainWindow::onResize()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!mayDropChanges()) {
+        event->ignore();
+        return;
+    }
     releasePlot();
     QMainWindow::closeEvent(event);
 }
@@ -168,12 +178,16 @@ void MainWindow::clearView()
 
 void MainWindow::switchUnit()
 {
+    // A value typed and not yet taken is taken in the unit it was typed in.
+    for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
+        leaveLengthField(edit);
     const UnitSwitch change = SwitchUnit(state_.values, unitCombo->currentIndex());
     if (!change.changed)
         return;
-    sheetWidthEdit->setText(change.texts[0]);
-    beamSpacingEdit->setText(change.texts[1]);
-    focalHeightEdit->setText(change.texts[2]);
+    // The fields show the new unit's digits; the exact values stay behind them.
+    lengthFields_.reshow(sheetWidthEdit, change.texts[0]);
+    lengthFields_.reshow(beamSpacingEdit, change.texts[1]);
+    lengthFields_.reshow(focalHeightEdit, change.texts[2]);
     apertureEdit->setText(change.texts[3]);
     const QString unit = unitCombo->currentText();
     for (QLabel* label :
@@ -185,6 +199,7 @@ void MainWindow::switchUnit()
     onResize();
     curveTableModel->refreshTexts();
     beamTableModel->refreshTexts();
+    refreshModified();
 }
 
 double* MainWindow::lengthValueOf(const QLineEdit* edit)
@@ -201,11 +216,16 @@ double* MainWindow::lengthValueOf(const QLineEdit* edit)
 void MainWindow::leaveLengthField(QLineEdit* edit)
 {
     double* value = lengthValueOf(edit);
-    if (!value)
+    // A field left as shown keeps the exact value behind its rounded text.
+    if (!value || !lengthFields_.edited(edit))
         return;
-    if (const auto parsed = ParseNumber(edit->text()))
+    const int unit = state_.values.UnitIndex;
+    if (const auto parsed = ParseNumber(edit->text())) {
         *value = *parsed;
-    edit->setText(LengthText(*value, state_.values.UnitIndex));
+        lengthFields_.show(edit, LengthText(*value, unit), {edit->text(), unit});
+    } else {
+        lengthFields_.reshow(edit, LengthText(*value, unit));
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -252,11 +272,19 @@ void MainWindow::showCommandError(const QString& message)
 
 void MainWindow::calculate()
 {
+    const int unit = state_.values.UnitIndex;
     DesignInput input;
     input.reflectorWidth = state_.values.ReflectorWidth;
-    input.focalPointHeightText = focalHeightEdit->text();
-    input.samplingText = beamSpacingEdit->text();
-    input.unitIndex = state_.values.UnitIndex;
+    // The exact values, not the digits the fields show.
+    if (!lengthFields_.edited(sheetWidthEdit))
+        input.reflectorWidth = ParseNumber(lengthFields_.valueText(sheetWidthEdit, unit))
+                                   .value_or(state_.values.ReflectorWidth);
+    input.focalPointHeightText = lengthFields_.valueText(focalHeightEdit, unit);
+    input.samplingText = lengthFields_.valueText(beamSpacingEdit, unit);
+    input.unitIndex = unit;
+    // An adjusted spacing of a design as saved is no change of it: opening
+    // the file gives the same adjustment.
+    const bool wasSaved = !designModified();
     DesignResult result;
     try {
         result = CalculateDesign(input);
@@ -281,7 +309,11 @@ void MainWindow::calculate()
     apertureEdit->setText(result.parabolaWidthText);
     if (result.samplingAdjusted) {
         state_.values.Sampling = result.sampling;
-        beamSpacingEdit->setText(result.samplingText);
+        // The spacing as shown is what a saved file gives again.
+        lengthFields_.show(beamSpacingEdit, result.samplingText, {result.samplingText, unit});
+        if (wasSaved)
+            markSaved();
+        refreshModified();
     }
 
     // Held once: the tables and the Build tab view it, the plot draws it, the

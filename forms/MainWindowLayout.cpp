@@ -51,6 +51,11 @@ void MainWindow::buildLayout()
 
     for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
         edit->installEventFilter(this);
+    // The title's modified marker follows every input as it is typed.
+    for (QLineEdit* edit :
+         {sheetWidthEdit, beamSpacingEdit, focalHeightEdit, buildTab->sheetThicknessEdit,
+          buildTab->ribDepthEdit, buildTab->opticalErrorEdit})
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::refreshModified);
     connect(unitCombo, &QComboBox::activated, this, &MainWindow::switchUnit);
     connect(okButton, &QPushButton::clicked, this, &MainWindow::calculate);
     connect(clearViewButton, &QPushButton::clicked, this, &MainWindow::clearView);

@@ -49,7 +49,7 @@ TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
     EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
     EXPECT_EQ(values().UnitIndex, 0);
     EXPECT_EQ(values().ReflectorWidth, 1000.0);
-    EXPECT_EQ(window->windowTitle(), "Vardelo by Orvenhal");
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Untitled[*] \u2014 Vardelo"));
     EXPECT_EQ(window->viewTabs->currentIndex(), 0);
     EXPECT_EQ(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f));
 
