@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 
 namespace {
@@ -247,6 +248,62 @@ TEST_F(DesignChangesTest, AUnitSwitchKeepsTheExactValues)
     EXPECT_EQ(window->focalHeightEdit->text(), "0,300");
     clickOk();
     EXPECT_EQ(window->shownDesign()->focalHeight, 0.3004f);
+}
+
+} // namespace
+
+namespace {
+
+// Exports propose the design's folder and name, remember the folder last
+// written to, and say in the status bar what they wrote where.
+TEST_F(DesignChangesTest, ExportsProposeTheDesignsFolderAndNameAndSayWhatTheyWrote)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("designs"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("cnc"));
+    clickOk();
+    prompts->choose(path("designs/trough.ini"));
+    window->saveAsAction->trigger();
+
+    const struct {
+        QAction* action;
+        const char* name;
+    } exports[] = {
+        {window->exportBeamTableAction, "trough-SupportingBeams.csv"},
+        {window->exportCurveTableAction, "trough-Curve.csv"},
+        {window->exportCurvePictureAction, "trough-Curve.jpg"},
+        {window->exportRibDxfAction, "trough-Rib.dxf"},
+        {window->exportRibSvgAction, "trough-Rib.svg"},
+        {window->exportBuildSheetAction, "trough-BuildSheet.pdf"},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.name);
+        prompts->choose(path(QStringLiteral("designs/") + e.name));
+        e.action->trigger();
+        EXPECT_EQ(prompts->requests().back().fileName, path(QStringLiteral("designs/") + e.name));
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("designs/") + e.name)));
+        EXPECT_EQ(window->statusBar()->currentMessage(),
+                  QStringLiteral("Wrote %1 to %2")
+                      .arg(QString::fromLatin1(e.name), QDir::toNativeSeparators(path("designs"))));
+    }
+    prompts->chooseTemplateOptions().choose(path("designs/trough-Template.pdf"));
+    window->exportTemplatePdfAction->trigger();
+    EXPECT_EQ(prompts->requests().back().fileName, path("designs/trough-Template.pdf"));
+
+    // Written elsewhere once, the next export of the design goes there too.
+    prompts->choose(path("cnc/rib.dxf"));
+    window->exportRibDxfAction->trigger();
+    EXPECT_EQ(window->statusBar()->currentMessage(),
+              "Wrote rib.dxf to " + QDir::toNativeSeparators(path("cnc")));
+    prompts->cancelFile();
+    window->exportRibSvgAction->trigger();
+    EXPECT_EQ(prompts->requests().back().fileName, path("cnc/trough-Rib.svg"));
+
+    // Another design proposes its own folder again.
+    prompts->choose(path("other.ini"));
+    window->saveAsAction->trigger();
+    prompts->cancelFile();
+    window->exportRibSvgAction->trigger();
+    EXPECT_EQ(prompts->requests().back().fileName, path("other-Rib.svg"));
 }
 
 } // namespace
