@@ -196,6 +196,7 @@ void MainWindow::switchUnit()
         label->adjustSize();
     }
     buildTab->switchUnit(state_.values.UnitIndex);
+    setInputToolTips();
     onResize();
     curveTableModel->refreshTexts();
     beamTableModel->refreshTexts();
@@ -242,6 +243,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             calculate();
             return true;
         }
+        // An Alt+letter that is no menu's mnemonic is no text for the field.
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+            !key->text().isEmpty())
+            return true;
         if (key->key() == Qt::Key_Backspace || isEditingKey(key))
             return false;
         const QChar typed = key->text().at(0);

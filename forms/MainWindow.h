@@ -152,6 +152,8 @@ private:
     void buildParabolaGroup(QWidget* panel);
     QTabWidget* buildViewTabs(QWidget* parent);
     void buildMenu();
+    // Each input's tooltip: what it is and its unit.
+    void setInputToolTips();
     void connectMenu();
     QTableView* buildTable(QGroupBox* box, ResultTableModel* model);
     // The design value a length field edits; null for any other field.

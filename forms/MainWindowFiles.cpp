@@ -73,7 +73,9 @@ void MainWindow::updateRecentMenu()
     recentMenu->clear();
     const QStringList recent = RecentDesigns();
     for (const QString& path : recent) {
-        QAction* action = recentMenu->addAction(QDir::toNativeSeparators(path));
+        // "&" in a path is text, not a mnemonic.
+        QAction* action = recentMenu->addAction(
+            QDir::toNativeSeparators(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, path] { openRecentDesign(path); });
     }
     recentMenu->setEnabled(!recent.isEmpty());

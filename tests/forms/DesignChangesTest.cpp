@@ -307,3 +307,43 @@ TEST_F(DesignChangesTest, ExportsProposeTheDesignsFolderAndNameAndSayWhatTheyWro
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesignChangesTest, KeyboardAndTooltipsAsUsersExpect)
+{
+    // Enter in a Build input runs OK.
+    QLineEdit* depth = window->buildTab->ribDepthEdit;
+    typeInto(depth, "40");
+    QTest::keyClick(depth, Qt::Key_Return);
+    ASSERT_TRUE(window->shownDesign()) << "Enter ran OK";
+    ASSERT_TRUE(window->buildTab->data());
+    EXPECT_EQ(window->buildTab->data()->input.ribDepth, 0.04);
+
+    // An Alt+letter that is no mnemonic never lands in a field.
+    typeInto(window->sheetWidthEdit, "12");
+    QTest::keyClick(window->sheetWidthEdit, Qt::Key_K, Qt::AltModifier);
+    QTest::keyClick(window->sheetWidthEdit, Qt::Key_3, Qt::AltModifier);
+    EXPECT_EQ(window->sheetWidthEdit->text(), "12");
+
+    // Every input says what it is and in which unit.
+    const auto tips = [&] {
+        return QStringList{window->sheetWidthEdit->toolTip(),
+                           window->beamSpacingEdit->toolTip(),
+                           window->focalHeightEdit->toolTip(),
+                           window->apertureEdit->toolTip(),
+                           window->buildTab->sheetThicknessEdit->toolTip(),
+                           depth->toolTip()};
+    };
+    EXPECT_TRUE(window->beamSpacingEdit->toolTip().startsWith(
+        "Supporting Beams: the spacing of the beams along the curve's x, not their number"));
+    for (const QString& tip : tips())
+        EXPECT_TRUE(tip.endsWith("in millimetres")) << tip.toStdString();
+    EXPECT_TRUE(window->buildTab->opticalErrorEdit->toolTip().contains("mrad"));
+    EXPECT_FALSE(window->unitCombo->toolTip().isEmpty());
+    switchTo(1);
+    for (const QString& tip : tips())
+        EXPECT_TRUE(tip.endsWith("in metres")) << tip.toStdString();
+}
+
+} // namespace
