@@ -201,14 +201,14 @@ void MainWindow::buildTablesTab()
     curveTableView->setObjectName(QStringLiteral("vstPlotTable"));
     beamTableView = buildTable(beamGroup, beamTableModel);
     beamTableView->setObjectName(QStringLiteral("vstSBTable"));
-    tablesLayout->addWidget(curveGroup);
-    tablesLayout->addWidget(beamGroup);
-    tablesLayout->addStretch(1);
+    // The two tables share the width the window gives them.
+    tablesLayout->addWidget(curveGroup, 1);
+    tablesLayout->addWidget(beamGroup, 1);
 }
 
 QTableView* MainWindow::buildTable(QGroupBox* box, ResultTableModel* model)
 {
-    box->setFixedWidth(180);
+    box->setMinimumWidth(180);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* view = new QTableView(box);

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace {
@@ -344,6 +346,24 @@ TEST_F(DesignChangesTest, KeyboardAndTooltipsAsUsersExpect)
     switchTo(1);
     for (const QString& tip : tips())
         EXPECT_TRUE(tip.endsWith("in metres")) << tip.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignChangesTest, TheTablesUseTheWidthTheWindowGrowsTo)
+{
+    clickOk();
+    window->viewTabs->setCurrentWidget(window->tablesTab);
+    window->resize(1400, 600);
+    QApplication::processEvents();
+    const QWidget* curve = window->curveTableView->parentWidget();
+    const QWidget* beams = window->beamTableView->parentWidget();
+    EXPECT_GT(curve->width(), 400);
+    EXPECT_GT(beams->width(), 400);
+    // Together they fill the tab.
+    EXPECT_GE(curve->width() + beams->width(), window->tablesTab->width() - 10);
 }
 
 } // namespace
