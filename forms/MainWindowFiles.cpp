@@ -379,7 +379,12 @@ void MainWindow::exportTemplatePdf()
     const auto describe = [&templateRequest](const TemplateOptions& options) {
         TemplateRequest request = templateRequest;
         ApplyTemplateOptions(request, options);
-        return DescribeTemplate(PlanTemplate(request));
+        // The correction the file will carry, so that a stale calibration shows.
+        const QString correction =
+            request.correction.isNone()
+                ? QStringLiteral("No printer correction (File \u25b8 Printer Calibration\u2026).")
+                : QStringLiteral("Applied: %1.").arg(PrinterCorrectionText(request.correction));
+        return DescribeTemplate(PlanTemplate(request)) + QLatin1Char('\n') + correction;
     };
     const std::optional<TemplateOptions> options =
         prompts_->templateOptions(StoredTemplateOptions(), describe);

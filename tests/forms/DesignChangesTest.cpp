@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "BuildTab.h"
+#include "PrinterCorrection.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
@@ -364,6 +365,29 @@ TEST_F(DesignChangesTest, TheTablesUseTheWidthTheWindowGrowsTo)
     EXPECT_GT(beams->width(), 400);
     // Together they fill the tab.
     EXPECT_GE(curve->width() + beams->width(), window->tablesTab->width() - 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignChangesTest, TheTemplateOptionsShowThePrinterCorrectionApplied)
+{
+    clickOk();
+    prompts->cancelTemplateOptions();
+    window->exportTemplatePdfAction->trigger();
+    EXPECT_TRUE(prompts->requests().back().text.endsWith("No printer correction (File \u25b8 "
+                                                         "Printer Calibration\u2026)."))
+        << prompts->requests().back().text.toStdString();
+
+    ASSERT_TRUE(StorePrinterCorrection(kPdfExportTarget, {0.25, -0.1}));
+    prompts->cancelTemplateOptions();
+    window->exportTemplatePdfAction->trigger();
+    const QString text = prompts->requests().back().text;
+    EXPECT_TRUE(
+        text.endsWith("Applied: " + PrinterCorrectionText(PrinterCorrection{0.25, -0.1}) + "."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("+0,25 %")) << text.toStdString();
 }
 
 } // namespace
