@@ -189,8 +189,8 @@ void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,
                          const QString& opticalError, int unitIndex)
 {
     unitIndex_ = unitIndex;
-    sheetThicknessEdit->setText(thickness);
-    ribDepthEdit->setText(ribDepth);
+    lengths_.show(sheetThicknessEdit, thickness, {thickness, unitIndex});
+    lengths_.show(ribDepthEdit, ribDepth, {ribDepth, unitIndex});
     opticalErrorEdit->setText(opticalError);
     thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
     ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
@@ -201,17 +201,24 @@ void BuildTab::switchUnit(int unitIndex)
 {
     if (unitIndex == unitIndex_)
         return;
-    const long double factor = unitIndex == 1 ? 0.001L : 1000.0L;
     for (QLineEdit* edit : {sheetThicknessEdit, ribDepthEdit}) {
         // A text that is not a number stays as typed; OK will say so.
-        if (const auto value = ParseNumber(edit->text()))
-            edit->setText(LengthText(static_cast<double>(*value * factor), unitIndex));
+        const ExactLength exact = lengths_.exact(edit, unitIndex_);
+        if (const auto value = ParseNumber(ExactLengthText(exact, unitIndex)))
+            lengths_.show(edit, LengthText(*value, unitIndex), exact);
     }
     unitIndex_ = unitIndex;
     thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
     ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
     results->switchUnit(unitIndex);
     showNumbers();
+}
+
+QString BuildTab::inputText(const QLineEdit* edit) const
+{
+    if (edit == sheetThicknessEdit || edit == ribDepthEdit)
+        return lengths_.valueText(edit, unitIndex_);
+    return edit->text();
 }
 
 std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int unitIndex,
@@ -229,7 +236,8 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int 
         {"optical error", opticalErrorEdit, &values[2], false},
     };
     for (const auto& field : fields) {
-        const auto value = ParseNumber(field.edit->text());
+        const auto value = ParseNumber(field.length ? lengths_.valueText(field.edit, unitIndex)
+                                                    : field.edit->text());
         if (!value) {
             if (error)
                 *error = QStringLiteral("The %1 %2")

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DesignCalc.h"
+#include "ExactLengthFields.h"
 #include "RibOutline.h"
 #include "WorkshopData.h"
 
@@ -35,8 +36,11 @@ public:
     void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
                    int unitIndex);
     // Converts the two length inputs into the new unit and shows the numbers
-    // in it.
+    // in it; the exact values stay behind the rounded texts.
     void switchUnit(int unitIndex);
+    // An input's value as a text in the unit shown: the exact value behind a
+    // length field's rounded text, else the text as typed.
+    QString inputText(const QLineEdit* edit) const;
 
     // Computes the build numbers of a calculated design with the inputs as
     // they stand, and keeps the design (the window's own, not a copy) for
@@ -69,6 +73,7 @@ private:
     void showNumbers();
 
     int unitIndex_ = 0;
+    ExactLengthFields lengths_;
     QLabel* thicknessUnitLabel;
     QLabel* ribDepthUnitLabel;
     QLabel* messageLabel;

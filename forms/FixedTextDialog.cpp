@@ -44,8 +44,9 @@ void FixedTextDialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
-        // "Close" is not a cancel button, so Escape does nothing.
+        // Escape closes, as it does every dialog of a desktop program.
         event->accept();
+        done(0);
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:

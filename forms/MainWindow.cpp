@@ -16,7 +16,9 @@
 #include "SheetResultsPanel.h"
 #include "UserSettings.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,13 +72,13 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     if (!prompts_)
         prompts_ = std::make_unique<QtPrompts>(this);
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Vardelo by Orvenhal"));
     setFont(ClassicFont());
     buildLayout();
     buildMenu();
     // Said once: the window goes on with the defaults and writes nothing there.
     if (const QString problem = UserSettingsProblem(); !problem.isEmpty())
         statusBar()->showMessage(problem);
+    refreshModified();
 
     state_.firstShow = true;
     state_.plotDraw = new CDraw(plotWidget->image());
@@ -105,11 +107,15 @@ void MainWindow::onFirstShow()
     state_.firstShow = false;
     viewTabs->setCurrentIndex(0);
     const auto texts = LengthTexts(state_.values);
-    sheetWidthEdit->setText(texts[0]);
-    beamSpacingEdit->setText(texts[1]);
-    focalHeightEdit->setText(texts[2]);
+    const int unit = state_.values.UnitIndex;
+    lengthFields_.show(sheetWidthEdit, texts[0], ExactLengthOf(state_.values.ReflectorWidth, unit));
+    lengthFields_.show(beamSpacingEdit, texts[1], ExactLengthOf(state_.values.Sampling, unit));
+    lengthFields_.show(focalHeightEdit, texts[2],
+                       ExactLengthOf(state_.values.FocalPointHeight, unit));
     apertureEdit->setText(texts[3]);
     switchUnit();
+    // The start design is what a new design is compared with.
+    markSaved();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -141,6 +147,10 @@ void MainWindow::onResize()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (!mayDropChanges()) {
+        event->ignore();
+        return;
+    }
     buildTab->results->cancel();
     releasePlot();
     QMainWindow::closeEvent(event);
@@ -176,12 +186,16 @@ void MainWindow::clearView()
 
 void MainWindow::switchUnit()
 {
+    // A value typed and not yet taken is taken in the unit it was typed in.
+    for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
+        leaveLengthField(edit);
     const UnitSwitch change = SwitchUnit(state_.values, unitCombo->currentIndex());
     if (!change.changed)
         return;
-    sheetWidthEdit->setText(change.texts[0]);
-    beamSpacingEdit->setText(change.texts[1]);
-    focalHeightEdit->setText(change.texts[2]);
+    // The fields show the new unit's digits; the exact values stay behind them.
+    lengthFields_.reshow(sheetWidthEdit, change.texts[0]);
+    lengthFields_.reshow(beamSpacingEdit, change.texts[1]);
+    lengthFields_.reshow(focalHeightEdit, change.texts[2]);
     apertureEdit->setText(change.texts[3]);
     const QString unit = unitCombo->currentText();
     for (QLabel* label :
@@ -190,9 +204,11 @@ void MainWindow::switchUnit()
         label->adjustSize();
     }
     buildTab->switchUnit(state_.values.UnitIndex);
+    setInputToolTips();
     onResize();
     curveTableModel->refreshTexts();
     beamTableModel->refreshTexts();
+    refreshModified();
 }
 
 double* MainWindow::lengthValueOf(const QLineEdit* edit)
@@ -209,11 +225,16 @@ double* MainWindow::lengthValueOf(const QLineEdit* edit)
 void MainWindow::leaveLengthField(QLineEdit* edit)
 {
     double* value = lengthValueOf(edit);
-    if (!value)
+    // A field left as shown keeps the exact value behind its rounded text.
+    if (!value || !lengthFields_.edited(edit))
         return;
-    if (const auto parsed = ParseNumber(edit->text()))
+    const int unit = state_.values.UnitIndex;
+    if (const auto parsed = ParseNumber(edit->text())) {
         *value = *parsed;
-    edit->setText(LengthText(*value, state_.values.UnitIndex));
+        lengthFields_.show(edit, LengthText(*value, unit), {edit->text(), unit});
+    } else {
+        lengthFields_.reshow(edit, LengthText(*value, unit));
+    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -230,6 +251,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             calculate();
             return true;
         }
+        // An Alt+letter that is no menu's mnemonic is no text for the field.
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
+            !key->text().isEmpty())
+            return true;
         if (key->key() == Qt::Key_Backspace || isEditingKey(key))
             return false;
         const QChar typed = key->text().at(0);
@@ -260,11 +285,19 @@ void MainWindow::showCommandError(const QString& message)
 
 void MainWindow::calculate()
 {
+    const int unit = state_.values.UnitIndex;
     DesignInput input;
     input.reflectorWidth = state_.values.ReflectorWidth;
-    input.focalPointHeightText = focalHeightEdit->text();
-    input.samplingText = beamSpacingEdit->text();
-    input.unitIndex = state_.values.UnitIndex;
+    // The exact values, not the digits the fields show.
+    if (!lengthFields_.edited(sheetWidthEdit))
+        input.reflectorWidth = ParseNumber(lengthFields_.valueText(sheetWidthEdit, unit))
+                                   .value_or(state_.values.ReflectorWidth);
+    input.focalPointHeightText = lengthFields_.valueText(focalHeightEdit, unit);
+    input.samplingText = lengthFields_.valueText(beamSpacingEdit, unit);
+    input.unitIndex = unit;
+    // An adjusted spacing of a design as saved is no change of it: opening
+    // the file gives the same adjustment.
+    const bool wasSaved = !designModified();
     DesignResult result;
     try {
         result = CalculateDesign(input);
@@ -289,7 +322,11 @@ void MainWindow::calculate()
     apertureEdit->setText(result.parabolaWidthText);
     if (result.samplingAdjusted) {
         state_.values.Sampling = result.sampling;
-        beamSpacingEdit->setText(result.samplingText);
+        // The spacing as shown is what a saved file gives again.
+        lengthFields_.show(beamSpacingEdit, result.samplingText, {result.samplingText, unit});
+        if (wasSaved)
+            markSaved();
+        refreshModified();
     }
 
     // Held once: the tables and the Build tab view it, the plot draws it, the

@@ -3,7 +3,9 @@
 
 #include "Cdraw.h"
 #include "DesignCalc.h"
+#include "DesignDirtyState.h"
 #include "DesignValues.h"
+#include "ExactLengthFields.h"
 #include "Prompts.h"
 
 #include <QMainWindow>
@@ -52,9 +54,12 @@ public:
     // Opens the design file at path as Open does after its dialog, with the
     // same messages for a file that cannot be used, then calculates it as
     // "OK" does. Returns false, the window unchanged but for the messages
-    // (and the name a later Save uses, for a missing file), when the file
-    // could not be loaded.
+    // and the recent designs, when the file could not be loaded.
     bool openDesignFile(const QString& path);
+    // True when the inputs differ from the design file (or the start design).
+    bool designModified() const;
+    // The inputs as the design file would hold them now.
+    DesignInputs currentInputs() const;
     Prompts& prompts() { return *prompts_; }
     // Builds the two table views in the Tables tab unless they exist; the
     // tab does it when first shown, so that starting the window skips them.
@@ -75,8 +80,11 @@ public:
     void showHelp();
     void showAbout();
     void openDesign();
-    void saveDesign();
-    void saveDesignAs();
+    // Open from File > Recent Designs: asks about unsaved changes first.
+    void openRecentDesign(const QString& path);
+    // False when the design was not written (cancelled or failed).
+    bool saveDesign();
+    bool saveDesignAs();
     void exportBeamTable();
     void exportCurveTable();
     void exportCurvePicture();
@@ -148,6 +156,8 @@ private:
     void buildParabolaGroup(QWidget* panel);
     QTabWidget* buildViewTabs(QWidget* parent);
     void buildMenu();
+    // Each input's tooltip: what it is and its unit.
+    void setInputToolTips();
     void connectMenu();
     QTableView* buildTable(QGroupBox* box, ResultTableModel* model);
     // The design value a length field edits; null for any other field.
@@ -162,8 +172,14 @@ private:
     // The rows the two tables show; none before OK.
     const std::vector<TableRow>& curveRows() const;
     const std::vector<TableRow>& beamRows() const;
+    // Writes a table; refusal is said instead when it has no rows (before OK).
     void exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
-                     const QString& title);
+                     const QString& title, const QString& refusal);
+    // The save dialog of an export, proposing the design's folder and name.
+    std::optional<QString> chooseExportTarget(const QString& title, const QString& filter,
+                                              const QString& genericName, const QString& extension);
+    // After an export was written: remember its folder, say so in the status bar.
+    void exported(const QString& path);
     // Asks for a target and writes one workshop file with write(path, error);
     // nothing to write before OK has given build numbers. Where filterIndex
     // is given, the dialog proposes that filter entry and it receives the one
@@ -180,6 +196,15 @@ private:
     void drawPlot();
     // Open after its dialog: true when the design was loaded into the fields.
     bool loadDesignFile(const QString& path);
+    // Writes the design to path, which becomes its file; false on failure.
+    bool saveDesignTo(const QString& path);
+    // Before a command drops the design: true when there are no unsaved
+    // changes, or the user saved or discarded them; false to stay.
+    bool mayDropChanges();
+    // The inputs as they stand are what the file holds now.
+    void markSaved();
+    // The title (file name, modified marker) after any change.
+    void refreshModified();
 
     State state_;
     // The last calculated design, held once for the plot, the tables, the
@@ -191,6 +216,10 @@ private:
     std::shared_ptr<const std::vector<TableRow>> shownBeams_;
     // The printer the print dialogs configure; made on first use.
     QPrinter& printer();
+
+    // The exact values behind the three length inputs.
+    ExactLengthFields lengthFields_;
+    DesignDirtyState dirty_;
 
     std::unique_ptr<Prompts> prompts_;
     std::unique_ptr<QPrinter> printer_;

@@ -5,6 +5,7 @@
 #include "BuildSheetPdf.h"
 #include "BuildTab.h"
 #include "DesignFile.h"
+#include "ExportTargets.h"
 #include "FileErrorText.h"
 #include "FileTargets.h"
 #include "JpegWriter.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 
 namespace {
 
@@ -41,6 +43,8 @@ void MainWindow::showFileError(const QString& message)
 
 void MainWindow::openDesign()
 {
+    if (!mayDropChanges())
+        return;
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filter = kDesignFilter;
@@ -72,10 +76,73 @@ void MainWindow::updateRecentMenu()
     recentMenu->clear();
     const QStringList recent = RecentDesigns();
     for (const QString& path : recent) {
-        QAction* action = recentMenu->addAction(QDir::toNativeSeparators(path));
-        connect(action, &QAction::triggered, this, [this, path] { openDesignFile(path); });
+        // "&" in a path is text, not a mnemonic.
+        QAction* action = recentMenu->addAction(
+            QDir::toNativeSeparators(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this, [this, path] { openRecentDesign(path); });
     }
     recentMenu->setEnabled(!recent.isEmpty());
+}
+
+void MainWindow::openRecentDesign(const QString& path)
+{
+    if (mayDropChanges())
+        openDesignFile(path);
+}
+
+DesignInputs MainWindow::currentInputs() const
+{
+    const int unit = state_.values.UnitIndex;
+    return {unit,
+            {lengthFields_.valueText(sheetWidthEdit, unit),
+             lengthFields_.valueText(beamSpacingEdit, unit),
+             lengthFields_.valueText(focalHeightEdit, unit),
+             buildTab->inputText(buildTab->sheetThicknessEdit),
+             buildTab->inputText(buildTab->ribDepthEdit),
+             buildTab->inputText(buildTab->opticalErrorEdit),
+             buildTab->results->tubeDiameterEdit->text().trimmed()}};
+}
+
+bool MainWindow::designModified() const
+{
+    return dirty_.modified(currentInputs());
+}
+
+void MainWindow::markSaved()
+{
+    dirty_.setSaved(currentInputs());
+    refreshModified();
+}
+
+void MainWindow::refreshModified()
+{
+    const QString& file = state_.values.DesignFileName;
+    setWindowFilePath(file);
+    // "[*]" is where Qt shows the modified marker.
+    setWindowTitle(
+        QStringLiteral("%1[*] \u2014 Vardelo")
+            .arg(file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName()));
+    setWindowModified(!state_.firstShow && designModified());
+}
+
+bool MainWindow::mayDropChanges()
+{
+    if (state_.firstShow || !designModified())
+        return true;
+    const QString& file = state_.values.DesignFileName;
+    const QString name = file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName();
+    const QString question =
+        QStringLiteral("The design \"%1\" has changes that are not saved.\nSave them first?")
+            .arg(name);
+    switch (prompts_->askSaveChanges(question, QStringLiteral("Question"))) {
+    case SaveChoice::Save:
+        return saveDesign();
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool MainWindow::loadDesignFile(const QString& path)
@@ -85,10 +152,6 @@ bool MainWindow::loadDesignFile(const QString& path)
     const DesignFileRead read = ReadDesignFile(path);
     switch (read.status) {
     case DesignFileRead::Status::Missing:
-        // A following Save writes the design there.
-        state_.values.DesignFileName = path;
-        showFileError(read.message);
-        return false;
     case DesignFileRead::Status::FileError:
         showFileError(read.message);
         return false;
@@ -102,9 +165,12 @@ bool MainWindow::loadDesignFile(const QString& path)
     state_.values.DesignFileName = path;
     unitCombo->setCurrentIndex(read.data.unitIndex);
     switchUnit();
-    sheetWidthEdit->setText(read.data.reflectorWidthText);
-    beamSpacingEdit->setText(read.data.samplingText);
-    focalHeightEdit->setText(read.data.focalPointHeightText);
+    const int unit = read.data.unitIndex;
+    lengthFields_.show(sheetWidthEdit, read.data.reflectorWidthText,
+                       {read.data.reflectorWidthText, unit});
+    lengthFields_.show(beamSpacingEdit, read.data.samplingText, {read.data.samplingText, unit});
+    lengthFields_.show(focalHeightEdit, read.data.focalPointHeightText,
+                       {read.data.focalPointHeightText, unit});
     apertureEdit->setText(QStringLiteral("0,0"));
     state_.values.ReflectorWidth = read.reflectorWidth;
     state_.values.Sampling = read.sampling;
@@ -113,35 +179,45 @@ bool MainWindow::loadDesignFile(const QString& path)
     buildTab->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
                         read.data.opticalErrorText, read.data.unitIndex);
     buildTab->results->setTubeDiameterText(read.data.tubeDiameterText, read.data.unitIndex);
+    markSaved();
     return true;
 }
 
-void MainWindow::saveDesign()
+bool MainWindow::saveDesign()
 {
-    if (state_.values.DesignFileName.isEmpty()) {
-        saveDesignAs();
-        return;
-    }
+    if (state_.values.DesignFileName.isEmpty())
+        return saveDesignAs();
+    return saveDesignTo(state_.values.DesignFileName);
+}
+
+bool MainWindow::saveDesignTo(const QString& path)
+{
+    const DesignInputs inputs = currentInputs();
     DesignFileData data;
     // The data's Type stays 0: "Metric", the only system.
     data.unitIndex = unitCombo->currentIndex();
-    data.reflectorWidthText = sheetWidthEdit->text();
-    data.samplingText = beamSpacingEdit->text();
-    data.focalPointHeightText = focalHeightEdit->text();
-    data.sheetThicknessText = buildTab->sheetThicknessEdit->text();
-    data.ribDepthText = buildTab->ribDepthEdit->text();
-    data.opticalErrorText = buildTab->opticalErrorEdit->text();
-    data.tubeDiameterText = buildTab->results->tubeDiameterEdit->text().trimmed();
+    // The exact values: a unit switch rounds only what the fields show.
+    data.reflectorWidthText = inputs.texts[0];
+    data.samplingText = inputs.texts[1];
+    data.focalPointHeightText = inputs.texts[2];
+    data.sheetThicknessText = inputs.texts[3];
+    data.ribDepthText = inputs.texts[4];
+    data.opticalErrorText = inputs.texts[5];
+    data.tubeDiameterText = inputs.texts[6];
     QString error;
-    if (!WriteDesignFile(state_.values.DesignFileName, data, &error)) {
+    if (!WriteDesignFile(path, data, &error)) {
         showFileError(error);
-        return;
+        return false;
     }
-    RememberDesign(state_.values.DesignFileName);
+    state_.values.DesignFileName = path;
+    dirty_.setSaved(inputs);
+    refreshModified();
+    RememberDesign(path);
     updateRecentMenu();
+    return true;
 }
 
-void MainWindow::saveDesignAs()
+bool MainWindow::saveDesignAs()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
@@ -150,9 +226,8 @@ void MainWindow::saveDesignAs()
     const std::optional<QString> target =
         ChooseTargetFile(*prompts_, request, QStringLiteral(".ini"));
     if (!target)
-        return;
-    state_.values.DesignFileName = *target;
-    saveDesign();
+        return false;
+    return saveDesignTo(*target);
 }
 
 const std::vector<TableRow>& MainWindow::curveRows() const
@@ -167,27 +242,52 @@ const std::vector<TableRow>& MainWindow::beamRows() const
     return shownBeams_ ? *shownBeams_ : none;
 }
 
-void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
-                             const QString& title)
+std::optional<QString> MainWindow::chooseExportTarget(const QString& title, const QString& filter,
+                                                      const QString& genericName,
+                                                      const QString& extension)
 {
-    const std::optional<QString> target = ChooseTargetFile(
-        *prompts_, ExportFileRequest(title, kCsvFilter, proposedName), QStringLiteral(".csv"));
+    return ChooseTargetFile(
+        *prompts_, ExportTargetRequest(title, filter, genericName, state_.values.DesignFileName),
+        extension);
+}
+
+void MainWindow::exported(const QString& path)
+{
+    RememberExportFolder(path, state_.values.DesignFileName);
+    statusBar()->showMessage(ExportWrittenMessage(path));
+}
+
+void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& proposedName,
+                             const QString& title, const QString& refusal)
+{
+    // A table before OK would be a header alone.
+    if (rows.empty()) {
+        showCommandError(refusal);
+        return;
+    }
+    const std::optional<QString> target =
+        chooseExportTarget(title, kCsvFilter, proposedName, QStringLiteral(".csv"));
     if (!target)
         return;
     QString reason;
-    if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason))
+    if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason)) {
         showFileError(CannotWriteText(*target, reason));
+        return;
+    }
+    exported(*target);
 }
 
 void MainWindow::exportBeamTable()
 {
     exportTable(beamRows(), QStringLiteral("SupportingBeams.csv"),
-                QStringLiteral("Export Beam Table"));
+                QStringLiteral("Export Beam Table"),
+                QStringLiteral("There is no beam table yet: press OK first."));
 }
 
 void MainWindow::exportCurveTable()
 {
-    exportTable(curveRows(), QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"));
+    exportTable(curveRows(), QStringLiteral("Curve.csv"), QStringLiteral("Export Curve Table"),
+                QStringLiteral("There is no curve table yet: press OK first."));
 }
 
 void MainWindow::exportCurvePicture()
@@ -195,15 +295,16 @@ void MainWindow::exportCurvePicture()
     // The picture as it is now, before a dialog can cover or change the plot.
     const QImage picture = plotWidget->image()->raster().copy();
     const std::optional<QString> target =
-        ChooseTargetFile(*prompts_,
-                         ExportFileRequest(QStringLiteral("Export Curve Picture"), kJpgFilter,
-                                           QStringLiteral("Curve.jpg")),
-                         QStringLiteral(".jpg"));
+        chooseExportTarget(QStringLiteral("Export Curve Picture"), kJpgFilter,
+                           QStringLiteral("Curve.jpg"), QStringLiteral(".jpg"));
     if (!target)
         return;
     QString reason;
-    if (!WriteJpeg(picture, *target, &reason))
+    if (!WriteJpeg(picture, *target, &reason)) {
         showFileError(CannotWriteText(*target, reason));
+        return;
+    }
+    exported(*target);
 }
 
 bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
@@ -217,7 +318,8 @@ bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
                              : buildTab->refusal());
         return false;
     }
-    FileDialogRequest request = ExportFileRequest(title, filter, proposedName);
+    FileDialogRequest request =
+        ExportTargetRequest(title, filter, proposedName, state_.values.DesignFileName);
     if (filterIndex) {
         request.filterIndex = *filterIndex;
         request.chosenFilterIndex = filterIndex;
@@ -230,6 +332,7 @@ bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
         showFileError(reason);
         return false;
     }
+    exported(*target);
     return true;
 }
 
@@ -320,16 +423,17 @@ void MainWindow::exportBentSheet()
         return;
     }
     const std::optional<QString> target =
-        ChooseTargetFile(*prompts_,
-                         ExportFileRequest(QStringLiteral("Export Bent Sheet (CSV)"), kCsvFilter,
-                                           QStringLiteral("BentSheet.csv")),
-                         QStringLiteral(".csv"));
+        chooseExportTarget(QStringLiteral("Export Bent Sheet (CSV)"), kCsvFilter,
+                           QStringLiteral("BentSheet.csv"), QStringLiteral(".csv"));
     if (!target)
         return;
     QString reason;
     if (!WriteBentSheetCsv(*target, sheet->sheet, buildTab->results->focalHeight(),
-                           state_.values.UnitIndex, &reason))
-        showFileError(QStringLiteral("The file %1 could not be written: %2").arg(*target, reason));
+                           state_.values.UnitIndex, &reason)) {
+        showFileError(CannotWriteText(*target, reason));
+        return;
+    }
+    exported(*target);
 }
 
 TemplateRequest MainWindow::shownTemplateRequest() const
@@ -350,7 +454,12 @@ void MainWindow::exportTemplatePdf()
     const auto describe = [&templateRequest](const TemplateOptions& options) {
         TemplateRequest request = templateRequest;
         ApplyTemplateOptions(request, options);
-        return DescribeTemplate(PlanTemplate(request));
+        // The correction the file will carry, so that a stale calibration shows.
+        const QString correction =
+            request.correction.isNone()
+                ? QStringLiteral("No printer correction (File \u25b8 Printer Calibration\u2026).")
+                : QStringLiteral("Applied: %1.").arg(PrinterCorrectionText(request.correction));
+        return DescribeTemplate(PlanTemplate(request)) + QLatin1Char('\n') + correction;
     };
     const std::optional<TemplateOptions> options =
         prompts_->templateOptions(StoredTemplateOptions(), describe);
@@ -364,13 +473,14 @@ void MainWindow::exportTemplatePdf()
         return;
     }
     const std::optional<QString> target =
-        ChooseTargetFile(*prompts_,
-                         ExportFileRequest(QStringLiteral("Export Full-Scale Template (PDF)"),
-                                           kPdfFilter, QStringLiteral("Template.pdf")),
-                         QStringLiteral(".pdf"));
+        chooseExportTarget(QStringLiteral("Export Full-Scale Template (PDF)"), kPdfFilter,
+                           QStringLiteral("Template.pdf"), QStringLiteral(".pdf"));
     if (!target)
         return;
     QString reason;
-    if (!WriteTemplatePdf(templateRequest, *target, &reason))
+    if (!WriteTemplatePdf(templateRequest, *target, &reason)) {
         showFileError(reason);
+        return;
+    }
+    exported(*target);
 }

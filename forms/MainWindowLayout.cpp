@@ -52,6 +52,15 @@ void MainWindow::buildLayout()
 
     for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
         edit->installEventFilter(this);
+    // The title's modified marker follows every input as it is typed.
+    for (QLineEdit* edit :
+         {sheetWidthEdit, beamSpacingEdit, focalHeightEdit, buildTab->sheetThicknessEdit,
+          buildTab->ribDepthEdit, buildTab->opticalErrorEdit, buildTab->results->tubeDiameterEdit})
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::refreshModified);
+    // Enter in a Build input runs OK, as it does in the length fields.
+    for (QLineEdit* edit : {buildTab->sheetThicknessEdit, buildTab->ribDepthEdit,
+                            buildTab->opticalErrorEdit, buildTab->results->tubeDiameterEdit})
+        connect(edit, &QLineEdit::returnPressed, this, &MainWindow::calculate);
     connect(unitCombo, &QComboBox::activated, this, &MainWindow::switchUnit);
     connect(okButton, &QPushButton::clicked, this, &MainWindow::calculate);
     connect(clearViewButton, &QPushButton::clicked, this, &MainWindow::clearView);
@@ -193,14 +202,14 @@ void MainWindow::buildTablesTab()
     curveTableView->setObjectName(QStringLiteral("vstPlotTable"));
     beamTableView = buildTable(beamGroup, beamTableModel);
     beamTableView->setObjectName(QStringLiteral("vstSBTable"));
-    tablesLayout->addWidget(curveGroup);
-    tablesLayout->addWidget(beamGroup);
-    tablesLayout->addStretch(1);
+    // The two tables share the width the window gives them.
+    tablesLayout->addWidget(curveGroup, 1);
+    tablesLayout->addWidget(beamGroup, 1);
 }
 
 QTableView* MainWindow::buildTable(QGroupBox* box, ResultTableModel* model)
 {
-    box->setFixedWidth(180);
+    box->setMinimumWidth(180);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* view = new QTableView(box);
@@ -228,46 +237,74 @@ QTableView* MainWindow::buildTable(QGroupBox* box, ResultTableModel* model)
     return view;
 }
 
+void MainWindow::setInputToolTips()
+{
+    const QString unit =
+        state_.values.UnitIndex == 1 ? QStringLiteral("metres") : QStringLiteral("millimetres");
+    unitCombo->setToolTip(QStringLiteral(
+        "Unit: the unit of every length shown, typed, saved and exported (mm or m)"));
+    sheetWidthEdit->setToolTip(QStringLiteral("Reflector Width: the width of the flat "
+                                              "reflector sheet before it is bent, in %1")
+                                   .arg(unit));
+    beamSpacingEdit->setToolTip(
+        QStringLiteral("Supporting Beams: the spacing of the beams along the curve's x, not "
+                       "their number, in %1")
+            .arg(unit));
+    focalHeightEdit->setToolTip(
+        QStringLiteral("Focal Point Height: the height of the focal point above the vertex, in %1")
+            .arg(unit));
+    apertureEdit->setToolTip(QStringLiteral("Parabola Width: the straight width between the two "
+                                            "sheet edges, calculated by OK, in %1")
+                                 .arg(unit));
+    buildTab->sheetThicknessEdit->setToolTip(
+        QStringLiteral("Sheet Thickness: the thickness of the reflector sheet, in %1").arg(unit));
+    buildTab->ribDepthEdit->setToolTip(
+        QStringLiteral("Rib Depth: how far below the vertex the ribs' base line lies, in %1")
+            .arg(unit));
+    buildTab->opticalErrorEdit->setToolTip(
+        QStringLiteral("Optical Error: the slope error of the bent sheet, in milliradians (mrad)"));
+}
+
 void MainWindow::buildMenu()
 {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setObjectName(QStringLiteral("fileMenu"));
-    openAction = fileMenu->addAction(QStringLiteral("Open"));
-    saveAction = fileMenu->addAction(QStringLiteral("Save"));
-    saveAsAction = fileMenu->addAction(QStringLiteral("Save As"));
-    recentMenu = fileMenu->addMenu(QStringLiteral("Recent Designs"));
+    openAction = fileMenu->addAction(QStringLiteral("&Open"));
+    saveAction = fileMenu->addAction(QStringLiteral("&Save"));
+    saveAsAction = fileMenu->addAction(QStringLiteral("Save &As"));
+    recentMenu = fileMenu->addMenu(QStringLiteral("&Recent Designs"));
     recentMenu->setObjectName(QStringLiteral("recentMenu"));
     updateRecentMenu();
     fileMenu->addSeparator();
-    printBeamTableAction = fileMenu->addAction(QStringLiteral("Print Supporting Beam Table"));
-    printCurveAction = fileMenu->addAction(QStringLiteral("Print Curve"));
-    printTemplateAction = fileMenu->addAction(QStringLiteral("Print 1:1"));
-    printerCalibrationAction = fileMenu->addAction(QStringLiteral("Printer Calibration\u2026"));
+    printBeamTableAction = fileMenu->addAction(QStringLiteral("Print Supporting &Beam Table"));
+    printCurveAction = fileMenu->addAction(QStringLiteral("Print &Curve"));
+    printTemplateAction = fileMenu->addAction(QStringLiteral("&Print 1:1"));
+    printerCalibrationAction = fileMenu->addAction(QStringLiteral("Printer Ca&libration\u2026"));
     fileMenu->addSeparator();
-    QMenu* exportMenu = fileMenu->addMenu(QStringLiteral("Export"));
+    QMenu* exportMenu = fileMenu->addMenu(QStringLiteral("&Export"));
     exportMenu->setObjectName(QStringLiteral("exportMenu"));
-    exportBeamTableAction = exportMenu->addAction(QStringLiteral("Supporting Beam Table"));
-    exportCurveTableAction = exportMenu->addAction(QStringLiteral("Curve Table"));
-    exportCurvePictureAction = exportMenu->addAction(QStringLiteral("Curve"));
-    exportBentSheetAction = exportMenu->addAction(QStringLiteral("Bent Sheet (CSV)"));
+    exportBeamTableAction = exportMenu->addAction(QStringLiteral("Supporting &Beam Table"));
+    exportCurveTableAction = exportMenu->addAction(QStringLiteral("Curve &Table"));
+    exportCurvePictureAction = exportMenu->addAction(QStringLiteral("&Curve"));
+    exportBentSheetAction = exportMenu->addAction(QStringLiteral("Be&nt Sheet (CSV)"));
     exportMenu->addSeparator();
-    exportRibDxfAction = exportMenu->addAction(QStringLiteral("Rib (DXF)"));
-    exportRibSvgAction = exportMenu->addAction(QStringLiteral("Rib (SVG)"));
-    exportBuildSheetAction = exportMenu->addAction(QStringLiteral("Build Sheet (PDF)"));
-    exportTemplatePdfAction = exportMenu->addAction(QStringLiteral("Full-Scale Template (PDF)"));
+    exportRibDxfAction = exportMenu->addAction(QStringLiteral("&Rib (DXF)"));
+    exportRibSvgAction = exportMenu->addAction(QStringLiteral("Rib (S&VG)"));
+    exportBuildSheetAction = exportMenu->addAction(QStringLiteral("Build &Sheet (PDF)"));
+    exportTemplatePdfAction = exportMenu->addAction(QStringLiteral("&Full-Scale Template (PDF)"));
     fileMenu->addSeparator();
-    exitAction = fileMenu->addAction(QStringLiteral("Exit"));
+    exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
 
-    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("View"));
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu->setObjectName(QStringLiteral("viewMenu"));
-    showBentSheetAction = viewMenu->addAction(QStringLiteral("Bent Sheet in Plot"));
+    showBentSheetAction = viewMenu->addAction(QStringLiteral("Bent Sheet in &Plot"));
     showBentSheetAction->setCheckable(true);
     showBentSheetAction->setChecked(false);
 
-    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu* helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
-    helpAction = helpMenu->addAction(QStringLiteral("Use Help"));
-    aboutAction = helpMenu->addAction(QStringLiteral("Info"));
+    helpAction = helpMenu->addAction(QStringLiteral("&Use Help"));
+    aboutAction = helpMenu->addAction(QStringLiteral("&Info"));
 
     // The shortcuts users expect of a desktop program.
     openAction->setShortcut(QKeySequence::Open);

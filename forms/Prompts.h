@@ -24,6 +24,9 @@ struct FileDialogRequest {
     int* chosenFilterIndex = nullptr;
 };
 
+// The answers to "save the changes first?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -33,6 +36,9 @@ public:
     virtual std::optional<QString> saveFile(const FileDialogRequest& request) = 0;
     // A question with the buttons Yes and No; true for Yes.
     virtual bool askYesNo(const QString& text, const QString& caption) = 0;
+    // A question with the buttons Save, Discard and Cancel, asked before a
+    // command would drop changes that are not in a file.
+    virtual SaveChoice askSaveChanges(const QString& text, const QString& caption) = 0;
     // A message with one OK button and no icon.
     virtual void showMessage(const QString& text, const QString& caption) = 0;
     // The print dialog: configures printer (copies included); false on cancel.

@@ -11,6 +11,7 @@ public:
     std::optional<QString> openFile(const FileDialogRequest& request) override;
     std::optional<QString> saveFile(const FileDialogRequest& request) override;
     bool askYesNo(const QString& text, const QString& caption) override;
+    SaveChoice askSaveChanges(const QString& text, const QString& caption) override;
     void showMessage(const QString& text, const QString& caption) override;
     bool printDialog(QPrinter& printer) override;
     bool printerSetup(QPrinter& printer) override;

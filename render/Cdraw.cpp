@@ -46,6 +46,7 @@ void CDraw::Clear()
     const int w = image_->width();
     const int h = image_->height();
     QImage& raster = image_->raster();
+    labels_.clear();
     if (w <= 0 || h <= 0) {
         raster = QImage();
         return;
@@ -73,8 +74,11 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
     const qint64 xSpan = qint64(xMax) - xMin;
     const qint64 ySpan = qint64(yMax) - yMin;
     qint64 perStep = 0;
+    // Whole pixels per unit, times the step; a step above 1 lets a range
+    // wider than the image in units still have ticks.
     if (xSpan != 0 && ySpan != 0)
-        perStep = std::min(w / xSpan, (h - 100) / ySpan) * step;
+        perStep = step == 1 ? std::min(w / xSpan, (h - 100) / ySpan)
+                            : std::min(w * step / xSpan, (h - 100) * step / ySpan);
     // A step of no pixels would never end the tick walks; such a system gets
     // its axes only. A step wider than any int saturates.
     if (perStep <= 0) {
@@ -82,7 +86,8 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
         pixelsPerLabelUnit_ = 0.0f;
     } else {
         pixelsPerStep_ = int(std::min<qint64>(perStep, std::numeric_limits<int>::max()));
-        pixelsPerLabelUnit_ = storeFloat(static_cast<long double>(pixelsPerStep_) / labelScale);
+        pixelsPerLabelUnit_ = storeFloat(static_cast<long double>(pixelsPerStep_) /
+                                         (static_cast<long double>(step) * labelScale));
     }
 
     canvas_.setPenColor(Qt::black);
@@ -99,28 +104,61 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
         return;
 
     const qint64 pps = pixelsPerStep_;
-    auto label = [&](qint64 value) {
+    auto text = [&](qint64 value) {
         return QString::number(truncToInt(static_cast<long double>(value) * labelScale));
     };
+    // Labels every n-th tick, n as small as keeps neighbours apart: across by
+    // the widest label and a gap, up by the text height and a gap.
+    const qint64 widest =
+        std::max<qint64>({canvas_.textExtent(text(qint64(xMin) - step)).width(),
+                          canvas_.textExtent(text(qint64(xMax) + step)).width(),
+                          canvas_.textExtent(text(-(qint64(w) / pps + 1) * step)).width(),
+                          canvas_.textExtent(text((qint64(w) / pps + 1) * step)).width()});
+    const qint64 textHeight = canvas_.textExtent(QStringLiteral("0")).height();
+    const qint64 everyX = std::max<qint64>(1, (widest + 6 + pps - 1) / pps);
+    const qint64 everyY = std::max<qint64>(1, (textHeight + 2 + pps - 1) / pps);
     // Every walk ends within the image after at most W / pixelsPerStep + 1
     // rounds, so the 64-bit positions and values cannot overflow.
-    for (qint64 x = cx, v = 0; x > 0; x -= pps, v -= step) {
+    for (qint64 x = cx, v = 0, i = 0; x > 0; x -= pps, v -= step, ++i) {
         canvas_.moveTo(int(x), int(h - 98));
         canvas_.lineTo(int(x), int(h - 102));
-        canvas_.textOut(x, h - 98, label(v));
+        if (i % everyX == 0)
+            label(x, h - 98, text(v));
     }
-    for (qint64 x = cx, v = 0; x < w; x += pps, v += step) {
+    for (qint64 x = cx, v = 0, i = 0; x < w; x += pps, v += step, ++i) {
         canvas_.moveTo(int(x), int(h - 102));
         canvas_.lineTo(int(x), int(h - 98));
-        if (v > 0)
-            canvas_.textOut(x, h - 94, label(v));
+        if (v > 0 && i % everyX == 0)
+            label(x, h - 94, text(v));
     }
-    for (qint64 y = axisRow, v = 0; y > 0; y -= pps, v += step) {
+    for (qint64 y = axisRow, v = 0, i = 0; y > 0; y -= pps, v += step, ++i) {
         canvas_.moveTo(cx - 2, int(y));
         canvas_.lineTo(cx + 2, int(y));
-        if (v > 0)
-            canvas_.textOut(qint64(cx) + 6, y, label(v));
+        if (v > 0 && i % everyY == 0)
+            label(qint64(cx) + 6, y, text(v));
     }
+}
+
+void CDraw::label(qint64 x, qint64 y, const QString& text)
+{
+    canvas_.textOut(x, y, text);
+    const QSize extent = canvas_.textExtent(text);
+    labels_.push_back({QRect(int(x), int(y), extent.width(), extent.height()), text});
+}
+
+QPoint CDraw::placeLabel(const std::vector<QPoint>& candidates, QSize extent,
+                         const std::vector<QRect>& avoid) const
+{
+    const QRect image(0, 0, image_->width(), image_->height());
+    for (const QPoint& corner : candidates) {
+        const QRect rect(corner, extent);
+        if (!image.contains(rect))
+            continue;
+        if (std::none_of(avoid.begin(), avoid.end(),
+                         [&rect](const QRect& other) { return rect.intersects(other); }))
+            return corner;
+    }
+    return candidates.front();
 }
 
 int CDraw::mapRow(float y) const
@@ -176,6 +214,12 @@ std::vector<QPoint> CDraw::walkHalves(const CurvePoint* points, int count, float
 
 void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth)
 {
+    // The unit's digits: hundredths of a millimetre, millimetres in metres.
+    const int decimals = labelScale_ == 1.0f ? 3 : 2;
+    const QPoint focus(image_->width() / 2, mapRow(focalHeight));
+    const QRect focalMarker(focus.x() - 2, focus.y() - 2, 5, 5);
+    std::vector<QRect> taken;
+
     // Without points there is no curve and no edge; the focal marker still shows.
     // When the walk draws no segment the edge is the first point.
     if (points != nullptr && count >= 1) {
@@ -186,18 +230,26 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
         const QPoint p = canvas_.penPos();
         canvas_.rectangle(qint64(p.x()) - 2, qint64(p.y()) - 2, qint64(p.x()) + 2,
                           qint64(p.y()) + 2);
+        const QRect edgeMarker(p.x() - 2, p.y() - 2, 5, 5);
         const QString text =
             QStringLiteral("H(%1|%2)")
-                .arg(FormatFixed(static_cast<long double>(points[i].x) * labelScale_, 2),
-                     FormatFixed(static_cast<long double>(points[i].y) * labelScale_, 2))
+                .arg(FormatFixed(static_cast<long double>(points[i].x) * labelScale_, decimals),
+                     FormatFixed(static_cast<long double>(points[i].y) * labelScale_, decimals))
                 .trimmed();
         const QSize extent = canvas_.textExtent(text);
-        const qint64 w = extent.width();
-        const qint64 top = qint64(p.y()) - extent.height() - 4;
-        if (p.x() + w / 2 > image_->width())
-            canvas_.textOut(qint64(p.x()) - w, top, text);
-        else
-            canvas_.textOut(qint64(p.x()) - w / 2, top, text);
+        const int w = extent.width();
+        const int th = extent.height();
+        // Above the edge (centred, or ending at it near the image's right
+        // side), else on the outer side of it, away from the curve.
+        const int centred = p.x() + w / 2 > image_->width() ? p.x() - w : p.x() - w / 2;
+        const QPoint corner = placeLabel({{centred, p.y() - th - 4},
+                                          {p.x() - w, p.y() - th - 4},
+                                          {p.x() + 4, p.y() - th - 4},
+                                          {p.x() + 6, p.y() - th / 2},
+                                          {p.x() + 4, p.y() + 5}},
+                                         extent, {edgeMarker, focalMarker});
+        label(corner.x(), corner.y(), text);
+        taken = {edgeMarker, labels_.back().rect};
 
         canvas_.setPenColor(kBlue);
         canvas_.moveTo(left.front().x(), left.front().y());
@@ -207,13 +259,24 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
 
     const QString focalText =
         QStringLiteral("B(0|%1)")
-            .arg(FormatFixed(static_cast<long double>(focalHeight) * labelScale_, 2))
+            .arg(FormatFixed(static_cast<long double>(focalHeight) * labelScale_, decimals))
             .trimmed();
     const QSize extent = canvas_.textExtent(focalText);
     canvas_.setPenColor(kRed);
     canvas_.setFontFamily(PlotFontFamily());
-    canvas_.moveTo(image_->width() / 2, mapRow(focalHeight));
+    canvas_.moveTo(focus.x(), focus.y());
     const QPoint f = canvas_.penPos();
     canvas_.rectangle(qint64(f.x()) - 2, qint64(f.y()) - 2, qint64(f.x()) + 2, qint64(f.y()) + 2);
-    canvas_.textOut(qint64(f.x()) - extent.width(), qint64(f.y()) - extent.height() - 4, focalText);
+    const int w = extent.width();
+    const int th = extent.height();
+    // Above the focus to its left, else to its right, else below, else
+    // beside it: never over the edge's label or marker.
+    const QPoint corner = placeLabel({{f.x() - w, f.y() - th - 4},
+                                      {f.x() + 4, f.y() - th - 4},
+                                      {f.x() - w, f.y() + 5},
+                                      {f.x() + 4, f.y() + 5},
+                                      {f.x() - w - 5, f.y() - th / 2},
+                                      {f.x() + 6, f.y() - th / 2}},
+                                     extent, taken);
+    label(corner.x(), corner.y(), focalText);
 }

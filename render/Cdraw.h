@@ -7,7 +7,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <vector>
 
@@ -33,6 +35,12 @@ private:
 // plot looks the same on every machine.
 inline const QColor kButtonFace(240, 240, 240);
 
+// A text the plot wrote and the pixels it covers.
+struct PlotLabel {
+    QRect rect;
+    QString text;
+};
+
 class CDraw {
 public:
     explicit CDraw(PlotImage* image);
@@ -40,9 +48,15 @@ public:
     // White raster of the image's current size.
     void Clear();
     // Axes with ticks and integer labels; the origin is always at (W/2, H-100).
+    // A tick every step units; the labels only as often as they fit apart.
     void DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step, float labelScale);
-    // Both halves of a sampled curve up to halfWidth, edge and focal markers.
+    // Both halves of a sampled curve up to halfWidth, edge and focal markers,
+    // labelled with the unit's digits; the two labels are placed clear of
+    // each other and of both markers where the image has room.
     void DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth);
+    QSize imageSize() const { return image_->size(); }
+    // The texts written since the last Clear, in order.
+    const std::vector<PlotLabel>& labels() const { return labels_; }
 
     // Fields written by DrawCoordinateSystem.
     int xMin() const { return xMin_; }
@@ -63,6 +77,12 @@ public:
 
 private:
     int mapRow(float y) const;
+    // Writes text at (x, y) and records where.
+    void label(qint64 x, qint64 y, const QString& text);
+    // The first of candidates (top-left corners) for a text of extent that
+    // lies in the image and clear of avoid; the first one when none does.
+    QPoint placeLabel(const std::vector<QPoint>& candidates, QSize extent,
+                      const std::vector<QRect>& avoid) const;
     // Draws the right half and returns the left half's pixels, both without
     // repeats of the pixel just reached; sets the index of the edge sample.
     std::vector<QPoint> walkHalves(const CurvePoint* points, int count, float halfWidth, int& edge);
@@ -74,4 +94,5 @@ private:
     int xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, step_ = 0, pixelsPerStep_ = 0;
     float pixelsPerLabelUnit_ = 0.0f;
     float labelScale_ = 1.0f;
+    std::vector<PlotLabel> labels_;
 };

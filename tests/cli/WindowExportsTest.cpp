@@ -27,9 +27,15 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // The window's three exports, each chosen in a scripted file dialog.
-    void exportFromWindow(const QString& beams, const QString& curve, const QString& plot)
+    // A design without beams has no beam table to export: the window says
+    // so instead.
+    void exportFromWindow(const QString& beams, const QString& curve, const QString& plot,
+                          bool hasBeams)
     {
-        prompts->choose(beams);
+        if (hasBeams)
+            prompts->choose(beams);
+        else
+            prompts->acknowledge();
         window->exportBeamTableAction->trigger();
         prompts->choose(curve);
         window->exportCurveTableAction->trigger();
@@ -85,8 +91,9 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
         prompts->choose(design);
         window->openAction->trigger();
         clickOk();
+        const bool hasBeams = name != "no-beams";
         exportFromWindow(path(name + "-window-beams.csv"), path(name + "-window-curve.csv"),
-                         path(name + "-window.jpg"));
+                         path(name + "-window.jpg"), hasBeams);
 
         const CliRun run =
             RunCli({"export", design, "--beams-csv", path(name + "-beams.csv"), "--curve-csv",
@@ -95,6 +102,8 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         for (const char* suffix : {"-beams.csv", "-curve.csv", ".jpg"}) {
+            if (!hasBeams && QByteArray(suffix) == "-beams.csv")
+                continue;
             const QByteArray window = ReadBytes(path(name + "-window" + suffix));
             EXPECT_GT(window.size(), 10) << suffix;
             EXPECT_EQ(ReadBytes(path(name + suffix)), window) << suffix;

@@ -87,7 +87,7 @@ TEST_F(BuildTabTest, SaveAndOpenKeepTheWorkshopInputs)
         "[Build]\r\nSheetThickness=1,50\r\nRibDepth=50,00\r\nOpticalError=0,00\r\n"));
 
     window->buildTab->sheetThicknessEdit->setText("0,00");
-    prompts->choose(path("ribbed.ini"));
+    prompts->answerDiscard().choose(path("ribbed.ini"));
     window->openAction->trigger();
     EXPECT_EQ(window->buildTab->sheetThicknessEdit->text(), "1,50");
     ASSERT_TRUE(window->buildTab->data()) << "Open calculates";

@@ -170,7 +170,7 @@ TEST_F(CalibrationWindowTest, TheTemplateExportCarriesThePdfExportCorrection)
     ASSERT_TRUE(file);
     bool listed = false;
     for (const QAction* action : file->actions())
-        listed = listed || action->text() == "Printer Calibration\u2026";
+        listed = listed || QString(action->text()).remove('&') == "Printer Calibration\u2026";
     EXPECT_TRUE(listed);
 
     clickOk();

@@ -83,7 +83,7 @@ TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
         window->switchUnit();
         typeInto(window->beamSpacingEdit, "7");
         leave(window->beamSpacingEdit);
-        prompts->choose(file + ".ini");
+        prompts->answerDiscard().choose(file + ".ini");
         window->openAction->trigger();
 
         EXPECT_EQ(values().UnitIndex, unit);
@@ -167,8 +167,12 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
     window->openAction->trigger();
     EXPECT_EQ(prompts->requests().back().text, "File does not exist: " + path("typed"));
     EXPECT_EQ(prompts->requests().back().caption, "File Error");
+    // The missing file is not where the next Save writes: it asks for a name.
+    prompts->cancelFile();
     window->saveAction->trigger();
-    EXPECT_EQ(ReadBytes(path("typed")), kStartDesign);
+    EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::SaveFile);
+    EXPECT_FALSE(QFile::exists(path("typed")));
+    EXPECT_TRUE(values().DesignFileName.isEmpty());
 }
 
 TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
@@ -237,17 +241,22 @@ TEST_F(FileCommandsTest, UnwritableTargetsAreReportedAndLeaveTheOldFile)
 
 TEST_F(FileCommandsTest, BeamTableCsvInMillimetresAndMetres)
 {
-    // Before any calculation the table is empty: the header alone.
-    prompts->choose(path("empty"));
+    // Before any calculation there is no table to write: a header alone
+    // would only look like one.
+    prompts->acknowledge();
     window->exportBeamTableAction->trigger();
-    EXPECT_EQ(ReadBytes(path("empty.csv")), QByteArray("X;Y;Angle\r\n"));
-    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
-    EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
-    EXPECT_EQ(prompts->requests().back().title, "Export Beam Table");
+    EXPECT_EQ(prompts->requests().back().text, "There is no beam table yet: press OK first.");
+    prompts->acknowledge();
+    window->exportCurveTableAction->trigger();
+    EXPECT_EQ(prompts->requests().back().text, "There is no curve table yet: press OK first.");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     clickOk();
     prompts->choose(path("beams"));
     window->exportBeamTableAction->trigger();
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/SupportingBeams.csv");
+    EXPECT_EQ(prompts->requests().back().filter, "csv files (*.csv)|*.csv|All files (*.*)|*.*");
+    EXPECT_EQ(prompts->requests().back().title, "Export Beam Table");
     EXPECT_EQ(ReadBytes(path("beams.csv")),
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
                          "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n"));
@@ -293,9 +302,10 @@ TEST_F(FileCommandsTest, TablesAndExportsReadTheDesignHeldOnce)
 
     QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
     EXPECT_FALSE(window->shownDesign());
-    prompts->choose(path("beams.csv")).answerYes();
+    prompts->acknowledge();
     window->exportBeamTableAction->trigger();
-    EXPECT_EQ(ReadBytes(path("beams.csv")), QByteArray("X;Y;Angle\r\n"));
+    EXPECT_EQ(prompts->requests().back().text, "There is no beam table yet: press OK first.");
+    EXPECT_EQ(ReadBytes(path("beams.csv")), startBeams);
 }
 
 TEST_F(FileCommandsTest, PlotPictureIsABaselineColourJpegOfThePlotSize)
@@ -345,6 +355,7 @@ TEST_F(FileCommandsTest, RecentDesignsAndTheProposedNames)
     // A recent entry opens (and calculates) its design.
     typeInto(window->sheetWidthEdit, "2000");
     leave(window->sheetWidthEdit);
+    prompts->answerDiscard();
     window->recentMenu->actions().at(1)->trigger();
     EXPECT_EQ(values().DesignFileName, path("first.ini"));
     EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");

@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
     EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
     EXPECT_EQ(values().UnitIndex, 0);
     EXPECT_EQ(values().ReflectorWidth, 1000.0);
-    EXPECT_EQ(window->windowTitle(), "Vardelo by Orvenhal");
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Untitled[*] \u2014 Vardelo"));
     EXPECT_EQ(window->viewTabs->currentIndex(), 0);
     EXPECT_EQ(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f));
 
@@ -72,18 +72,39 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
 {
     QStringList captions;
     QStringList shortcuts;
+    // Every entry has a mnemonic (Alt+F, then O ...), none twice in a menu.
+    const auto mnemonic = [](const QAction* action) {
+        const QString text = action->text();
+        const qsizetype amp = text.indexOf('&');
+        return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toLower() : QChar();
+    };
+    const auto checkMnemonics = [&](const QList<QAction*>& actions) {
+        QString seen;
+        for (const QAction* action : actions) {
+            if (action->isSeparator())
+                continue;
+            const QChar m = mnemonic(action);
+            EXPECT_FALSE(m.isNull()) << action->text().toStdString();
+            EXPECT_FALSE(seen.contains(m)) << action->text().toStdString();
+            seen += m;
+        }
+    };
+    const auto caption = [](const QAction* action) { return QString(action->text()).remove('&'); };
+    checkMnemonics(window->menuBar()->actions());
     for (QAction* menu : window->menuBar()->actions()) {
-        captions << menu->text();
+        captions << caption(menu);
+        checkMnemonics(menu->menu()->actions());
         for (QAction* item : menu->menu()->actions()) {
-            captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-            if (item->menu())
+            captions << (item->isSeparator() ? QStringLiteral("-") : caption(item));
+            if (item->menu()) {
+                checkMnemonics(item->menu()->actions());
                 for (QAction* sub : item->menu()->actions())
-                    captions << ">" + sub->text();
+                    captions << ">" + caption(sub);
+            }
             shortcuts << item->shortcut().toString();
             // Recent Designs waits for the first design used.
-            EXPECT_EQ(item->isEnabled(), item->text() != "Recent Designs")
+            EXPECT_EQ(item->isEnabled(), caption(item) != "Recent Designs")
                 << item->text().toStdString();
-            EXPECT_FALSE(item->text().contains('&'));
         }
     }
     EXPECT_EQ(captions, QStringList({"File",
@@ -335,7 +356,7 @@ TEST_F(MainWindowTest, ExitReleasesThePlot)
     window->onResize(); // a late resize finds nothing to draw on
 }
 
-TEST_F(MainWindowTest, HelpDialogShowsItsTextAndIgnoresEscape)
+TEST_F(MainWindowTest, HelpDialogShowsItsTextAndClosesWithEscape)
 {
     const QStringList lines = HelpDialog::helpLines();
     ASSERT_EQ(lines.size(), 26);
@@ -355,12 +376,15 @@ TEST_F(MainWindowTest, HelpDialogShowsItsTextAndIgnoresEscape)
             EXPECT_EQ(text->toPlainText(), lines.join('\n'));
             EXPECT_EQ(text->verticalScrollBar()->value(), 0) << "a fresh dialog starts at the top";
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
-            QTest::keyClick(dialog, Qt::Key_Escape);
             QTest::keyClick(text, Qt::Key_Return);
-            EXPECT_TRUE(dialog->isVisible()) << "Escape and Enter in the text do not close";
+            EXPECT_TRUE(dialog->isVisible()) << "Enter in the text does not close";
             auto* close = dialog->findChild<QPushButton*>("btnClose");
             EXPECT_FALSE(close->isDefault());
-            QTest::mouseClick(close, Qt::LeftButton);
+            if (round == 0)
+                QTest::mouseClick(close, Qt::LeftButton);
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog->isVisible()) << "closed by the button, then by Escape";
             checked = true;
         });
         window->helpAction->trigger();

@@ -83,8 +83,8 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
         EXPECT_EQ(window->plotWidget->image()->raster(), plot);
         EXPECT_EQ(window->curveTableModel->rowCount(), 0);
     }
-    // As after Open: a later Save writes the missing file.
-    EXPECT_EQ(values().DesignFileName, path("missing.ini"));
+    // Not even the name a later Save writes to changes.
+    EXPECT_TRUE(values().DesignFileName.isEmpty());
 }
 
 // What the program does with a design named at start: a new window is shown

@@ -26,6 +26,7 @@ public:
         OpenFile,
         SaveFile,
         YesNo,
+        SaveChanges,
         Message,
         PrintDialog,
         PrinterSetup,
@@ -66,6 +67,10 @@ public:
     ScriptedPrompts& cancelFile() { return push({AnswerKind::File, false}); }
     ScriptedPrompts& answerYes() { return push({AnswerKind::YesNo, true}); }
     ScriptedPrompts& answerNo() { return push({AnswerKind::YesNo, false}); }
+    // The question about unsaved changes is answered with Save, Discard or Cancel.
+    ScriptedPrompts& answerSave() { return pushChoice(SaveChoice::Save); }
+    ScriptedPrompts& answerDiscard() { return pushChoice(SaveChoice::Discard); }
+    ScriptedPrompts& answerCancel() { return pushChoice(SaveChoice::Cancel); }
     // A message box is closed with OK.
     ScriptedPrompts& acknowledge() { return push({AnswerKind::Message, true}); }
     // The print dialog is confirmed after configure (if any) has set up the printer.
@@ -123,6 +128,12 @@ public:
         requests_.push_back({Kind::YesNo, {}, {}, 0, {}, text, caption, {}});
         return next(AnswerKind::YesNo, text).accept;
     }
+    SaveChoice askSaveChanges(const QString& text, const QString& caption) override
+    {
+        requests_.push_back({Kind::SaveChanges, {}, {}, 0, {}, text, caption, {}});
+        const Answer answer = next(AnswerKind::SaveChanges, text);
+        return answer.accept ? answer.choice : SaveChoice::Cancel;
+    }
     void showMessage(const QString& text, const QString& caption) override
     {
         requests_.push_back({Kind::Message, {}, {}, 0, {}, text, caption, {}});
@@ -158,7 +169,15 @@ public:
     }
 
 private:
-    enum class AnswerKind { File, YesNo, Message, Print, PrinterSetup, TemplateOptions };
+    enum class AnswerKind {
+        File,
+        YesNo,
+        SaveChanges,
+        Message,
+        Print,
+        PrinterSetup,
+        TemplateOptions
+    };
     struct Answer {
         Answer(AnswerKind k, bool a, QString p = {}, PrinterConfig c = {})
             : kind(k), accept(a), path(std::move(p)), configure(std::move(c))
@@ -170,6 +189,7 @@ private:
         PrinterConfig configure;
         std::optional<TemplateOptions> options;
         int filterIndex = 0; // 0: the filter proposed
+        SaveChoice choice = SaveChoice::Cancel;
     };
 
     static const char* answerName(AnswerKind kind)
@@ -179,6 +199,8 @@ private:
             return "file dialog";
         case AnswerKind::YesNo:
             return "yes/no question";
+        case AnswerKind::SaveChanges:
+            return "save-changes question";
         case AnswerKind::Message:
             return "message";
         case AnswerKind::Print:
@@ -189,6 +211,13 @@ private:
             return "template options";
         }
         return "?";
+    }
+
+    ScriptedPrompts& pushChoice(SaveChoice choice)
+    {
+        Answer answer{AnswerKind::SaveChanges, true};
+        answer.choice = choice;
+        return push(std::move(answer));
     }
 
     ScriptedPrompts& push(Answer answer)

@@ -1,6 +1,8 @@
 // The plot of whole designs, pixel for pixel, against pictures recorded from
 // the drawing that mapped and drew every sample: skipping samples that land
-// on the pixel already reached must not change a single pixel.
+// on the pixel already reached must not change a single pixel. (Recorded
+// again when the labels took the unit's digits and the axis numbers were
+// thinned out so that they never run together.)
 #include "Cdraw.h"
 #include "DesignCalc.h"
 #include "PlotDrawing.h"
@@ -40,19 +42,19 @@ TEST(PlotPixels, WholeDesignsDrawTheRecordedPictures)
         {"start design, m, small",
          {1.0, "0,30", "0,10", 1},
          QSize(300, 200),
-         "8a23ea9c94a81a905862228cdab67759e6bdd767396c63cb899c5f5d560e532f"},
+         "28971a606aac6dc3501c768fc7c632b37742cd0cffa39a991bd690fdc7f73ac8"},
         {"largest design",
          {2046.0, "1000000", "0", 1},
          QSize(761, 457),
-         "de53783404bd7988bb95aee0b4f8e282b7c914f71474c01550167d14f11da2b4"},
+         "74e1cb0ad2367cebcf83e61165105edc937dd2ebe0e736a5c9e1ec107b5ead17"},
         {"steep, many pixels",
          {40.0, "0,05", "1", 1},
          QSize(761, 457),
-         "243416400555d6cc430bb7bbed18dae62ac35d9c9b78d3617195887154c2389b"},
+         "eec4482b0c8e51e0761caaa7556fc282baac8e67a920bfff8ed12d918256fd0a"},
         {"downward",
          {10.0, "-2", "0,3", 1},
          QSize(761, 457),
-         "cef51c467406de346c46c47ed96a5bb06476ac4b86dada58796a23b0664e0d28"},
+         "4b39bd87af1af4bc55da5a938c8c586e62f1887d54fcff81b78193e683b65a99"},
     };
     for (const Plot& p : plots) {
         const DesignResult r = CalculateDesign(p.input);
