@@ -212,12 +212,26 @@ std::vector<QPoint> CDraw::walkHalves(const CurvePoint* points, int count, float
     return leftPixels;
 }
 
+namespace {
+
+// A point far outside the image as a place for label arithmetic: the
+// markers and texts there fall off the image all the same, and offsets of a
+// text's size from it cannot overflow an int.
+QPoint clampedForLabels(QPoint p)
+{
+    constexpr int kFar = 1 << 24;
+    return QPoint(std::clamp(p.x(), -kFar, kFar), std::clamp(p.y(), -kFar, kFar));
+}
+
+} // namespace
+
 void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth)
 {
     // The unit's digits: hundredths of a millimetre, millimetres in metres.
     const int decimals = labelScale_ == 1.0f ? 3 : 2;
     const QPoint focus(image_->width() / 2, mapRow(focalHeight));
-    const QRect focalMarker(focus.x() - 2, focus.y() - 2, 5, 5);
+    const QPoint focusAnchor = clampedForLabels(focus);
+    const QRect focalMarker(focusAnchor.x() - 2, focusAnchor.y() - 2, 5, 5);
     std::vector<QRect> taken;
 
     // Without points there is no curve and no edge; the focal marker still shows.
@@ -227,9 +241,10 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
         const std::vector<QPoint> left = walkHalves(points, count, halfWidth, i);
         canvas_.setPenColor(kRed);
         canvas_.setFontFamily(PlotFontFamily());
-        const QPoint p = canvas_.penPos();
-        canvas_.rectangle(qint64(p.x()) - 2, qint64(p.y()) - 2, qint64(p.x()) + 2,
-                          qint64(p.y()) + 2);
+        const QPoint pen = canvas_.penPos();
+        canvas_.rectangle(qint64(pen.x()) - 2, qint64(pen.y()) - 2, qint64(pen.x()) + 2,
+                          qint64(pen.y()) + 2);
+        const QPoint p = clampedForLabels(pen);
         const QRect edgeMarker(p.x() - 2, p.y() - 2, 5, 5);
         const QString text =
             QStringLiteral("H(%1|%2)")
@@ -265,8 +280,10 @@ void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight,
     canvas_.setPenColor(kRed);
     canvas_.setFontFamily(PlotFontFamily());
     canvas_.moveTo(focus.x(), focus.y());
-    const QPoint f = canvas_.penPos();
-    canvas_.rectangle(qint64(f.x()) - 2, qint64(f.y()) - 2, qint64(f.x()) + 2, qint64(f.y()) + 2);
+    const QPoint pen = canvas_.penPos();
+    canvas_.rectangle(qint64(pen.x()) - 2, qint64(pen.y()) - 2, qint64(pen.x()) + 2,
+                      qint64(pen.y()) + 2);
+    const QPoint f = clampedForLabels(pen);
     const int w = extent.width();
     const int th = extent.height();
     // Above the focus to its left, else to its right, else below, else

@@ -121,9 +121,12 @@ TEST_F(SheetResultsTest, TheTubeIsAnInputThatIsSavedAndChecked)
     prompts->choose(path("tube.ini"));
     window->saveAsAction->trigger();
     EXPECT_TRUE(ReadBytes(path("tube.ini")).endsWith("TubeDiameter=22\r\n"));
+    // A cleared tube is a change of the design: asked about before Open.
     panel()->tubeDiameterEdit->clear();
-    prompts->choose(path("tube.ini"));
+    EXPECT_TRUE(window->isWindowModified());
+    prompts->answerDiscard().choose(path("tube.ini"));
     window->openAction->trigger();
+    EXPECT_FALSE(window->isWindowModified());
     EXPECT_EQ(panel()->tubeDiameterEdit->text(), "22");
     ASSERT_TRUE(waitForResults());
     EXPECT_EQ(panel()->optics()->tubeDiameter, 0.022);
@@ -206,6 +209,7 @@ TEST_F(SheetResultsTest, ClosingTheWindowDuringARunEndsIt)
     typeSlowDesign();
     clickOk();
     ASSERT_TRUE(panel()->running());
+    prompts->answerDiscard(); // the slow design is an unsaved change
     window->close();
     EXPECT_FALSE(panel()->running());
     window.reset(); // waits for the run's thread
