@@ -780,6 +780,22 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
                 .arg(kMaxPrinterCorrectionPercent);
         *percent.value = *value;
     }
+    // A margin inside its range may still leave a sheet of this paper no
+    // room to print on: said here, before anything is written, with the
+    // margin that fits.
+    if (!templateOptions.onePiece && templateOptions.rollWidthMm == 0.0) {
+        const double largest = LargestTemplateMarginMm(templateOptions);
+        if (templateOptions.marginMm > largest + 1e-9) {
+            const QString sheet =
+                QStringLiteral("export: a margin of %1 mm and an overlap of %2 mm "
+                               "leave too little of the %3 sheet to print on")
+                    .arg(TenthsText(templateOptions.marginMm),
+                         TenthsText(templateOptions.overlapMm), PaperName(templateOptions.paper));
+            return largest >= 0 ? sheet + QStringLiteral("; a margin of at most %1 mm fits")
+                                              .arg(TenthsText(largest))
+                                : sheet + QStringLiteral("; give a smaller overlap");
+        }
+    }
     return std::nullopt;
 }
 

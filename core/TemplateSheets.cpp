@@ -513,6 +513,46 @@ void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& optio
     request.rollWidthMm = options.rollWidthMm;
 }
 
+namespace {
+
+// A sheet's window (inside its margin, in template millimetres) holds the
+// label block and three label heights besides its overlap and insets.
+bool sheetHasRoom(QSizeF windowMm, double overlapMm, double labelHeightMm)
+{
+    const double edge = 2 * (overlapMm + kEdgeInsetMm);
+    return windowMm.width() >= kLabelBlockWidthMm + edge &&
+           windowMm.height() >= 3 * labelHeightMm + edge;
+}
+
+double labelHeightOf(const TemplateRequest& request)
+{
+    return request.correction.isNone() ? kLabelBlockHeightMm
+                                       : kLabelBlockHeightMm + kCorrectionLineMm;
+}
+
+} // namespace
+
+double LargestTemplateMarginMm(const TemplateRequest& request)
+{
+    const QSizeF portrait = PaperSizeMm(request.paper);
+    const QSizeF paper = request.customPaperMm ? *request.customPaperMm
+                         : request.landscape   ? portrait.transposed()
+                                               : portrait;
+    const double edge = 2 * (request.overlapMm + kEdgeInsetMm);
+    const double fx = request.correction.xFactor(), fy = request.correction.yFactor();
+    // Whole tenths of a millimetre, the margin's own precision, that fit.
+    double largest =
+        std::floor(10 * std::min((paper.width() - fx * (kLabelBlockWidthMm + edge)) / 2,
+                                 (paper.height() - fy * (3 * labelHeightOf(request) + edge)) / 2)) /
+        10;
+    // The same test as the plan's, so that the bound given is one it accepts.
+    while (largest >= 0 && !sheetHasRoom(QSizeF((paper.width() - 2 * largest) / fx,
+                                                (paper.height() - 2 * largest) / fy),
+                                         request.overlapMm, labelHeightOf(request)))
+        largest -= 0.1;
+    return largest;
+}
+
 TemplatePlan PlanTemplate(const TemplateRequest& request)
 {
     TemplatePlan plan;
@@ -525,8 +565,7 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     plan.overlapMm = request.onePiece ? 0.0 : request.overlapMm;
     plan.designLine = request.designLine;
     plan.correction = request.correction;
-    if (!request.correction.isNone())
-        plan.labelHeightMm = kLabelBlockHeightMm + kCorrectionLineMm;
+    plan.labelHeightMm = labelHeightOf(request);
 
     if (request.curve.empty())
         return refuse(plan, QStringLiteral("There is no curve to print."));
@@ -600,8 +639,7 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         }
         windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
         windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
-        const double edge = 2 * (plan.overlapMm + kEdgeInsetMm);
-        if (windowW < kLabelBlockWidthMm + edge || windowH < 3 * plan.labelHeightMm + edge)
+        if (!sheetHasRoom(QSizeF(windowW, windowH), plan.overlapMm, plan.labelHeightMm))
             return refuse(plan, QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
                                                "too little of the %3 sheet to print on.")
                                     .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm),

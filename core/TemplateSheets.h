@@ -208,3 +208,9 @@ QString DescribeTemplate(const TemplatePlan& plan);
 // template length (windows, steps, paper origins) is the paper's divided by the factors, so that
 // drawn times the factors it fills the real paper within its margins.
 TemplatePlan PlanTemplate(const TemplateRequest& request);
+
+// The widest margin with which a sheet of the request's paper (its size,
+// orientation, overlap and printer correction) still has room to print on;
+// below 0 when no margin has. For sheets: one piece and roll panels take the
+// paper from the template.
+double LargestTemplateMarginMm(const TemplateRequest& request);

@@ -79,6 +79,10 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--template-pdf", "t.pdf", "--margin", "-1"}, "--margin '-1' is not a length"},
         {{"--template-pdf", "t.pdf", "--margin", "50.1"}, "--margin '50.1' is not a length"},
         {{"--template-pdf", "t.pdf", "--margin", "nan"}, "--margin 'nan' is not a length"},
+        // In its range, yet too wide for the paper: said before anything is written.
+        {{"--template-pdf", "t.pdf", "--margin", "50"},
+         "export: a margin of 50 mm and an overlap of 5 mm leave too little of the A4 sheet to "
+         "print on; a margin of at most 36 mm fits"},
         {{"--template-pdf", "t.pdf", "--overlap", "1,2.3"}, "--overlap '1,2.3' is not a length"},
         {{"--template-pdf", "t.pdf", "--overlap", ""}, "--overlap '' is not a length"},
         {{"--template-pdf", "t.pdf", "--overlap"}, "Missing value after '--overlap'"},

@@ -342,6 +342,41 @@ TEST(TemplateSheetsTest, RefusesWhatCannotBePrinted)
     EXPECT_TRUE(PlanTemplate(huge).ready);
 }
 
+// The widest margin a paper takes is one the plan accepts, and a tenth of a
+// millimetre more is refused, for every paper, orientation, overlap and a
+// printer correction.
+TEST(TemplateSheetsTest, LargestMarginIsTheOneThePlanStillAccepts)
+{
+    for (const PaperKind paper : {PaperKind::A4, PaperKind::A3, PaperKind::A2, PaperKind::Letter,
+                                  PaperKind::Legal, PaperKind::Tabloid})
+        for (const bool landscape : {false, true})
+            for (const double overlap : {0.0, 5.0, 50.0})
+                for (const double correction : {0.0, -5.0}) {
+                    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+                    request.paper = paper;
+                    request.landscape = landscape;
+                    request.overlapMm = overlap;
+                    request.correction.xPercent = correction;
+                    request.correction.yPercent = correction;
+                    const double largest = LargestTemplateMarginMm(request);
+                    const std::string name = PaperName(paper).toStdString() +
+                                             (landscape ? " landscape" : "") + " overlap " +
+                                             std::to_string(overlap) + " correction " +
+                                             std::to_string(correction);
+                    if (largest >= 0 && largest <= kMaxTemplateMarginMm) {
+                        request.marginMm = largest;
+                        const TemplatePlan plan = PlanTemplate(request);
+                        EXPECT_TRUE(plan.ready)
+                            << name << " at " << largest << ": " << plan.refusal.toStdString();
+                    }
+                    if (largest + 0.1 >= 0 && largest + 0.1 <= kMaxTemplateMarginMm) {
+                        request.marginMm = largest + 0.1;
+                        EXPECT_TRUE(PlanTemplate(request).refusal.contains("too little"))
+                            << name << " at " << largest;
+                    }
+                }
+}
+
 TEST(TemplateSheetsTest, PaperNames)
 {
     EXPECT_EQ(PaperKindNamed(u"a4"), PaperKind::A4);
