@@ -198,8 +198,10 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int un
                             .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
     text.piece() += WorkshopEdgeText(*report.workshop, unitIndex) + QLatin1Char('\n');
     text.piece() += QLatin1Char('\n');
+    // Right-aligned over their columns, with at least a space between two
+    // ("Rib height at tick [mm]" is wider than its column).
     for (const QString& header : WorkshopBeamHeaders(unitIndex))
-        text.piece() += QStringLiteral("%1").arg(header, 22);
+        text.piece() += QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1));
     text.piece() += QLatin1Char('\n');
     // The rows of WorkshopBeamTexts, made one at a time.
     char cell[64];

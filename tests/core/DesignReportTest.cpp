@@ -69,6 +69,9 @@ TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
         }
         const std::vector<QStringList> rows = WorkshopBeamTexts(workshop, c.unitIndex);
         const qsizetype buildTable = lines.size() - 1 - qsizetype(rows.size());
+        // Every column's name stands apart from its neighbours.
+        EXPECT_TRUE(lines[buildTable - 1].contains(QStringLiteral(" Rib height at tick [")))
+            << lines[buildTable - 1].toStdString();
         for (size_t i = 0; i < rows.size(); ++i) {
             QString expected;
             for (const QString& cell : rows[i])
