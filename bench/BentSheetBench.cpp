@@ -6,6 +6,8 @@
 #include "DesignCalc.h"
 #include "StartDesign.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -81,21 +83,6 @@ BENCHMARK(BM_StartDesignSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargestDesign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargestDesignSheet)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time per iteration of each run (the machine may be shared,
-// so wall time says less).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
-    }
-
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,13 +98,13 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto sheet = reporter.seconds.find("BM_LargestDesignSheet/iterations:2");
-    const auto design = reporter.seconds.find("BM_LargestDesign");
-    if (sheet != reporter.seconds.end() && design != reporter.seconds.end())
+    const auto sheet = reporter.cpu.find("BM_LargestDesignSheet/iterations:2");
+    const auto design = reporter.cpu.find("BM_LargestDesign");
+    if (sheet != reporter.cpu.end() && design != reporter.cpu.end())
         std::printf("BM_LargestDesignSheet / BM_LargestDesign = %.1f (CPU %.0f ms / %.0f ms)\n",
                     sheet->second / design->second, sheet->second * 1e3, design->second * 1e3);
-    const auto start = reporter.seconds.find("BM_StartDesignSheet");
-    if (start != reporter.seconds.end())
+    const auto start = reporter.cpu.find("BM_StartDesignSheet");
+    if (start != reporter.cpu.end())
         std::printf("BM_StartDesignSheet: CPU %.2f ms\n", start->second * 1e3);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "ResultTableModel.h"
 #include "TableCsv.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -225,26 +227,12 @@ BENCHMARK(BM_CsvFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvFileFloor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Keeps the CPU time per iteration of each run (the machine may be shared,
-// so wall time says less).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.cpu_accumulated_time / double(run.iterations);
-    }
-
-    std::map<std::string, double> seconds;
-};
-
+// CPU time: the machine may be shared, so wall time says less.
 void printRatio(const RatioReporter& reporter, const std::string& name, const std::string& floor)
 {
-    const auto measured = reporter.seconds.find(name);
-    const auto base = reporter.seconds.find(floor);
-    if (measured != reporter.seconds.end() && base != reporter.seconds.end())
+    const auto measured = reporter.cpu.find(name);
+    const auto base = reporter.cpu.find(floor);
+    if (measured != reporter.cpu.end() && base != reporter.cpu.end())
         std::printf("%s / %s = %.2f (CPU %.1f ms / %.1f ms)\n", name.c_str(), floor.c_str(),
                     measured->second / base->second, measured->second * 1e3, base->second * 1e3);
 }

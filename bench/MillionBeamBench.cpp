@@ -14,6 +14,8 @@
 
 #include "ChildRun.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -152,25 +154,12 @@ BENCHMARK(BM_RibDxfFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RibSvg)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RibSvgFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Wall time per iteration: the floor and the export both wait for the disk.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
-    }
-
-    std::map<std::string, double> seconds;
-};
-
+// Wall time: the floor and the export both wait for the disk.
 void printRatio(const RatioReporter& reporter, const std::string& name, const std::string& floor)
 {
-    const auto measured = reporter.seconds.find(name);
-    const auto base = reporter.seconds.find(floor);
-    if (measured != reporter.seconds.end() && base != reporter.seconds.end())
+    const auto measured = reporter.wall.find(name);
+    const auto base = reporter.wall.find(floor);
+    if (measured != reporter.wall.end() && base != reporter.wall.end())
         std::printf("%s / %s = %.2f (%.0f ms / %.0f ms; goal: at most 3)\n", name.c_str(),
                     floor.c_str(), measured->second / base->second, measured->second * 1e3,
                     base->second * 1e3);

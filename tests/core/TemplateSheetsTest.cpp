@@ -3,6 +3,8 @@
 
 #include "DesignCalc.h"
 
+#include "DesignRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -503,18 +505,6 @@ TEST(TemplateSheetsTest, LargeTemplatesThatFitKeepBothEndsOnPrintedSheets)
 } // namespace
 
 namespace {
-
-// The design of the window's three fields (mm), calculated, as a template request.
-TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
-{
-    DesignInput input;
-    input.reflectorWidth = sheetMm;
-    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
-    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
-    const DesignResult result = CalculateDesign(input);
-    EXPECT_EQ(result.status, DesignResult::Status::Done);
-    return TemplateRequestOf(result, 0);
-}
 
 // What stays visible of a sheet once its right and lower neighbours lie over it.
 QRectF VisiblePart(const TemplatePlan& plan, const TemplateSheet& s)

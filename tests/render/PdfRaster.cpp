@@ -125,3 +125,32 @@ QPointF FindCross(const QImage& image, QPointF nominalMm, double overlapMm)
     };
     return QPointF(centre(true), centre(false));
 }
+
+std::vector<std::vector<PdfWord>> PdfWordsOnPages(const QString& pdf, int lastPage)
+{
+    QStringList args{QStringLiteral("-bbox"), pdf, QStringLiteral("-")};
+    if (lastPage > 0)
+        args = QStringList{QStringLiteral("-l"), QString::number(lastPage)} + args;
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), args);
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression token(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+        "([^<]*)</word>"));
+    std::vector<std::vector<PdfWord>> pages;
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == QStringLiteral("<page ")) {
+            pages.emplace_back();
+            continue;
+        }
+        if (pages.empty())
+            continue;
+        pages.back().push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                                m.captured(5)});
+    }
+    return pages;
+}

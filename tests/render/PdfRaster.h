@@ -4,8 +4,11 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
+
+#include <vector>
 
 inline constexpr double kDpi = 600;
 inline constexpr double kPxPerMm = kDpi / 25.4;
@@ -40,3 +43,14 @@ double MeasureScaleBar(const QImage& image, QPointF labelMm);
 // the sheet's edges next to the centre do not pull it, and the band read
 // across an arm keeps inside the overlap strip.
 QPointF FindCross(const QImage& image, QPointF nominalMm, double overlapMm);
+
+// A word as pdftotext -bbox reads it: its box in points from the page's top
+// left corner.
+struct PdfWord {
+    QRectF box;
+    QString text;
+};
+
+// The words of each page up to lastPage (0: every page), as a reader sees
+// them; nothing when pdftotext fails.
+std::vector<std::vector<PdfWord>> PdfWordsOnPages(const QString& pdf, int lastPage = 0);

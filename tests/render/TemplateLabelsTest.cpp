@@ -2,12 +2,13 @@
 // every label stands whole inside the printable window of some printed page.
 #include "DesignCalc.h"
 #include "NumText.h"
+#include "PdfRaster.h"
 #include "TemplatePdf.h"
+
+#include "DesignRequest.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -20,41 +21,15 @@ struct Word {
 // The words of every page, with their boxes in mm from the page's corner.
 std::vector<std::vector<Word>> WordsOnPages(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression token(QStringLiteral(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
-        "([^<]*)</word>"));
     constexpr double kMmPerPoint = 25.4 / 72;
     std::vector<std::vector<Word>> pages;
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    for (auto it = token.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(0) == QStringLiteral("<page ")) {
-            pages.emplace_back();
-            continue;
-        }
-        if (pages.empty())
-            continue;
-        pages.back().push_back(
-            {QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPoint,
-                    QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPoint),
-             m.captured(5)});
+    for (const std::vector<PdfWord>& page : PdfWordsOnPages(pdf)) {
+        pages.emplace_back();
+        for (const PdfWord& w : page)
+            pages.back().push_back(
+                {QRectF(w.box.topLeft() * kMmPerPoint, w.box.bottomRight() * kMmPerPoint), w.text});
     }
     return pages;
-}
-
-TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
-{
-    DesignInput input;
-    input.reflectorWidth = sheetMm;
-    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
-    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
-    const DesignResult result = CalculateDesign(input);
-    EXPECT_EQ(result.status, DesignResult::Status::Done);
-    return TemplateRequestOf(result, 0);
 }
 
 TEST(TemplateLabelsTest, EveryBeamLabelStandsWholeOnAPrintedPage)

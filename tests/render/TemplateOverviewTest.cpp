@@ -1,55 +1,26 @@
 // The template's overview page read back from the exported PDF as a reader
 // sees it: the words pdftotext finds on it, with their boxes.
 #include "DesignCalc.h"
+#include "PdfRaster.h"
 #include "TemplatePdf.h"
+
+#include "DesignRequest.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <map>
 
 namespace {
 
-struct Word {
-    QRectF box; // points
-    QString text;
-};
+using Word = PdfWord;
 
 // The words of page 1, with their boxes.
 std::vector<Word> WordsOnFirstPage(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-             QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
-        "([^<]*)</word>"));
-    std::vector<Word> words;
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        words.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                         m.captured(5)});
-    }
-    return words;
-}
-
-TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
-{
-    DesignInput input;
-    input.reflectorWidth = sheetMm;
-    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
-    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
-    const DesignResult result = CalculateDesign(input);
-    EXPECT_EQ(result.status, DesignResult::Status::Done);
-    return TemplateRequestOf(result, 0);
+    std::vector<std::vector<PdfWord>> pages = PdfWordsOnPages(pdf, 1);
+    return pages.empty() ? std::vector<Word>() : std::move(pages.front());
 }
 
 // Every printed sheet's number stands on its own in its cell, large enough to

@@ -4,6 +4,8 @@
 #include "DesignCalc.h"
 #include "TemplatePdf.h"
 
+#include "DesignRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -76,17 +78,6 @@ bool HasInk(const QImage& image)
             if (grey.constScanLine(y)[x] < 235)
                 return true;
     return false;
-}
-
-TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
-{
-    DesignInput input;
-    input.reflectorWidth = sheetMm;
-    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
-    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
-    const DesignResult result = CalculateDesign(input);
-    EXPECT_EQ(result.status, DesignResult::Status::Done);
-    return TemplateRequestOf(result, 0);
 }
 
 TEST(TemplateRollTest, PanelsAcrossTheRollWithinThePageLimit)
