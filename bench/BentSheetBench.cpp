@@ -17,7 +17,8 @@
 
 namespace {
 
-const DesignInput kLargest{2046.0, QStringLiteral("1000000"), QStringLiteral("0,00103"), 1};
+const DesignInput kLargest{2046.0, QStringLiteral("1000000"), QStringLiteral("0,00103"),
+                           Unit::Metres};
 
 BentSheetInput sheetOf(const DesignResult& design)
 {

@@ -47,7 +47,7 @@ void BM_PlotCurveFarOutside(benchmark::State& state)
 void BM_PlotLargestDesign(benchmark::State& state)
 {
     const DesignResult r =
-        CalculateDesign({2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1});
+        CalculateDesign({2046.0, QStringLiteral("1000000"), QStringLiteral("0"), Unit::Metres});
     if (r.status != DesignResult::Status::Done) {
         state.SkipWithError("the largest design is not computed");
         return;

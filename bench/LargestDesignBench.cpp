@@ -23,7 +23,7 @@
 
 namespace {
 
-const DesignInput kLargest{2046.0, QStringLiteral("1000000"), QStringLiteral("0"), 1};
+const DesignInput kLargest{2046.0, QStringLiteral("1000000"), QStringLiteral("0"), Unit::Metres};
 
 const DesignResult& largest()
 {
@@ -61,10 +61,10 @@ void BM_OkInWindow(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("largest.ini"));
     DesignFileData data;
-    data.unitIndex = kLargest.unitIndex;
-    data.reflectorWidthText = QStringLiteral("2046");
-    data.focalPointHeightText = kLargest.focalPointHeightText;
-    data.samplingText = state.range(0) ? QStringLiteral("0,0021") : kLargest.samplingText;
+    data.unit = kLargest.unit;
+    data.sheetWidthText = QStringLiteral("2046");
+    data.focalHeightText = kLargest.focalHeightText;
+    data.beamSpacingText = state.range(0) ? QStringLiteral("0,0021") : kLargest.beamSpacingText;
     if (!WriteDesignFile(path, data)) {
         state.SkipWithError("cannot write the design file");
         return;
@@ -135,7 +135,7 @@ void BM_Csv(benchmark::State& state)
 {
     if (!largestIsDone(state))
         return;
-    const int unit = static_cast<int>(state.range(0));
+    const Unit unit = UnitOfNumber(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         QByteArray bytes = TableCsv(largest().curveRows, unit);
         benchmark::DoNotOptimize(bytes.data());
@@ -148,9 +148,9 @@ void BM_CsvFloor(benchmark::State& state)
 {
     if (!largestIsDone(state))
         return;
-    const int unit = static_cast<int>(state.range(0));
-    const int decimals = unit == 1 ? 3 : 1;
-    const double scale = unit == 1 ? 1.0 : 1000.0;
+    const Unit unit = UnitOfNumber(static_cast<int>(state.range(0)));
+    const int decimals = unit == Unit::Metres ? 3 : 1;
+    const double scale = unit == Unit::Metres ? 1.0 : 1000.0;
     const std::vector<TableRow>& rows = largest().curveRows;
     std::string out(rows.size() * 64, '\0');
     for (auto _ : state) {
@@ -175,7 +175,7 @@ void BM_CsvFile(benchmark::State& state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("curve.csv"));
     for (auto _ : state)
-        if (!WriteTableCsv(path, largest().curveRows, int(state.range(0)))) {
+        if (!WriteTableCsv(path, largest().curveRows, UnitOfNumber(int(state.range(0))))) {
             state.SkipWithError("the export failed");
             return;
         }
@@ -189,9 +189,9 @@ void BM_CsvFileFloor(benchmark::State& state)
         return;
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("floor.csv")).toStdString();
-    const int unit = static_cast<int>(state.range(0));
-    const int decimals = unit == 1 ? 3 : 1;
-    const double scale = unit == 1 ? 1.0 : 1000.0;
+    const Unit unit = UnitOfNumber(static_cast<int>(state.range(0)));
+    const int decimals = unit == Unit::Metres ? 3 : 1;
+    const double scale = unit == Unit::Metres ? 1.0 : 1000.0;
     for (auto _ : state) {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) {

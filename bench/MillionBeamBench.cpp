@@ -49,10 +49,10 @@ QString designPath()
 bool writeDesign()
 {
     DesignFileData data;
-    data.unitIndex = 1;
-    data.reflectorWidthText = QStringLiteral("2046");
-    data.samplingText = QStringLiteral("0,00103");
-    data.focalPointHeightText = QStringLiteral("1000000");
+    data.unit = Unit::Metres;
+    data.sheetWidthText = QStringLiteral("2046");
+    data.beamSpacingText = QStringLiteral("0,00103");
+    data.focalHeightText = QStringLiteral("1000000");
     return WriteDesignFile(designPath(), data);
 }
 
@@ -63,9 +63,7 @@ const RibOutline& rib()
         RibOutline r;
         const DesignFileRead read = ReadDesignFile(designPath());
         const DesignResult result = CalculateDesign(DesignInputOf(read));
-        const WorkshopInput input =
-            WorkshopInputOf(result, static_cast<double>(ToMetres(read.sheetThickness, 1)),
-                            static_cast<double>(ToMetres(read.ribDepth, 1)), read.opticalErrorMrad);
+        const WorkshopInput input = WorkshopInputOf(result, read.build, read.data.unit);
         MakeRibOutline(input, &r);
         return r;
     }();

@@ -25,10 +25,10 @@ namespace {
 DesignFileData largestDesign(const char* spacing)
 {
     DesignFileData data;
-    data.unitIndex = 1;
-    data.reflectorWidthText = QStringLiteral("2046");
-    data.focalPointHeightText = QStringLiteral("1000000");
-    data.samplingText = QString::fromLatin1(spacing);
+    data.unit = Unit::Metres;
+    data.sheetWidthText = QStringLiteral("2046");
+    data.focalHeightText = QStringLiteral("1000000");
+    data.beamSpacingText = QString::fromLatin1(spacing);
     return data;
 }
 

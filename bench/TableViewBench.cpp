@@ -24,7 +24,7 @@ std::vector<TableRow> curveRows(int count)
 
 // The view set up as the main window sets up its tables.
 struct Table {
-    int unit = 0;
+    Unit unit = Unit::Millimetres;
     ResultTableModel model{&unit};
     QTableView view;
     Table()
@@ -70,7 +70,7 @@ void BM_UnitSwitchRepaint(benchmark::State& state)
     Table table;
     table.model.setRows(curveRows(int(state.range(0))));
     for (auto _ : state) {
-        table.unit = 1 - table.unit;
+        table.unit = table.unit == Unit::Metres ? Unit::Millimetres : Unit::Metres;
         table.model.refreshTexts();
         benchmark::DoNotOptimize(table.view.viewport()->grab());
     }

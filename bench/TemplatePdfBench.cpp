@@ -22,10 +22,10 @@ namespace {
 TemplateRequest requestFor(int factor)
 {
     const DesignResult r = CalculateDesign({1000.0 * factor, QString::number(250 * factor * factor),
-                                            QString::number(100 * factor), 0});
+                                            QString::number(100 * factor), Unit::Millimetres});
     if (r.status != DesignResult::Status::Done)
         return {};
-    return TemplateRequestOf(r, 0);
+    return TemplateRequestOf(r, Unit::Millimetres);
 }
 
 int childWrite(int argc, char** argv, int factor, const char* path)

@@ -15,7 +15,7 @@ namespace {
 // 2k - 1 m opens to a half width of about k - 0.5 m and needs k chunks.
 DesignInput designWithChunks(int chunks)
 {
-    return {2.0 * chunks - 1.0, QStringLiteral("1000000"), QStringLiteral("0"), 1};
+    return {2.0 * chunks - 1.0, QStringLiteral("1000000"), QStringLiteral("0"), Unit::Metres};
 }
 
 void runDesign(benchmark::State& state, CurveSearchFunction search)
@@ -38,7 +38,7 @@ void runDesign(benchmark::State& state, CurveSearchFunction search)
 void runSearch(benchmark::State& state, CurveSearchFunction search)
 {
     const int chunks = static_cast<int>(state.range(0));
-    const float width = static_cast<float>(designWithChunks(chunks).reflectorWidth);
+    const float width = static_cast<float>(designWithChunks(chunks).sheetWidth);
     if (search(width, 1e6f).chunkCount != chunks) {
         state.SkipWithError("the design does not need the intended chunk count");
         return;

@@ -325,10 +325,8 @@ OpticsAnalysis opticsOf(Calculated& design, const OpticsRequest& request)
 
 void computeWorkshop(Calculated& design, bool withBeamTicks = true)
 {
-    const int unit = design.read.data.unitIndex;
-    const WorkshopInput input = WorkshopInputOf(
-        design.result, static_cast<double>(ToMetres(design.read.sheetThickness, unit)),
-        static_cast<double>(ToMetres(design.read.ribDepth, unit)), design.read.opticalErrorMrad);
+    const WorkshopInput input =
+        WorkshopInputOf(design.result, design.read.build, design.read.data.unit);
     WorkshopData data;
     RibOutline rib;
     // The build data check the beams; the rib without them is the same rib
@@ -481,17 +479,17 @@ std::optional<QString> readOpticsOptions(const QCommandLineParser& parser,
 }
 
 // An intercept-versus-diameter curve as a small table: every tenth point.
-QString curveText(const QString& title, const RayTraceResult& trace, int unitIndex)
+QString curveText(const QString& title, const RayTraceResult& trace, Unit unit)
 {
     QString text = QStringLiteral("\n%1\n%2 %3\n")
                        .arg(title)
-                       .arg(QStringLiteral("Tube [%1]").arg(WorkshopUnitName(unitIndex)), 14)
+                       .arg(QStringLiteral("Tube [%1]").arg(UnitName(unit)), 14)
                        .arg(QStringLiteral("Intercept [%]"), 14);
     const size_t n = trace.curve.size();
     const size_t step = std::max<size_t>(1, (n - 1) / 10);
     for (size_t i = 0; i < n; i += step)
         text += QStringLiteral("%1 %2\n")
-                    .arg(WorkshopLengthText(trace.curve[i].diameter, unitIndex), 14)
+                    .arg(WorkshopLengthText(trace.curve[i].diameter, unit), 14)
                     .arg(FormatFixed(trace.curve[i].intercept * 100.0L, 2), 14);
     return text;
 }
@@ -510,36 +508,34 @@ int runOptics(const QString& path, const OpticsOptions& options, QTextStream& ou
     const OpticsAnalysis optics = opticsOf(*design, request);
     if (optics.status != OpticsAnalysis::Status::Done)
         return failure(err, path, optics.message);
-    const int unitIndex = design->read.data.unitIndex;
+    const Unit unit = design->read.data.unit;
     const double spacing = design->result.beamSpacing;
     const bool withSheet = request.surfaces != OpticsSurfaces::Ideal;
     if (options.json) {
         QJsonObject object{
             {QStringLiteral("design"), path},
-            {QStringLiteral("unit"), WorkshopUnitName(unitIndex)},
-            {QStringLiteral("optics"), OpticsJson(optics, spacing, unitIndex)},
+            {QStringLiteral("unit"), UnitName(unit)},
+            {QStringLiteral("optics"), OpticsJson(optics, spacing, unit)},
         };
         if (withSheet)
-            object.insert(
-                QStringLiteral("bentSheet"),
-                BentSheetJson(*design->sheet, design->result.focalHeight, unitIndex, false));
+            object.insert(QStringLiteral("bentSheet"),
+                          BentSheetJson(*design->sheet, design->result.focalHeight, unit, false));
         out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
         return finishOutput(out, err);
     }
-    QString text = ReportRowsText(
-        {{QString(), QStringLiteral("Design"), path, QString()},
-         {QString(), QStringLiteral("Unit"), WorkshopUnitName(unitIndex), QString()}});
+    QString text = ReportRowsText({{QString(), QStringLiteral("Design"), path, QString()},
+                                   {QString(), QStringLiteral("Unit"), UnitName(unit), QString()}});
     if (withSheet)
         text += QStringLiteral("\nBent sheet\n") +
-                ReportRowsText(BentSheetNumberTexts(*design->sheet, unitIndex));
+                ReportRowsText(BentSheetNumberTexts(*design->sheet, unit));
     text += QStringLiteral("\nLight on the tube\n") +
-            ReportRowsText(OpticsNumberTexts(optics, spacing, unitIndex));
+            ReportRowsText(OpticsNumberTexts(optics, spacing, unit));
     if (optics.idealTraced)
         text += curveText(QStringLiteral("Intercept against tube diameter, ideal parabola"),
-                          optics.ideal, unitIndex);
+                          optics.ideal, unit);
     if (optics.bentTraced)
         text += curveText(QStringLiteral("Intercept against tube diameter, bent sheet"),
-                          optics.bent, unitIndex);
+                          optics.bent, unit);
     out << text;
     return finishOutput(out, err);
 }
@@ -601,7 +597,7 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
         content.data = *design.workshop;
         content.rib = *design.rib;
         content.beamSpacing = design.result.beamSpacing;
-        content.unitIndex = design.read.data.unitIndex;
+        content.unit = design.read.data.unit;
         content.date = QDate::currentDate();
         content.title = QFileInfo(path).completeBaseName();
         content.sheet = sheetOf(design);
@@ -618,7 +614,7 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
     if (!design)
         return kFailed;
     const DesignResult& result = design->result;
-    const int unitIndex = design->read.data.unitIndex;
+    const Unit unit = design->read.data.unit;
 
     // Each file is written whole or not at all; a failed one does not keep
     // the others from being written.
@@ -627,20 +623,20 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
     if (!targets.beamsCsv.isEmpty()) {
         // Without beams the window's beam table stays empty after opening.
         static const std::vector<TableRow> kNoRows;
-        if (!WriteTableCsv(targets.beamsCsv, result.hasBeams ? result.beamRows : kNoRows, unitIndex,
+        if (!WriteTableCsv(targets.beamsCsv, result.hasBeams ? result.beamRows : kNoRows, unit,
                            &reason))
             status = writeFailure(err, targets.beamsCsv, reason);
     }
     if (!targets.curveCsv.isEmpty()) {
-        if (!WriteTableCsv(targets.curveCsv, result.curveRows, unitIndex, &reason))
+        if (!WriteTableCsv(targets.curveCsv, result.curveRows, unit, &reason))
             status = writeFailure(err, targets.curveCsv, reason);
     }
     if (!targets.sheetShapeCsv.isEmpty()) {
         const SheetAnalysis& sheet = sheetOf(*design);
         if (!sheet.solved())
             status = failure(err, targets.sheetShapeCsv, sheet.sheet.message);
-        else if (!WriteBentSheetCsv(targets.sheetShapeCsv, sheet.sheet, result.focalHeight,
-                                    unitIndex, &reason))
+        else if (!WriteBentSheetCsv(targets.sheetShapeCsv, sheet.sheet, result.focalHeight, unit,
+                                    &reason))
             status = writeFailure(err, targets.sheetShapeCsv, reason);
     }
     if (!targets.plotJpeg.isEmpty()) {
@@ -659,7 +655,7 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return failure(err, targets.templatePdf,
                            QStringLiteral("drawing the template needs a GUI application"));
-        TemplateRequest request = TemplateRequestOf(result, unitIndex);
+        TemplateRequest request = TemplateRequestOf(result, unit);
         const TemplateRequest& options = targets.templateOptions;
         request.paper = options.paper;
         request.landscape = options.landscape;

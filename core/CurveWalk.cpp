@@ -17,9 +17,9 @@ void SampleRange(float a, CurvePoint* points, int first, int last, float step)
     }
 }
 
-template <class PointAt> bool HalfWidthWalk::walk(PointAt pointAt, int count, float reflectorWidth)
+template <class PointAt> bool HalfWidthWalk::walk(PointAt pointAt, int count, float sheetWidth)
 {
-    const long double target = static_cast<long double>(reflectorWidth) * 0.5L;
+    const long double target = static_cast<long double>(sheetWidth) * 0.5L;
     if (index >= count - 1 || !(target > arcLength))
         return index != count - 1;
     auto [x, y] = pointAt(index);
@@ -42,29 +42,29 @@ struct ExtendedPoint {
 };
 } // namespace
 
-bool HalfWidthWalk::Run(const CurvePoint* points, int count, float reflectorWidth)
+bool HalfWidthWalk::Run(const CurvePoint* points, int count, float sheetWidth)
 {
     return walk(
         [points](int i) {
             return ExtendedPoint{points[i].x, points[i].y};
         },
-        count, reflectorWidth);
+        count, sheetWidth);
 }
 
-bool HalfWidthWalk::RunSampled(float a, float step, int count, float reflectorWidth)
+bool HalfWidthWalk::RunSampled(float a, float step, int count, float sheetWidth)
 {
     return walk(
         [a, step](int i) {
             const long double t = static_cast<long double>(i) * step;
             return ExtendedPoint{t, (t * a) * t};
         },
-        count, reflectorWidth);
+        count, sheetWidth);
 }
 
-bool FindHalfWidth(const CurvePoint* points, int count, float reflectorWidth, float& halfWidth)
+bool FindHalfWidth(const CurvePoint* points, int count, float sheetWidth, float& halfWidth)
 {
     HalfWidthWalk walk;
-    const bool reached = walk.Run(points, count, reflectorWidth);
+    const bool reached = walk.Run(points, count, sheetWidth);
     halfWidth = static_cast<float>(walk.halfWidth);
     return reached;
 }

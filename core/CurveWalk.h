@@ -31,20 +31,20 @@ struct HalfWidthWalk {
     // Walks on until the arc length reaches half the sheet width or the last
     // of the count points is reached. Returns false when it stands on the
     // last point.
-    bool Run(const CurvePoint* points, int count, float reflectorWidth);
+    bool Run(const CurvePoint* points, int count, float sheetWidth);
 
     // The same walk over the samples SampleRange(a, ..., step) stores, taken
     // at their unrounded positions t = i*step, (t*a)*t. On sheets of hundreds
     // of metres the float-rounded samples jitter by more than the curve
     // bends between them and lengthen the polyline by millimetres; the
     // unrounded ones keep the aperture within the millimetre it promises.
-    bool RunSampled(float a, float step, int count, float reflectorWidth);
+    bool RunSampled(float a, float step, int count, float sheetWidth);
 
 private:
-    template <class PointAt> bool walk(PointAt pointAt, int count, float reflectorWidth);
+    template <class PointAt> bool walk(PointAt pointAt, int count, float sheetWidth);
 };
 
 // Walks the polyline from index 0 until the arc length reaches half the
 // sheet width. halfWidth gets the walked x distance. Returns false when the
 // walk ended on the last point (the array was too short).
-bool FindHalfWidth(const CurvePoint* points, int count, float reflectorWidth, float& halfWidth);
+bool FindHalfWidth(const CurvePoint* points, int count, float sheetWidth, float& halfWidth);

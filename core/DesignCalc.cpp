@@ -152,7 +152,7 @@ float SlopeAngleReference(float coefficient, float x)
     return AngleOfSlopeReference(rise.dy, rise.dx);
 }
 
-CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
+CurveSearch SearchCurve(float sheetWidth, float focalHeight)
 {
     CurveSearch search;
     HalfWidthWalk walk;
@@ -162,13 +162,13 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
         const int first = (k - 1) * kSamplesPerChunk;
         const int count = k * kSamplesPerChunk;
         if (k == 2)
-            search.points.reserve(size_t(chunksNeededAtMost(reflectorWidth, search.coefficient)) *
+            search.points.reserve(size_t(chunksNeededAtMost(sheetWidth, search.coefficient)) *
                                   kSamplesPerChunk);
         search.points.resize(size_t(count));
         if (k == 1)
             search.coefficient = SampledCoefficient(focalHeight);
         SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
-        if (walk.RunSampled(search.coefficient, kSampleStep, count, reflectorWidth)) {
+        if (walk.RunSampled(search.coefficient, kSampleStep, count, sheetWidth)) {
             search.found = true;
             search.halfWidth = static_cast<float>(walk.halfWidth);
             search.chunkCount = k;
@@ -181,17 +181,17 @@ CurveSearch SearchCurve(float reflectorWidth, float focalHeight)
 DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search)
 {
     using Status = DesignResult::Status;
-    const int unit = input.unitIndex;
+    const Unit unit = input.unit;
 
     // Inputs are read first, so a bad text wins over everything else.
-    const float W = static_cast<float>(ToMetres(input.reflectorWidth, unit));
-    const std::optional<double> focalValue = ParseNumber(input.focalPointHeightText);
+    const float W = static_cast<float>(ToMetres(input.sheetWidth, unit));
+    const std::optional<double> focalValue = ParseNumber(input.focalHeightText);
     if (!focalValue)
-        return stopped(Status::ConversionError, NotANumberMessage(input.focalPointHeightText));
+        return stopped(Status::ConversionError, NotANumberMessage(input.focalHeightText));
     const float f = static_cast<float>(ToMetres(*focalValue, unit));
-    const std::optional<double> spacingValue = ParseNumber(input.samplingText);
+    const std::optional<double> spacingValue = ParseNumber(input.beamSpacingText);
     if (!spacingValue)
-        return stopped(Status::ConversionError, NotANumberMessage(input.samplingText));
+        return stopped(Status::ConversionError, NotANumberMessage(input.beamSpacingText));
     float s = static_cast<float>(ToMetres(*spacingValue, unit));
 
     if (W == 0 || f == 0)
@@ -229,8 +229,8 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.chunkCount = curve.chunkCount;
     const float h = curve.halfWidth;
 
-    r.parabolaWidth = static_cast<double>(FromMetres(2.0L * h, unit));
-    r.parabolaWidthText = LengthText(r.parabolaWidth, unit);
+    r.apertureWidth = static_cast<double>(FromMetres(2.0L * h, unit));
+    r.apertureWidthText = LengthText(r.apertureWidth, unit);
 
     std::vector<CurvePoint> beams;
     if (s > 0) {
@@ -243,9 +243,9 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
             ++n;
             const long double spacing = static_cast<long double>(h) / n;
             s = static_cast<float>(spacing);
-            r.samplingAdjusted = true;
-            r.sampling = static_cast<double>(FromMetres(spacing, unit));
-            r.samplingText = LengthText(r.sampling, unit);
+            r.spacingAdjusted = true;
+            r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
+            r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
         }
         // A beam at every spacing from the vertex while it stands clearly
         // inside the edge, then one at the edge: no span is longer than the

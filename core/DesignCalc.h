@@ -2,16 +2,17 @@
 #pragma once
 
 #include "CurveTypes.h"
+#include "Unit.h"
 
 #include <QString>
 
 #include <vector>
 
 struct DesignInput {
-    double reflectorWidth = 0.0;  // the stored design value, display unit
-    QString focalPointHeightText; // the field texts as shown, display unit
-    QString samplingText;
-    int unitIndex = 0; // 1 = metres, anything else millimetres
+    double sheetWidth = 0.0; // the stored design value, display unit
+    QString focalHeightText; // the field texts as shown, display unit
+    QString beamSpacingText;
+    Unit unit = Unit::Millimetres;
 };
 
 // The sample step, the 32-bit float nearest 0.001 m.
@@ -41,13 +42,13 @@ struct DesignResult {
     int beamCount = 0;     // 0 when there is no beam list
 
     // Aperture in the display unit and its field text.
-    double parabolaWidth = 0.0;
-    QString parabolaWidthText;
+    double apertureWidth = 0.0;
+    QString apertureWidthText;
 
     // Adjusted spacing in the display unit, when the count was made odd.
-    bool samplingAdjusted = false;
-    double sampling = 0.0;
-    QString samplingText;
+    bool spacingAdjusted = false;
+    double adjustedSpacing = 0.0;
+    QString adjustedSpacingText;
 
     bool hasBeams = false; // false: the beam table keeps its old rows
     std::vector<TableRow> beamRows;
@@ -72,9 +73,9 @@ struct CurveSearch {
 // Samples chunk after chunk until the walk from the vertex reaches half the
 // sheet width, keeping the samples and the walk of the chunks before.
 // focalHeight must be finite and not zero.
-CurveSearch SearchCurve(float reflectorWidth, float focalHeight);
+CurveSearch SearchCurve(float sheetWidth, float focalHeight);
 
-using CurveSearchFunction = CurveSearch (*)(float reflectorWidth, float focalHeight);
+using CurveSearchFunction = CurveSearch (*)(float sheetWidth, float focalHeight);
 
 // Degrees of the slope dy / dx as every table row holds it: the long-double
 // arctangent of the quotient, converted to degrees and rounded to float.

@@ -16,9 +16,6 @@ constexpr const char* kMaterial = "Material";
 constexpr const char* kParabolar = "Parabolar";
 constexpr const char* kBuild = "Build";
 constexpr size_t kTextBufferSize = 1024;
-// A million kilometres: far beyond any trough, yet every length up to it
-// shows in millimetres as a number of a few digits.
-constexpr long double kLargestLengthMetres = 1.0e9L;
 
 // Design files are 8-bit text.
 std::string toFileText(const QString& text)
@@ -64,7 +61,7 @@ QString buildText(const ProfileDocument& document, const char* key, const QStrin
 // Returns false, with the reason, when a value was refused.
 bool writeBuildInputs(ProfileDocument& document, const DesignFileData& data, QString* reason)
 {
-    const int unit = data.unitIndex;
+    const Unit unit = data.unit;
     const double defaultDepth = static_cast<double>(FromMetres(kDefaultRibDepthMetres, unit));
     const auto valueOr = [](const QString& text, double fallback) {
         return text.isEmpty() ? fallback : ParseNumber(text).value_or(-1.0);
@@ -100,15 +97,14 @@ bool writeTubeDiameter(ProfileDocument& document, const DesignFileData& data, QS
 
 } // namespace
 
-QString DefaultSheetThicknessText(int unitIndex)
+QString DefaultSheetThicknessText(Unit unit)
 {
-    return LengthText(0.0, unitIndex);
+    return LengthText(0.0, unit);
 }
 
-QString DefaultRibDepthText(int unitIndex)
+QString DefaultRibDepthText(Unit unit)
 {
-    return LengthText(static_cast<double>(FromMetres(kDefaultRibDepthMetres, unitIndex)),
-                      unitIndex);
+    return LengthText(static_cast<double>(FromMetres(kDefaultRibDepthMetres, unit)), unit);
 }
 
 QString DefaultOpticalErrorText()
@@ -141,17 +137,18 @@ DesignFileRead ReadDesignFile(const QString& path)
 
     DesignFileRead read;
     read.data.typeIndex = document.GetInt(kGeneral, "Type", 0);
-    read.data.unitIndex = document.GetInt(kGeneral, "Unit", 0);
-    if (read.data.typeIndex != 0 || (read.data.unitIndex != 0 && read.data.unitIndex != 1))
+    const int unitNumber = document.GetInt(kGeneral, "Unit", 0);
+    read.data.unit = UnitOfNumber(unitNumber);
+    if (read.data.typeIndex != 0 || (unitNumber != 0 && unitNumber != 1))
         return failed(Status::FileError,
                       QStringLiteral("%1 is not a design file of this program: its type or "
                                      "unit is unknown.")
                           .arg(path));
-    read.data.reflectorWidthText =
+    read.data.sheetWidthText =
         fromFileText(document.GetString(kMaterial, "ReflectorWidth", "", kTextBufferSize));
-    read.data.samplingText =
+    read.data.beamSpacingText =
         fromFileText(document.GetString(kMaterial, "Sampling", "", kTextBufferSize));
-    read.data.focalPointHeightText =
+    read.data.focalHeightText =
         fromFileText(document.GetString(kParabolar, "FocalPointHeight", "", kTextBufferSize));
 
     const struct {
@@ -159,27 +156,15 @@ DesignFileRead ReadDesignFile(const QString& path)
         const QString* text;
         double* value;
     } lengths[] = {
-        {"reflector width", &read.data.reflectorWidthText, &read.reflectorWidth},
-        {"supporting beam spacing", &read.data.samplingText, &read.sampling},
-        {"focal point height", &read.data.focalPointHeightText, &read.focalPointHeight},
+        {"reflector width", &read.data.sheetWidthText, &read.sheetWidth},
+        {"supporting beam spacing", &read.data.beamSpacingText, &read.beamSpacing},
+        {"focal point height", &read.data.focalHeightText, &read.focalHeight},
     };
     read.data.sheetThicknessText =
-        buildText(document, "SheetThickness", DefaultSheetThicknessText(read.data.unitIndex));
-    read.data.ribDepthText =
-        buildText(document, "RibDepth", DefaultRibDepthText(read.data.unitIndex));
+        buildText(document, "SheetThickness", DefaultSheetThicknessText(read.data.unit));
+    read.data.ribDepthText = buildText(document, "RibDepth", DefaultRibDepthText(read.data.unit));
     read.data.opticalErrorText = buildText(document, "OpticalError", DefaultOpticalErrorText());
     read.data.tubeDiameterText = buildText(document, "TubeDiameter", QString());
-    double tubeDiameter = 0.0;
-    const struct {
-        const char* name;
-        const QString* text;
-        double* value;
-    } buildInputs[] = {
-        {"sheet thickness", &read.data.sheetThicknessText, &read.sheetThickness},
-        {"rib depth", &read.data.ribDepthText, &read.ribDepth},
-        {"optical error", &read.data.opticalErrorText, &read.opticalErrorMrad},
-        {"tube diameter", &read.data.tubeDiameterText, &tubeDiameter},
-    };
     for (const auto& length : lengths) {
         const std::optional<double> number = ParseNumber(*length.text);
         if (!number)
@@ -187,7 +172,7 @@ DesignFileRead ReadDesignFile(const QString& path)
                           QStringLiteral("%1: %2").arg(path, NotANumberMessage(*length.text)));
         // A length must survive a switch of unit both ways and show as a
         // number, or the next save would write what no open can read.
-        if (std::fabs(ToMetres(*number, read.data.unitIndex)) > kLargestLengthMetres)
+        if (std::fabs(ToMetres(*number, read.data.unit)) > kLargestLengthMetres)
             return failed(
                 Status::FileError,
                 QStringLiteral("%1: the %2 %3 is too large; a length can be at most "
@@ -195,23 +180,13 @@ DesignFileRead ReadDesignFile(const QString& path)
                     .arg(path, QString::fromLatin1(length.name), ShortenedText(*length.text)));
         *length.value = *number;
     }
-    for (const auto& input : buildInputs) {
-        // An empty tube diameter is the design's own default.
-        if (input.value == &tubeDiameter && input.text->isEmpty())
-            continue;
-        const std::optional<double> number = ParseNumber(*input.text);
-        if (!number)
-            return failed(Status::ConversionError, QStringLiteral("%1: the %2 %3")
-                                                       .arg(path, QString::fromLatin1(input.name),
-                                                            NotANumberMessage(*input.text)));
-        if (std::fabs(*number) > kLargestLengthMetres)
-            return failed(Status::FileError, QStringLiteral("%1: the %2 %3 is too large.")
-                                                 .arg(path, QString::fromLatin1(input.name),
-                                                      ShortenedText(*input.text)));
-        *input.value = *number;
-        if (input.value == &tubeDiameter)
-            read.tubeDiameter = *number;
-    }
+    const BuildInputsRead build =
+        ReadBuildInputs(BuildInputTextsOf(read.data), static_cast<double>(kLargestLengthMetres));
+    if (build.status == BuildInputsRead::Status::NotANumber)
+        return failed(Status::ConversionError, QStringLiteral("%1: %2").arg(path, build.reason()));
+    if (build.status == BuildInputsRead::Status::TooLarge)
+        return failed(Status::FileError, QStringLiteral("%1: %2.").arg(path, build.reason()));
+    read.build = build.values;
     read.status = Status::Read;
     return read;
 }
@@ -230,11 +205,10 @@ bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* e
         document.SetValue(kGeneral, "VersionMajor", number(1), &reason) &&
         document.SetValue(kGeneral, "VersionMinor", number(1), &reason) &&
         document.SetValue(kGeneral, "Type", number(data.typeIndex), &reason) &&
-        document.SetValue(kGeneral, "Unit", number(data.unitIndex), &reason) &&
-        document.SetValue(kMaterial, "ReflectorWidth", toFileText(data.reflectorWidthText),
-                          &reason) &&
-        document.SetValue(kMaterial, "Sampling", toFileText(data.samplingText), &reason) &&
-        document.SetValue(kParabolar, "FocalPointHeight", toFileText(data.focalPointHeightText),
+        document.SetValue(kGeneral, "Unit", number(NumberOfUnit(data.unit)), &reason) &&
+        document.SetValue(kMaterial, "ReflectorWidth", toFileText(data.sheetWidthText), &reason) &&
+        document.SetValue(kMaterial, "Sampling", toFileText(data.beamSpacingText), &reason) &&
+        document.SetValue(kParabolar, "FocalPointHeight", toFileText(data.focalHeightText),
                           &reason) &&
         writeBuildInputs(document, data, &reason) && writeTubeDiameter(document, data, &reason) &&
         SaveProfileDocument(path, document, &reason);
@@ -246,9 +220,9 @@ bool WriteDesignFile(const QString& path, const DesignFileData& data, QString* e
 DesignInput DesignInputOf(const DesignFileRead& read)
 {
     DesignInput input;
-    input.reflectorWidth = read.reflectorWidth;
-    input.samplingText = read.data.samplingText;
-    input.focalPointHeightText = read.data.focalPointHeightText;
-    input.unitIndex = read.data.unitIndex;
+    input.sheetWidth = read.sheetWidth;
+    input.beamSpacingText = read.data.beamSpacingText;
+    input.focalHeightText = read.data.focalHeightText;
+    input.unit = read.data.unit;
     return input;
 }

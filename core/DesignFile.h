@@ -2,20 +2,21 @@
 // profile (INI) file under [General], [Material] and [Parabolar].
 #pragma once
 
+#include "BuildInputs.h"
 #include "DesignCalc.h"
 
 #include <QString>
 
 #include <optional>
 
-// What a design file holds. The texts are the fields as shown, in the unit
-// that unitIndex names (0 = mm, 1 = m), with the decimal comma.
+// What a design file holds. The texts are the fields as shown, in the unit,
+// with the decimal comma; the file keeps the unit as its number (0 mm, 1 m).
 struct DesignFileData {
     int typeIndex = 0; // 0 = "Metric", the only scaling type
-    int unitIndex = 0;
-    QString reflectorWidthText;
-    QString samplingText;
-    QString focalPointHeightText;
+    Unit unit = Unit::Millimetres;
+    QString sheetWidthText;
+    QString beamSpacingText;
+    QString focalHeightText;
     // The workshop inputs under [Build]: sheet thickness and rib depth in the
     // unit, the optical error in milliradians. An empty text is the default.
     QString sheetThicknessText;
@@ -30,9 +31,9 @@ struct DesignFileData {
 // The defaults of the workshop inputs: no thickness, a rib 50 mm deep below
 // the vertex, no optical error.
 inline constexpr double kDefaultRibDepthMetres = 0.05;
-// Their texts in the unit unitIndex names, as the fields show them.
-QString DefaultSheetThicknessText(int unitIndex);
-QString DefaultRibDepthText(int unitIndex);
+// Their texts in the unit, as the fields show them.
+QString DefaultSheetThicknessText(Unit unit);
+QString DefaultRibDepthText(Unit unit);
 QString DefaultOpticalErrorText();
 
 struct DesignFileRead {
@@ -46,16 +47,13 @@ struct DesignFileRead {
     QString message; // for every status but Read
     DesignFileData data;
     // The three lengths of the texts, in the file's unit.
-    double reflectorWidth = 0.0;
-    double sampling = 0.0;
-    double focalPointHeight = 0.0;
+    double sheetWidth = 0.0;
+    double beamSpacing = 0.0;
+    double focalHeight = 0.0;
     // The workshop inputs (defaults where the file has none): lengths in the
-    // file's unit, the optical error in milliradians.
-    double sheetThickness = 0.0;
-    double ribDepth = 0.0;
-    double opticalErrorMrad = 0.0;
-    // The tube diameter in the file's unit, when the file chooses one.
-    std::optional<double> tubeDiameter;
+    // file's unit, the optical error in milliradians, the tube diameter when
+    // the file chooses one.
+    BuildInputValues build;
 };
 
 // Reads the file at path once and checks all of it: a "Type" other than 0 or

@@ -19,17 +19,6 @@
 
 namespace {
 
-QString unitName(int unitIndex)
-{
-    return unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
-}
-
-// Decimal places from metres to the design's unit.
-int metresToUnitPlaces(int unitIndex)
-{
-    return unitIndex == 1 ? 0 : 3;
-}
-
 // The shortest decimal text of value, its point moved by places, read back as
 // a double. Moving the point in the text rather than multiplying keeps
 // 0.0918 * 1000 at 91.8 exactly.
@@ -50,9 +39,9 @@ template <typename Number> double shiftedDecimal(Number value, int places)
 }
 
 // A length held in metres as a float, in the design's unit and in metres.
-double inUnit(float metres, int unitIndex)
+double inUnit(float metres, Unit unit)
 {
-    return shiftedDecimal(metres, metresToUnitPlaces(unitIndex));
+    return shiftedDecimal(metres, DecimalShiftFromMetres(unit));
 }
 double inMetres(float metres)
 {
@@ -60,9 +49,9 @@ double inMetres(float metres)
 }
 
 // A length held in the design's unit as a double, in metres.
-double unitToMetres(double value, int unitIndex)
+double unitToMetres(double value, Unit unit)
 {
-    return shiftedDecimal(value, -metresToUnitPlaces(unitIndex));
+    return shiftedDecimal(value, -DecimalShiftFromMetres(unit));
 }
 
 int curveRowCount(const DesignResult& result)
@@ -130,11 +119,10 @@ void appendPadded(QString& text, std::string_view cell, int width)
 }
 
 // TableLengthText and AngleText in a buffer.
-std::string_view tableLength(char* buffer, float metres, int unitIndex)
+std::string_view tableLength(char* buffer, float metres, Unit unit)
 {
-    char* end = unitIndex == 1 ? appendFixed(buffer, buffer + 64, metres, 3)
-                               : appendFixed(buffer, buffer + 64,
-                                             static_cast<long double>(metres) * 1000.0f, 1);
+    char* end =
+        appendFixed(buffer, buffer + 64, FromMetres(metres, unit), unit == Unit::Metres ? 3 : 1);
     return std::string_view(buffer, size_t(end - buffer));
 }
 
@@ -143,11 +131,11 @@ std::string_view angle(char* buffer, float degrees)
     return std::string_view(buffer, size_t(appendFixed(buffer, buffer + 64, degrees, 1) - buffer));
 }
 
-void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, int unitIndex)
+void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, Unit unit)
 {
-    const QString unit = unitName(unitIndex);
-    const QString xHeader = QStringLiteral("X (%1)").arg(unit);
-    const QString yHeader = QStringLiteral("Y (%1)").arg(unit);
+    const QString unitText = UnitName(unit);
+    const QString xHeader = QStringLiteral("X (%1)").arg(unitText);
+    const QString yHeader = QStringLiteral("Y (%1)").arg(unitText);
     text.piece() += QLatin1Char('\n');
     text.piece() += QStringLiteral("%1 %2 %3 %4\n")
                         .arg(QStringLiteral("Beam"), 5)
@@ -163,9 +151,9 @@ void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, int un
                          number, size_t(std::to_chars(number, number + 16, ++count).ptr - number)),
                      5);
         line += QLatin1Char(' ');
-        appendPadded(line, tableLength(x, row.x, unitIndex), 12);
+        appendPadded(line, tableLength(x, row.x, unit), 12);
         line += QLatin1Char(' ');
-        appendPadded(line, tableLength(y, row.y, unitIndex), 12);
+        appendPadded(line, tableLength(y, row.y, unit), 12);
         line += QLatin1Char(' ');
         appendPadded(line, angle(a, row.angle), 12);
         line += QLatin1Char('\n');
@@ -175,32 +163,31 @@ void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, int un
 
 // WorkshopLengthText in a buffer.
 // As WorkshopLengthText: never "-0,00".
-std::string_view workshopLength(char* buffer, long double metres, int unitIndex)
+std::string_view workshopLength(char* buffer, long double metres, Unit unit)
 {
-    char* end = unitIndex == 1 ? appendFixed(buffer, buffer + 64, metres, 3)
-                               : appendFixed(buffer, buffer + 64, metres * 1000.0L, 2);
+    char* end = appendFixed(buffer, buffer + 64, FromMetres(metres, unit), LengthDecimals(unit));
     std::string_view text(buffer, size_t(end - buffer));
     if (text.starts_with('-') && text.find_first_not_of("0,", 1) == std::string_view::npos)
         text.remove_prefix(1);
     return text;
 }
 
-void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int unitIndex)
+void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit unit)
 {
     text.piece() += QStringLiteral("\nBuild\n");
     if (!report.workshop) {
         text.piece() += report.workshopRefusal + QLatin1Char('\n');
         return;
     }
-    for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unitIndex))
+    for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unit))
         text.piece() += QStringLiteral("%1 %2\n")
                             .arg(row.label + QLatin1Char(':'), -33)
                             .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
-    text.piece() += WorkshopEdgeText(*report.workshop, unitIndex) + QLatin1Char('\n');
+    text.piece() += WorkshopEdgeText(*report.workshop, unit) + QLatin1Char('\n');
     text.piece() += QLatin1Char('\n');
     // Right-aligned over their columns, with at least a space between two
     // ("Rib height at tick [mm]" is wider than its column).
-    for (const QString& header : WorkshopBeamHeaders(unitIndex))
+    for (const QString& header : WorkshopBeamHeaders(unit))
         text.piece() += QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1));
     text.piece() += QLatin1Char('\n');
     // The rows of WorkshopBeamTexts, made one at a time.
@@ -215,7 +202,7 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, int un
         // The columns of WorkshopBeamRowTexts.
         for (double value :
              {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight, b.tickX, b.tickHeight})
-            appendPadded(line, workshopLength(cell, value, unitIndex), 22);
+            appendPadded(line, workshopLength(cell, value, unit), 22);
         line += QLatin1Char('\n');
         text.lineDone();
     }
@@ -342,34 +329,33 @@ void writeNumberObjects(JsonPieces& json, const std::array<const char*, N>& keys
 
 } // namespace
 
-static QString sheetAnalysisText(const DesignReportInput& report, int unitIndex);
+static QString sheetAnalysisText(const DesignReportInput& report, Unit unit);
 
 void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
 {
     const DesignFileRead& read = *report.read;
     const DesignResult& result = *report.result;
-    const int unitIndex = read.data.unitIndex;
-    const QString unit = unitName(unitIndex);
-    const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unit; };
+    const Unit unit = read.data.unit;
+    const QString unitText = UnitName(unit);
+    const auto length = [&](const QString& text) { return text + QLatin1Char(' ') + unitText; };
 
     // An adjustment below the shown digits leaves the text as it was: saying
     // "0,100 m (adjusted from 0,100 m)" would only puzzle.
-    const QString given = LengthText(read.sampling, unitIndex);
-    const bool adjustedText = result.samplingAdjusted && result.samplingText != given;
-    QString spacing = length(adjustedText ? result.samplingText : given);
+    const QString given = LengthText(read.beamSpacing, unit);
+    const bool adjustedText = result.spacingAdjusted && result.adjustedSpacingText != given;
+    QString spacing = length(adjustedText ? result.adjustedSpacingText : given);
     if (adjustedText)
         spacing += QStringLiteral(" (adjusted from %1 for an odd beam count)").arg(length(given));
 
     const std::vector<TableRow>& beams = beamRows(result);
     const QList<std::pair<QString, QString>> lines{
         {QStringLiteral("Design"), report.path},
-        {QStringLiteral("Unit"), unit},
-        {QStringLiteral("Sheet width"), length(LengthText(read.reflectorWidth, unitIndex))},
+        {QStringLiteral("Unit"), unitText},
+        {QStringLiteral("Sheet width"), length(LengthText(read.sheetWidth, unit))},
         {QStringLiteral("Beam spacing"), spacing},
-        {QStringLiteral("Focal point height"),
-         length(LengthText(read.focalPointHeight, unitIndex))},
-        {QStringLiteral("Aperture"), length(result.parabolaWidthText)},
-        {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unitIndex))},
+        {QStringLiteral("Focal point height"), length(LengthText(read.focalHeight, unit))},
+        {QStringLiteral("Aperture"), length(result.apertureWidthText)},
+        {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unit))},
         {QStringLiteral("Chunks"), QString::number(result.chunkCount)},
         {QStringLiteral("Curve rows"), QString::number(curveRowCount(result))},
         {QStringLiteral("Beams"), QString::number(beams.size())},
@@ -378,9 +364,9 @@ void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
     for (const auto& [name, value] : lines)
         text.piece() += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
     if (!beams.empty())
-        writeBeamTable(text, beams, unitIndex);
-    writeWorkshopText(text, report, unitIndex);
-    text.piece() += sheetAnalysisText(report, unitIndex);
+        writeBeamTable(text, beams, unit);
+    writeWorkshopText(text, report, unit);
+    text.piece() += sheetAnalysisText(report, unit);
 }
 
 QString DesignReportText(const DesignReportInput& report)
@@ -392,17 +378,17 @@ QString DesignReportText(const DesignReportInput& report)
     return text;
 }
 
-static QString sheetAnalysisText(const DesignReportInput& report, int unitIndex)
+static QString sheetAnalysisText(const DesignReportInput& report, Unit unit)
 {
     QString text;
     if (report.sheet)
         text += QStringLiteral("\nBent sheet\n") +
-                ReportRowsText(BentSheetNumberTexts(*report.sheet, unitIndex));
+                ReportRowsText(BentSheetNumberTexts(*report.sheet, unit));
     if (report.optics) {
         text += QStringLiteral("\nLight on the tube\n");
         if (report.optics->status == OpticsAnalysis::Status::Done)
             text += ReportRowsText(OpticsNumberTexts(
-                *report.optics, report.result ? report.result->beamSpacing : 0.0, unitIndex));
+                *report.optics, report.result ? report.result->beamSpacing : 0.0, unit));
         else
             text += report.optics->message + QLatin1Char('\n');
     }
@@ -467,16 +453,16 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
 {
     const DesignFileRead& read = *report.read;
     const DesignResult& result = *report.result;
-    const int unitIndex = read.data.unitIndex;
+    const Unit unit = read.data.unit;
     const std::vector<TableRow>& rows = beamRows(result);
 
-    const auto beams = [&rows, unitIndex](JsonPieces& json, int level) {
+    const auto beams = [&rows, unit](JsonPieces& json, int level) {
         writeNumberObjects<5>(
             json, {"x", "y", "xMetres", "yMetres", "angle"}, rows.size(),
-            [&rows, unitIndex](size_t i, std::array<double, 5>& v) {
+            [&rows, unit](size_t i, std::array<double, 5>& v) {
                 const TableRow& row = rows[i];
-                v = {inUnit(row.x, unitIndex), inUnit(row.y, unitIndex), inMetres(row.x),
-                     inMetres(row.y), shiftedDecimal(row.angle, 0)};
+                v = {inUnit(row.x, unit), inUnit(row.y, unit), inMetres(row.x), inMetres(row.y),
+                     shiftedDecimal(row.angle, 0)};
             },
             level);
     };
@@ -487,18 +473,18 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
     JsonPieces json(out);
     std::vector<JsonMember> members{
         stringMember("design", report.path),
-        stringMember("unit", unitName(unitIndex)),
-        numberMember("sheetWidth", read.reflectorWidth),
-        numberMember("sheetWidthMetres", unitToMetres(read.reflectorWidth, unitIndex)),
-        numberMember("spacing", inUnit(result.beamSpacing, unitIndex)),
+        stringMember("unit", UnitName(unit)),
+        numberMember("sheetWidth", read.sheetWidth),
+        numberMember("sheetWidthMetres", unitToMetres(read.sheetWidth, unit)),
+        numberMember("spacing", inUnit(result.beamSpacing, unit)),
         numberMember("spacingMetres", inMetres(result.beamSpacing)),
-        boolMember("spacingAdjusted", result.samplingAdjusted),
-        numberMember("spacingGiven", read.sampling),
-        numberMember("focalHeight", read.focalPointHeight),
-        numberMember("focalHeightMetres", unitToMetres(read.focalPointHeight, unitIndex)),
-        numberMember("aperture", inUnit(aperture, unitIndex)),
+        boolMember("spacingAdjusted", result.spacingAdjusted),
+        numberMember("spacingGiven", read.beamSpacing),
+        numberMember("focalHeight", read.focalHeight),
+        numberMember("focalHeightMetres", unitToMetres(read.focalHeight, unit)),
+        numberMember("aperture", inUnit(aperture, unit)),
         numberMember("apertureMetres", inMetres(aperture)),
-        numberMember("halfWidth", inUnit(result.halfWidth, unitIndex)),
+        numberMember("halfWidth", inUnit(result.halfWidth, unit)),
         numberMember("halfWidthMetres", inMetres(result.halfWidth)),
         numberMember("chunkCount", result.chunkCount),
         numberMember("beamCount", double(rows.size())),
@@ -508,11 +494,11 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
          [&report](JsonPieces& json, int level) { writeWorkshopJson(json, report, level); }},
     };
     if (report.sheet)
-        members.push_back(objectMember("bentSheet", BentSheetJson(*report.sheet, result.focalHeight,
-                                                                  unitIndex, report.shape)));
+        members.push_back(objectMember(
+            "bentSheet", BentSheetJson(*report.sheet, result.focalHeight, unit, report.shape)));
     if (report.optics)
         members.push_back(
-            objectMember("optics", OpticsJson(*report.optics, result.beamSpacing, unitIndex)));
+            objectMember("optics", OpticsJson(*report.optics, result.beamSpacing, unit)));
     writeObject(json, std::move(members), 0);
     json.raw("\n");
 }
@@ -529,9 +515,9 @@ QByteArray DesignReportJson(const DesignReportInput& report)
 namespace {
 
 // A length in metres as a double, in the unit: the shortest decimal moved.
-double doubleInUnit(double metres, int unitIndex)
+double doubleInUnit(double metres, Unit unit)
 {
-    return shiftedDecimal(metres, metresToUnitPlaces(unitIndex));
+    return shiftedDecimal(metres, DecimalShiftFromMetres(unit));
 }
 
 // A diameter that may be infinite (no tube catches the share): null then.
@@ -555,7 +541,7 @@ QString sheetStatusName(BentSheetResult::Status status)
     return QString();
 }
 
-QJsonObject traceJson(const RayTraceResult& r, int unitIndex)
+QJsonObject traceJson(const RayTraceResult& r, Unit unit)
 {
     QJsonArray curve;
     for (const InterceptPoint& p : r.curve)
@@ -576,13 +562,13 @@ QJsonObject traceJson(const RayTraceResult& r, int unitIndex)
         {QStringLiteral("diameter95Metres"), finiteOrNull(r.diameter95)},
         {QStringLiteral("diameter99Metres"), finiteOrNull(r.diameter99)},
         {QStringLiteral("diameter90"), std::isfinite(r.diameter90)
-                                           ? QJsonValue(doubleInUnit(r.diameter90, unitIndex))
+                                           ? QJsonValue(doubleInUnit(r.diameter90, unit))
                                            : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("diameter95"), std::isfinite(r.diameter95)
-                                           ? QJsonValue(doubleInUnit(r.diameter95, unitIndex))
+                                           ? QJsonValue(doubleInUnit(r.diameter95, unit))
                                            : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("diameter99"), std::isfinite(r.diameter99)
-                                           ? QJsonValue(doubleInUnit(r.diameter99, unitIndex))
+                                           ? QJsonValue(doubleInUnit(r.diameter99, unit))
                                            : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("curve"), curve},
     };
@@ -605,7 +591,7 @@ QString adviceStatusName(SpacingAdvice::Status status)
 
 } // namespace
 
-QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int unitIndex, bool shape)
+QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, Unit unit, bool shape)
 {
     const BentSheetResult& r = sheet.sheet;
     QJsonObject object{{QStringLiteral("status"), sheetStatusName(r.status)}};
@@ -613,12 +599,12 @@ QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int un
         object.insert(QStringLiteral("message"), r.message);
         return object;
     }
-    object.insert(QStringLiteral("maxDeviation"), doubleInUnit(r.maxDeviation, unitIndex));
+    object.insert(QStringLiteral("maxDeviation"), doubleInUnit(r.maxDeviation, unit));
     object.insert(QStringLiteral("maxDeviationMetres"), r.maxDeviation);
-    object.insert(QStringLiteral("maxDeviationX"), doubleInUnit(r.maxDeviationX, unitIndex));
+    object.insert(QStringLiteral("maxDeviationX"), doubleInUnit(r.maxDeviationX, unit));
     object.insert(QStringLiteral("maxDeviationXMetres"), r.maxDeviationX);
     object.insert(QStringLiteral("maxSlopeErrorMrad"), r.maxSlopeErrorMrad);
-    object.insert(QStringLiteral("maxSlopeErrorX"), doubleInUnit(r.maxSlopeErrorX, unitIndex));
+    object.insert(QStringLiteral("maxSlopeErrorX"), doubleInUnit(r.maxSlopeErrorX, unit));
     object.insert(QStringLiteral("maxSlopeErrorXMetres"), r.maxSlopeErrorX);
     object.insert(QStringLiteral("rmsSlopeErrorMrad"), r.rmsSlopeErrorMrad);
     object.insert(QStringLiteral("edgeXMetres"), static_cast<double>(r.edgeX));
@@ -642,7 +628,7 @@ QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int un
     return object;
 }
 
-QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIndex)
+QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, Unit unit)
 {
     if (a.status != OpticsAnalysis::Status::Done)
         return QJsonObject{{QStringLiteral("status"), a.status == OpticsAnalysis::Status::Refused
@@ -651,7 +637,7 @@ QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIn
                            {QStringLiteral("message"), a.message}};
     QJsonObject object{
         {QStringLiteral("status"), QStringLiteral("done")},
-        {QStringLiteral("tubeDiameter"), doubleInUnit(a.tubeDiameter, unitIndex)},
+        {QStringLiteral("tubeDiameter"), doubleInUnit(a.tubeDiameter, unit)},
         {QStringLiteral("tubeDiameterMetres"), a.tubeDiameter},
         {QStringLiteral("tubeIsDefault"), a.tubeIsDefault},
         {QStringLiteral("smallestDiameterMetres"), a.smallestDiameter},
@@ -661,9 +647,9 @@ QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIn
         {QStringLiteral("target"), a.target},
     };
     if (a.idealTraced)
-        object.insert(QStringLiteral("ideal"), traceJson(a.ideal, unitIndex));
+        object.insert(QStringLiteral("ideal"), traceJson(a.ideal, unit));
     if (a.bentTraced)
-        object.insert(QStringLiteral("bent"), traceJson(a.bent, unitIndex));
+        object.insert(QStringLiteral("bent"), traceJson(a.bent, unit));
     else if (!a.bentMessage.isEmpty())
         object.insert(QStringLiteral("bent"),
                       QJsonObject{{QStringLiteral("message"), a.bentMessage}});
@@ -673,7 +659,7 @@ QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIn
             {QStringLiteral("status"), adviceStatusName(advice.status)},
         };
         if (advice.status == SpacingAdvice::Status::Found) {
-            adviceObject.insert(QStringLiteral("spacing"), doubleInUnit(advice.spacing, unitIndex));
+            adviceObject.insert(QStringLiteral("spacing"), doubleInUnit(advice.spacing, unit));
             adviceObject.insert(QStringLiteral("spacingMetres"), advice.spacing);
             adviceObject.insert(QStringLiteral("spacingUsedMetres"), advice.spacingUsed);
             adviceObject.insert(QStringLiteral("beamCount"), advice.beamCount);
@@ -694,7 +680,7 @@ QJsonObject OpticsJson(const OpticsAnalysis& a, double designSpacing, int unitIn
         }
         object.insert(QStringLiteral("advice"), adviceObject);
     }
-    const QString line = SpacingAdviceText(a, designSpacing, unitIndex);
+    const QString line = SpacingAdviceText(a, designSpacing, unit);
     if (!line.isEmpty())
         object.insert(QStringLiteral("adviceText"), line);
     return object;

@@ -49,8 +49,7 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out);
 // every profile point from the centre line to the edge as xMetres, yMetres,
 // parabolaYMetres, deviationMetres (along the normal, towards the focus
 // positive) and slopeErrorMrad.
-QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int unitIndex,
-                          bool shape);
+QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, Unit unit, bool shape);
 
 // The optics in the JSON: the tube (metres, and whether it is the default),
 // the smallest receiver diameter, the sun, the optical error, the target;
@@ -58,7 +57,7 @@ QJsonObject BentSheetJson(const SheetAnalysis& sheet, double focalHeight, int un
 // confidence half-width, the diameters for 90/95/99 % (null where no tube
 // catches that share), the concentration, the shadow share and the
 // intercept-versus-diameter curve; the advice with its line ("adviceText").
-QJsonObject OpticsJson(const OpticsAnalysis& optics, double designSpacing, int unitIndex);
+QJsonObject OpticsJson(const OpticsAnalysis& optics, double designSpacing, Unit unit);
 
 // Rows "Label: value unit" as the report's build section prints them.
 QString ReportRowsText(const std::vector<WorkshopTextRow>& rows);

@@ -49,14 +49,14 @@ QString ShiftedDecimal(const QString& text, int places)
     return sign + whole + (fraction.isEmpty() ? QString() : QLatin1Char(',') + fraction);
 }
 
-ExactLength ExactLengthOf(double value, int unitIndex)
+ExactLength ExactLengthOf(double value, Unit unit)
 {
-    return {ShortestFixedText(value), unitIndex};
+    return {ShortestFixedText(value), unit};
 }
 
-QString ExactLengthText(const ExactLength& exact, int unitIndex)
+QString ExactLengthText(const ExactLength& exact, Unit unit)
 {
-    const bool sameUnit = (exact.unitIndex == 1) == (unitIndex == 1);
+    const bool sameUnit = (exact.unit == Unit::Metres) == (unit == Unit::Metres);
     if (sameUnit)
         return exact.text;
     const std::optional<double> value = ParseNumber(exact.text);
@@ -64,5 +64,5 @@ QString ExactLengthText(const ExactLength& exact, int unitIndex)
         return exact.text;
     // A unit switch moves the decimal point of the shortest decimal by three
     // places: no binary rounding, so 91,8 mm is 0,0918 m exactly.
-    return ShiftedDecimal(ShortestFixedText(*value), unitIndex == 1 ? -3 : 3);
+    return ShiftedDecimal(ShortestFixedText(*value), unit == Unit::Metres ? -3 : 3);
 }

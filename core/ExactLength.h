@@ -3,11 +3,13 @@
 // return to the first unit use the value as it was typed or read.
 #pragma once
 
+#include "Unit.h"
+
 #include <QString>
 
 struct ExactLength {
-    QString text;      // as typed or read, decimal comma
-    int unitIndex = 0; // the unit of text: 1 metres, anything else millimetres
+    QString text;                  // as typed or read, decimal comma
+    Unit unit = Unit::Millimetres; // the unit of text
 };
 
 // The shortest fixed decimal, with the comma, that reads back as value:
@@ -19,10 +21,10 @@ QString ShortestFixedText(double value);
 QString ShiftedDecimal(const QString& text, int places);
 
 // A length held as a double, e.g. one a calculation gave.
-ExactLength ExactLengthOf(double value, int unitIndex);
+ExactLength ExactLengthOf(double value, Unit unit);
 
-// The exact length in unitIndex as a text that ParseNumber reads back: its
+// The exact length in unit as a text that ParseNumber reads back: its
 // own text in its own unit, else the shortest fixed decimal of the converted
 // double ("91,8" mm gives "0,0918" m). A text that is not a number is
 // returned unchanged.
-QString ExactLengthText(const ExactLength& exact, int unitIndex);
+QString ExactLengthText(const ExactLength& exact, Unit unit);

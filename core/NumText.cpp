@@ -45,21 +45,14 @@ QString FormatFixedNoMinusZero(long double value, int decimals)
     return text;
 }
 
-int LengthDecimals(int unitIndex)
+QString LengthText(double value, Unit unit)
 {
-    return unitIndex == 1 ? 3 : 2;
+    return FormatFixed(value, LengthDecimals(unit));
 }
 
-QString LengthText(double value, int unitIndex)
+QString TableLengthText(float metres, Unit unit)
 {
-    return FormatFixed(value, LengthDecimals(unitIndex));
-}
-
-QString TableLengthText(float metres, int unitIndex)
-{
-    if (unitIndex == 1)
-        return FormatFixed(metres, 3);
-    return FormatFixed(static_cast<long double>(metres) * 1000.0f, 1);
+    return FormatFixed(FromMetres(metres, unit), unit == Unit::Metres ? 3 : 1);
 }
 
 QString AngleText(float degrees)

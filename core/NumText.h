@@ -5,6 +5,8 @@
 // place of the point, and they parse only texts whose separator is a comma.
 #pragma once
 
+#include "Unit.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -18,20 +20,16 @@ QString FormatFixed(long double value, int decimals);
 // never "-0,000", for a number a builder reads.
 QString FormatFixedNoMinusZero(long double value, int decimals);
 
-// The text of a design length as shown in its field, trimmed: "%.2f" in
-// millimetres, "%.3f" in metres (unitIndex 1), so that a field always holds
-// the length to the hundredth of a millimetre or to the millimetre.
-QString LengthText(double value, int unitIndex);
+// The text of a design length as shown in its field, trimmed, with the
+// unit's LengthDecimals.
+QString LengthText(double value, Unit unit);
 
 // One decimal with the comma, a whole number without it: "12", "12,5".
 QString TenthsText(double value);
 
-// Decimals of a design length's text in the unit unitIndex names.
-int LengthDecimals(int unitIndex);
-
-// The text of an x or y table cell, value in metres: "%.3f" of metres when
-// unitIndex is 1, otherwise "%.1f" of millimetres.
-QString TableLengthText(float metres, int unitIndex);
+// The text of an x or y table cell, value in metres: "%.3f" of metres or
+// "%.1f" of millimetres.
+QString TableLengthText(float metres, Unit unit);
 
 // The text of an angle cell: "%3.1f" of degrees, trimmed.
 QString AngleText(float degrees);

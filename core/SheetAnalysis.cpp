@@ -22,9 +22,9 @@ WorkshopTextRow row(const char* key, const char* label, const QString& value,
 }
 
 // A small length to the micrometre: three decimals of millimetres, six of metres.
-QString fineLengthText(double metres, int unitIndex)
+QString fineLengthText(double metres, Unit unit)
 {
-    return unitIndex == 1 ? FormatFixed(metres, 6) : FormatFixed(metres * 1000.0L, 3);
+    return FormatFixed(FromMetres(metres, unit), unit == Unit::Metres ? 6 : 3);
 }
 
 QString percentText(double share, int decimals)
@@ -33,9 +33,9 @@ QString percentText(double share, int decimals)
 }
 
 // A tube diameter that catches a share, or "none" when no tube does.
-QString catchingText(double metres, int unitIndex)
+QString catchingText(double metres, Unit unit)
 {
-    return std::isfinite(metres) ? WorkshopLengthText(metres, unitIndex) : QStringLiteral("none");
+    return std::isfinite(metres) ? WorkshopLengthText(metres, unit) : QStringLiteral("none");
 }
 
 OpticsAnalysis stopped(OpticsAnalysis analysis, OpticsAnalysis::Status status,
@@ -71,10 +71,10 @@ SheetAnalysis AnalyseBentSheet(const DesignResult& result, const BentSheetContro
 OpticsRequest OpticsRequestOf(const DesignFileRead& read)
 {
     OpticsRequest request;
-    if (read.tubeDiameter)
+    if (read.build.tubeDiameter)
         request.tubeDiameter =
-            static_cast<double>(ToMetres(*read.tubeDiameter, read.data.unitIndex));
-    request.opticalErrorMrad = read.opticalErrorMrad;
+            static_cast<double>(ToMetres(*read.build.tubeDiameter, read.data.unit));
+    request.opticalErrorMrad = read.build.opticalErrorMrad;
     return request;
 }
 
@@ -236,34 +236,34 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
     return analysis;
 }
 
-std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, int unitIndex)
+std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, Unit unit)
 {
     const BentSheetResult& r = sheet.sheet;
     if (!sheet.solved())
         return {row("bentSheet", "Bent sheet", r.message)};
-    const QString unit = WorkshopUnitName(unitIndex);
+    const QString unitText = UnitName(unit);
     return {
-        row("maxDeviation", "Largest distance from parabola",
-            fineLengthText(r.maxDeviation, unitIndex), unit),
-        row("maxDeviationX", "  at x", WorkshopLengthText(r.maxDeviationX, unitIndex), unit),
+        row("maxDeviation", "Largest distance from parabola", fineLengthText(r.maxDeviation, unit),
+            unitText),
+        row("maxDeviationX", "  at x", WorkshopLengthText(r.maxDeviationX, unit), unitText),
         row("maxSlopeError", "Largest slope error", FormatFixed(r.maxSlopeErrorMrad, 2),
             QStringLiteral("mrad")),
-        row("maxSlopeErrorX", "  at x", WorkshopLengthText(r.maxSlopeErrorX, unitIndex), unit),
+        row("maxSlopeErrorX", "  at x", WorkshopLengthText(r.maxSlopeErrorX, unit), unitText),
         row("rmsSlopeError", "Slope error, root mean square", FormatFixed(r.rmsSlopeErrorMrad, 2),
             QStringLiteral("mrad")),
     };
 }
 
-QString ShortLengthText(double metres, int unitIndex)
+QString ShortLengthText(double metres, Unit unit)
 {
-    QString text = unitIndex == 1 ? FormatFixed(metres, 4) : FormatFixed(metres * 1000.0L, 1);
+    QString text = FormatFixed(FromMetres(metres, unit), unit == Unit::Metres ? 4 : 1);
     if (text.contains(QLatin1Char(','))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);
         if (text.endsWith(QLatin1Char(',')))
             text.chop(1);
     }
-    return text + QLatin1Char(' ') + WorkshopUnitName(unitIndex);
+    return text + QLatin1Char(' ') + UnitName(unit);
 }
 
 QString SunShapeText(const SunShape& sun)
@@ -280,16 +280,16 @@ QString SunShapeText(const SunShape& sun)
     return QString();
 }
 
-QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, int unitIndex)
+QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, Unit unit)
 {
     if (!a.bentTraced && a.bentMessage.isEmpty() && !a.advised)
         return QString();
-    const QString tube = ShortLengthText(a.tubeDiameter, unitIndex);
+    const QString tube = ShortLengthText(a.tubeDiameter, unit);
     QString text;
     if (a.bentTraced)
-        text = QStringLiteral("Beams every %1: %2 % on a %3 tube.")
-                   .arg(ShortLengthText(designSpacing, unitIndex), percentText(a.bent.intercept, 1),
-                        tube);
+        text =
+            QStringLiteral("Beams every %1: %2 % on a %3 tube.")
+                .arg(ShortLengthText(designSpacing, unit), percentText(a.bent.intercept, 1), tube);
     else
         text = a.bentMessage;
     if (!a.advised)
@@ -302,14 +302,13 @@ QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, int uni
         // The share need not fall steadily with the spacing, so the advice
         // names the widest spacing that keeps the target, not a range.
         text += QStringLiteral(" The widest spacing that keeps %1 %: %2, %3 beams a half.")
-                    .arg(target, ShortLengthText(advice.spacing, unitIndex))
+                    .arg(target, ShortLengthText(advice.spacing, unit))
                     .arg(advice.beamCount);
         const EdgeBeamAdvice& edge = advice.edgeBeam;
         if (edge.helps)
             text += QStringLiteral(" Or beams every %1 with one more at x = %2 near the edge: "
                                    "%3 % with %4 beams a half.")
-                        .arg(ShortLengthText(edge.spacing, unitIndex),
-                             ShortLengthText(edge.beamX, unitIndex),
+                        .arg(ShortLengthText(edge.spacing, unit), ShortLengthText(edge.beamX, unit),
                              percentText(edge.trace.intercept, 1))
                         .arg(edge.beamCount);
     } else {
@@ -319,12 +318,12 @@ QString SpacingAdviceText(const OpticsAnalysis& a, double designSpacing, int uni
 }
 
 std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double designSpacing,
-                                               int unitIndex)
+                                               Unit unit)
 {
-    const QString unit = WorkshopUnitName(unitIndex);
+    const QString unitText = UnitName(unit);
     std::vector<WorkshopTextRow> rows{
         row("tubeDiameter", a.tubeIsDefault ? "Tube diameter (default)" : "Tube diameter",
-            WorkshopLengthText(a.tubeDiameter, unitIndex), unit),
+            WorkshopLengthText(a.tubeDiameter, unit), unitText),
         row("sunShape", "Sun", SunShapeText(a.sun)),
     };
     const auto surface = [&](const char* key, const char* catchKey, const char* label,
@@ -333,12 +332,12 @@ std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double d
                            QStringLiteral("%1 ± %2").arg(percentText(r.intercept, 2),
                                                          percentText(r.interceptHalfWidth, 2)),
                            QStringLiteral("% (%1 rays)").arg(r.rays)));
-        rows.push_back(row(catchKey, catchLabel,
-                           QStringLiteral("%1 / %2 / %3")
-                               .arg(catchingText(r.diameter90, unitIndex),
-                                    catchingText(r.diameter95, unitIndex),
-                                    catchingText(r.diameter99, unitIndex)),
-                           unit));
+        rows.push_back(
+            row(catchKey, catchLabel,
+                QStringLiteral("%1 / %2 / %3")
+                    .arg(catchingText(r.diameter90, unit), catchingText(r.diameter95, unit),
+                         catchingText(r.diameter99, unit)),
+                unitText));
     };
     if (a.idealTraced)
         surface("interceptIdeal", "tubeForIdeal", "Intercept, ideal parabola",
@@ -355,7 +354,7 @@ std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& a, double d
         rows.push_back(row("shadow", "Shadow of the tube", percentText(any.shadowShare, 2),
                            QStringLiteral("%")));
     }
-    const QString advice = SpacingAdviceText(a, designSpacing, unitIndex);
+    const QString advice = SpacingAdviceText(a, designSpacing, unit);
     if (!advice.isEmpty())
         rows.push_back(row("spacingAdvice", "Beam spacing", advice));
     return rows;

@@ -109,25 +109,25 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
 // parabola (to the micrometre) and where, the largest slope error and where,
 // the root mean square slope error (mrad, two decimals). A sheet the model
 // does not apply to gives one row "bentSheet" with the model's message.
-std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, int unitIndex);
+std::vector<WorkshopTextRow> BentSheetNumberTexts(const SheetAnalysis& sheet, Unit unit);
 
 // A length for a sentence: millimetres with one decimal, metres with four,
 // trailing zeros dropped ("91,8 mm", "22 mm", "0,14 m").
-QString ShortLengthText(double metres, int unitIndex);
+QString ShortLengthText(double metres, Unit unit);
 
 // The advisor's line: "Beams every 91,8 mm: 99,4 % on a 22 mm tube. The
 // widest spacing that keeps 95 %: 140 mm, 5 beams a half." with the design's
 // spacing as used (metres), and, when
 // one more beam near the edge does more for the light, a sentence naming its
 // position. Empty when the bent sheet was not asked for.
-QString SpacingAdviceText(const OpticsAnalysis& optics, double designSpacing, int unitIndex);
+QString SpacingAdviceText(const OpticsAnalysis& optics, double designSpacing, Unit unit);
 
 // The optics' numbers (key, label, value, unit): the tube, the sun, the
 // intercept of each surface traced with its rays and confidence, the tube
 // diameters for 90, 95 and 99 %, the geometric concentration, the tube's
 // shadow, and the advisor's line. For an analysis that is Done.
 std::vector<WorkshopTextRow> OpticsNumberTexts(const OpticsAnalysis& optics, double designSpacing,
-                                               int unitIndex);
+                                               Unit unit);
 
 // The name of the sun shape as the texts give it: "disc", "Buie (CSR 0,05)", "point".
 QString SunShapeText(const SunShape& sun);

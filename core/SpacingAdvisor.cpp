@@ -85,7 +85,7 @@ bool BeamLayoutForSpacing(const DesignInput& design, double spacing, std::vector
                           double* spacingUsed, QString* error)
 {
     DesignInput input = design;
-    input.samplingText = FormatFixed(FromMetres(spacing, design.unitIndex), 9);
+    input.beamSpacingText = FormatFixed(FromMetres(spacing, design.unit), 9);
     const DesignResult result = CalculateDesign(input);
     if (result.status != DesignResult::Status::Done || !result.hasBeams) {
         if (error)

@@ -29,12 +29,12 @@ char* cell(char* p, double value, int decimals)
 // Formats the header and the rows into a buffer of a fixed size and hands
 // it to put(data, size) whenever the next line might not fit, and at the end;
 // stops when put returns false.
-template <typename Put> void FormatRows(const std::vector<TableRow>& rows, int unitIndex, Put put)
+template <typename Put> void FormatRows(const std::vector<TableRow>& rows, Unit unit, Put put)
 {
     static constexpr char kHeader[] = "X;Y;Angle\r\n";
     constexpr qsizetype kLineBytes = 3 * kCellBytes + 4;
     constexpr qsizetype kBufferBytes = qsizetype(1) << 18;
-    const bool metres = unitIndex == 1;
+    const bool metres = unit == Unit::Metres;
     const double scale = metres ? 1.0 : 1000.0;
     const int decimals = metres ? 3 : 1;
 
@@ -61,12 +61,12 @@ template <typename Put> void FormatRows(const std::vector<TableRow>& rows, int u
 
 // The bent sheet's lines, handed to put as FormatRows does.
 template <typename Put>
-void FormatSheet(const BentSheetResult& sheet, double focalHeight, int unitIndex, Put put)
+void FormatSheet(const BentSheetResult& sheet, double focalHeight, Unit unit, Put put)
 {
     static constexpr char kHeader[] = "X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n";
     constexpr qsizetype kLineBytes = 5 * kCellBytes + 6;
     constexpr qsizetype kBufferBytes = qsizetype(1) << 18;
-    const bool metres = unitIndex == 1;
+    const bool metres = unit == Unit::Metres;
     const long double scale = metres ? 1.0L : 1000.0L;
     const int decimals = metres ? 6 : 3;
     const long double quarterOverF = 0.25L / static_cast<long double>(focalHeight);
@@ -103,30 +103,30 @@ void FormatSheet(const BentSheetResult& sheet, double focalHeight, int unitIndex
 
 } // namespace
 
-QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex)
+QByteArray TableCsv(const std::vector<TableRow>& rows, Unit unit)
 {
     QByteArray bytes;
     // A row of a metre-sized design takes about 20 bytes; longer ones grow it.
     bytes.reserve(11 + qsizetype(rows.size()) * 22);
-    FormatRows(rows, unitIndex, [&bytes](const char* data, qsizetype size) {
+    FormatRows(rows, unit, [&bytes](const char* data, qsizetype size) {
         bytes.append(data, size);
         return true;
     });
     return bytes;
 }
 
-bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int unitIndex,
+bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, Unit unit,
                    QString* error)
 {
     return WriteStreamAtomically(
-        path, [&](const AtomicWrite& write) { FormatRows(rows, unitIndex, write); }, error);
+        path, [&](const AtomicWrite& write) { FormatRows(rows, unit, write); }, error);
 }
 
-QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, int unitIndex)
+QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, Unit unit)
 {
     QByteArray bytes;
     bytes.reserve(45 + qsizetype(sheet.profile.half.size()) * 48);
-    FormatSheet(sheet, focalHeight, unitIndex, [&bytes](const char* data, qsizetype size) {
+    FormatSheet(sheet, focalHeight, unit, [&bytes](const char* data, qsizetype size) {
         bytes.append(data, size);
         return true;
     });
@@ -134,7 +134,7 @@ QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, int un
 }
 
 bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double focalHeight,
-                       int unitIndex, QString* error)
+                       Unit unit, QString* error)
 {
     if (sheet.status != BentSheetResult::Status::Solved) {
         if (error)
@@ -143,6 +143,6 @@ bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double
         return false;
     }
     return WriteStreamAtomically(
-        path, [&](const AtomicWrite& write) { FormatSheet(sheet, focalHeight, unitIndex, write); },
+        path, [&](const AtomicWrite& write) { FormatSheet(sheet, focalHeight, unit, write); },
         error);
 }

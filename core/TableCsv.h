@@ -3,6 +3,7 @@
 
 #include "BentSheet.h"
 #include "CurveTypes.h"
+#include "Unit.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,16 +12,16 @@
 
 // The header "X;Y;Angle", then one line "x;y;angle" per row in the given
 // order, every line ending in CR LF. x and y are formatted like the table
-// cells for unitIndex (1 = metres, anything else millimetres), the angle in
+// cells in the unit, the angle in
 // degrees. Always ASCII; no rows gives the 11-byte header alone.
-QByteArray TableCsv(const std::vector<TableRow>& rows, int unitIndex);
+QByteArray TableCsv(const std::vector<TableRow>& rows, Unit unit);
 
 // The same bytes written to the file at path as they are formatted, a piece
 // at a time, so that a million rows never stand whole in memory; written as
 // WriteStreamAtomically (core/AtomicFile.h) writes: whole or not at all.
 // Returns false, with its one-line reason in *error when given, when the
 // file was not written.
-bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int unitIndex,
+bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, Unit unit,
                    QString* error = nullptr);
 
 // The bent sheet's points as semicolon-separated text, the curve table's way:
@@ -29,14 +30,13 @@ bool WriteTableCsv(const QString& path, const std::vector<TableRow>& rows, int u
 // ending in CR LF, decimal comma, always ASCII. x and y are the sheet's
 // point, "Parabola Y" is x^2 / (4 focalHeight) at that x, the deviation is
 // the distance from the parabola along its normal (positive towards the
-// focus); these in the display unit (unitIndex 1 metres, anything else
-// millimetres) with the decimals a micrometre needs (6 for metres, 3 for
+// focus); these in the display unit with the decimals a micrometre needs (6 for metres, 3 for
 // millimetres; the deviation one more), since the sheet departs from the
 // parabola by hundredths of a millimetre. The slope error is in milliradians
 // with 4 decimals. A sheet that is not solved gives the header alone.
-QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, int unitIndex);
+QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, Unit unit);
 
 // The same bytes written as WriteTableCsv writes: streamed, whole or not at
 // all. A sheet that is not solved is refused with its status message.
 bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double focalHeight,
-                       int unitIndex, QString* error = nullptr);
+                       Unit unit, QString* error = nullptr);

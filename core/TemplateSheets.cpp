@@ -404,7 +404,7 @@ std::optional<PaperKind> PaperKindNamed(QStringView name)
     return std::nullopt;
 }
 
-TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex)
+TemplateRequest TemplateRequestOf(const DesignResult& result, Unit unit)
 {
     TemplateRequest request;
     const float h = result.halfWidth;
@@ -421,11 +421,10 @@ TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex)
         for (const TableRow& beam : result.beamRows)
             request.beamX.push_back(std::abs(beam.x));
     request.focalHeight = result.focalHeight;
-    const QString unit = unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
-    request.designLine =
-        QStringLiteral("Focal height %1 %3, aperture %2 %3")
-            .arg(LengthText(double(FromMetres(result.focalHeight, unitIndex)), unitIndex),
-                 LengthText(double(FromMetres(2.0L * h, unitIndex)), unitIndex), unit);
+    const QString unitText = UnitName(unit);
+    request.designLine = QStringLiteral("Focal height %1 %3, aperture %2 %3")
+                             .arg(LengthText(double(FromMetres(result.focalHeight, unit)), unit),
+                                  LengthText(double(FromMetres(2.0L * h, unit)), unit), unitText);
     return request;
 }
 

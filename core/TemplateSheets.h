@@ -9,6 +9,7 @@
 
 #include "CurveTypes.h"
 #include "PrinterCorrection.h"
+#include "Unit.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -107,9 +108,8 @@ void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& optio
 
 // The request for a calculated design (status Done): the curve up to the
 // half width, ending exactly at it, the beams and the design line in the
-// display unit (1 = metres, otherwise millimetres). Paper and options keep
-// their defaults.
-TemplateRequest TemplateRequestOf(const DesignResult& result, int unitIndex);
+// display unit. Paper and options keep their defaults.
+TemplateRequest TemplateRequestOf(const DesignResult& result, Unit unit);
 
 struct TemplateSheet {
     int row = 0;    // from 0, top to bottom

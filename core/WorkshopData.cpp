@@ -42,10 +42,10 @@ bool isFinite(const WorkshopData& d)
     return true;
 }
 
-WorkshopTextRow lengthRow(const char* key, const char* label, long double metres, int unitIndex)
+WorkshopTextRow lengthRow(const char* key, const char* label, long double metres, Unit unit)
 {
-    return {QString::fromLatin1(key), QString::fromUtf8(label),
-            WorkshopLengthText(metres, unitIndex), WorkshopUnitName(unitIndex)};
+    return {QString::fromLatin1(key), QString::fromUtf8(label), WorkshopLengthText(metres, unit),
+            UnitName(unit)};
 }
 
 WorkshopTextRow plainRow(const char* key, const char* label, long double value, int decimals,
@@ -173,19 +173,12 @@ WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness,
     return input;
 }
 
-QString WorkshopUnitName(int unitIndex)
+QString WorkshopLengthText(long double metres, Unit unit)
 {
-    return unitIndex == 1 ? QStringLiteral("m") : QStringLiteral("mm");
+    return FormatFixedNoMinusZero(FromMetres(metres, unit), LengthDecimals(unit));
 }
 
-QString WorkshopLengthText(long double metres, int unitIndex)
-{
-    if (unitIndex == 1)
-        return FormatFixedNoMinusZero(metres, 3);
-    return FormatFixedNoMinusZero(metres * 1000.0L, 2);
-}
-
-std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, int unit)
+std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, Unit unit)
 {
     const WorkshopInput& in = d.input;
     return {
@@ -207,9 +200,9 @@ std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& d, int unit
     };
 }
 
-QStringList WorkshopBeamHeaders(int unitIndex)
+QStringList WorkshopBeamHeaders(Unit unit)
 {
-    const QString u = QStringLiteral(" [%1]").arg(WorkshopUnitName(unitIndex));
+    const QString u = QStringLiteral(" [%1]").arg(UnitName(unit));
     return {QStringLiteral("Beam"),
             QStringLiteral("x") + u,
             QStringLiteral("y") + u,
@@ -220,38 +213,38 @@ QStringList WorkshopBeamHeaders(int unitIndex)
             QStringLiteral("Rib height at tick") + u};
 }
 
-QStringList WorkshopBeamRowTexts(const WorkshopBeam& b, int number, int unitIndex)
+QStringList WorkshopBeamRowTexts(const WorkshopBeam& b, int number, Unit unit)
 {
     return {QString::number(number),
-            WorkshopLengthText(b.x, unitIndex),
-            WorkshopLengthText(b.y, unitIndex),
-            WorkshopLengthText(b.markFromCentre, unitIndex),
-            WorkshopLengthText(b.markFromEdge, unitIndex),
-            WorkshopLengthText(b.ribHeight, unitIndex),
-            WorkshopLengthText(b.tickX, unitIndex),
-            WorkshopLengthText(b.tickHeight, unitIndex)};
+            WorkshopLengthText(b.x, unit),
+            WorkshopLengthText(b.y, unit),
+            WorkshopLengthText(b.markFromCentre, unit),
+            WorkshopLengthText(b.markFromEdge, unit),
+            WorkshopLengthText(b.ribHeight, unit),
+            WorkshopLengthText(b.tickX, unit),
+            WorkshopLengthText(b.tickHeight, unit)};
 }
 
-std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, int unitIndex)
+std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, Unit unit)
 {
     std::vector<QStringList> rows;
     rows.reserve(d.beams.size());
     int number = 0;
     for (const WorkshopBeam& b : d.beams)
-        rows.push_back(WorkshopBeamRowTexts(b, ++number, unitIndex));
+        rows.push_back(WorkshopBeamRowTexts(b, ++number, unit));
     return rows;
 }
 
-QString WorkshopEdgeText(const WorkshopData& d, int unitIndex)
+QString WorkshopEdgeText(const WorkshopData& d, Unit unit)
 {
-    const QString unit = WorkshopUnitName(unitIndex);
+    const QString unitText = UnitName(unit);
     const auto length = [&](long double metres) {
-        return WorkshopLengthText(metres, unitIndex) + QLatin1Char(' ') + unit;
+        return WorkshopLengthText(metres, unit) + QLatin1Char(' ') + unitText;
     };
-    const QString zero = WorkshopLengthText(0, unitIndex);
+    const QString zero = WorkshopLengthText(0, unit);
     const QString edge = length(d.sheetEdgeX);
-    if (WorkshopLengthText(std::fabs(d.curvePastEdge), unitIndex) == zero &&
-        WorkshopLengthText(std::fabs(d.ribPastEdge), unitIndex) == zero)
+    if (WorkshopLengthText(std::fabs(d.curvePastEdge), unit) == zero &&
+        WorkshopLengthText(std::fabs(d.ribPastEdge), unit) == zero)
         return QStringLiteral("The curve and the rib end at the sheet's edge (x %1).").arg(edge);
     // The rib's end moves with the curve's, so both lie on the same side.
     const QString text =

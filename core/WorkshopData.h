@@ -93,28 +93,25 @@ struct WorkshopTextRow {
     QString unit;
 };
 
-// The unit name of lengths: "m" for unitIndex 1, otherwise "mm".
-QString WorkshopUnitName(int unitIndex);
-
-// A length given in metres in the display unit: "%.3f" of metres for
-// unitIndex 1, otherwise "%.2f" of millimetres; never "-0,00".
-QString WorkshopLengthText(long double metres, int unitIndex);
+// A length given in metres in the display unit, with the unit's
+// LengthDecimals; never "-0,00".
+QString WorkshopLengthText(long double metres, Unit unit);
 
 // The inputs and the build numbers, one row each, in the display unit; angles
 // in degrees with two decimals, milliradians with two, the ratio with one.
-std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& data, int unitIndex);
+std::vector<WorkshopTextRow> WorkshopNumberTexts(const WorkshopData& data, Unit unit);
 
 // The beam table's column titles with their unit, e.g. "x [mm]".
-QStringList WorkshopBeamHeaders(int unitIndex);
+QStringList WorkshopBeamHeaders(Unit unit);
 
 // The texts of one beam's row, numbered from 1 at the centre: number, x, y,
 // mark from the centre line, mark from the edge, rib height at x, tick x,
 // rib height at the tick; lengths as WorkshopLengthText.
-QStringList WorkshopBeamRowTexts(const WorkshopBeam& beam, int number, int unitIndex);
+QStringList WorkshopBeamRowTexts(const WorkshopBeam& beam, int number, Unit unit);
 
 // One row per beam, as WorkshopBeamRowTexts.
-std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& data, int unitIndex);
+std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& data, Unit unit);
 
 // One line on where the sheet's edge lands and how far the curve and the rib
 // run past it, in the display unit.
-QString WorkshopEdgeText(const WorkshopData& data, int unitIndex);
+QString WorkshopEdgeText(const WorkshopData& data, Unit unit);

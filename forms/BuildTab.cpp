@@ -51,12 +51,12 @@ class BuildBeamModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setBeams(std::vector<WorkshopBeam> beams, int unitIndex)
+    void setBeams(std::vector<WorkshopBeam> beams, Unit unit)
     {
         beginResetModel();
         beams_ = std::move(beams);
-        unitIndex_ = unitIndex;
-        headers_ = beams_.empty() ? QStringList() : WorkshopBeamHeaders(unitIndex);
+        unit_ = unit;
+        headers_ = beams_.empty() ? QStringList() : WorkshopBeamHeaders(unit);
         endResetModel();
     }
 
@@ -77,7 +77,7 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         const QStringList texts =
-            WorkshopBeamRowTexts(beams_[size_t(index.row())], index.row() + 1, unitIndex_);
+            WorkshopBeamRowTexts(beams_[size_t(index.row())], index.row() + 1, unit_);
         return texts.value(index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -90,7 +90,7 @@ public:
 
 private:
     std::vector<WorkshopBeam> beams_;
-    int unitIndex_ = 0;
+    Unit unit_ = Unit::Millimetres;
     QStringList headers_;
 };
 
@@ -182,75 +182,64 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     column->addWidget(pages, 1);
     column->addWidget(results);
 
-    setInputs(DefaultSheetThicknessText(0), DefaultRibDepthText(0), DefaultOpticalErrorText(), 0);
+    setInputs(DefaultSheetThicknessText(Unit::Millimetres), DefaultRibDepthText(Unit::Millimetres),
+              DefaultOpticalErrorText(), Unit::Millimetres);
 }
 
 void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,
-                         const QString& opticalError, int unitIndex)
+                         const QString& opticalError, Unit unit)
 {
-    unitIndex_ = unitIndex;
-    lengths_.show(sheetThicknessEdit, thickness, {thickness, unitIndex});
-    lengths_.show(ribDepthEdit, ribDepth, {ribDepth, unitIndex});
+    unit_ = unit;
+    lengths_.show(sheetThicknessEdit, thickness, {thickness, unit});
+    lengths_.show(ribDepthEdit, ribDepth, {ribDepth, unit});
     opticalErrorEdit->setText(opticalError);
-    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
-    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
+    thicknessUnitLabel->setText(UnitName(unit));
+    ribDepthUnitLabel->setText(UnitName(unit));
     showNumbers();
 }
 
-void BuildTab::switchUnit(int unitIndex)
+void BuildTab::switchUnit(Unit unit)
 {
-    if (unitIndex == unitIndex_)
+    if (unit == unit_)
         return;
     for (QLineEdit* edit : {sheetThicknessEdit, ribDepthEdit}) {
         // A text that is not a number stays as typed; OK will say so.
-        const ExactLength exact = lengths_.exact(edit, unitIndex_);
-        if (const auto value = ParseNumber(ExactLengthText(exact, unitIndex)))
-            lengths_.show(edit, LengthText(*value, unitIndex), exact);
+        const ExactLength exact = lengths_.exact(edit, unit_);
+        if (const auto value = ParseNumber(ExactLengthText(exact, unit)))
+            lengths_.show(edit, LengthText(*value, unit), exact);
     }
-    unitIndex_ = unitIndex;
-    thicknessUnitLabel->setText(WorkshopUnitName(unitIndex));
-    ribDepthUnitLabel->setText(WorkshopUnitName(unitIndex));
-    results->switchUnit(unitIndex);
+    unit_ = unit;
+    thicknessUnitLabel->setText(UnitName(unit));
+    ribDepthUnitLabel->setText(UnitName(unit));
+    results->switchUnit(unit);
     showNumbers();
 }
 
 QString BuildTab::inputText(const QLineEdit* edit) const
 {
     if (edit == sheetThicknessEdit || edit == ribDepthEdit)
-        return lengths_.valueText(edit, unitIndex_);
+        return lengths_.valueText(edit, unit_);
     return edit->text();
 }
 
-std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, int unitIndex,
+std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, Unit unit,
                                                 QString* error) const
 {
-    double values[3] = {};
-    const struct {
-        const char* name;
-        const QLineEdit* edit;
-        double* value;
-        bool length;
-    } fields[] = {
-        {"sheet thickness", sheetThicknessEdit, &values[0], true},
-        {"rib depth", ribDepthEdit, &values[1], true},
-        {"optical error", opticalErrorEdit, &values[2], false},
-    };
-    for (const auto& field : fields) {
-        const auto value = ParseNumber(field.length ? lengths_.valueText(field.edit, unitIndex)
-                                                    : field.edit->text());
-        if (!value) {
-            if (error)
-                *error = QStringLiteral("The %1 %2")
-                             .arg(QString::fromLatin1(field.name),
-                                  NotANumberMessage(field.edit->text()));
-            return std::nullopt;
+    // The tube diameter is the results panel's: it does not change the build.
+    const BuildInputsRead read = ReadBuildInputs({lengths_.valueText(sheetThicknessEdit, unit),
+                                                  lengths_.valueText(ribDepthEdit, unit),
+                                                  opticalErrorEdit->text(), QString()});
+    if (read.status != BuildInputsRead::Status::Read) {
+        if (error) {
+            *error = read.reason();
+            (*error)[0] = error->at(0).toUpper();
         }
-        *field.value = field.length ? static_cast<double>(ToMetres(*value, unitIndex)) : *value;
+        return std::nullopt;
     }
-    return WorkshopInputOf(result, values[0], values[1], values[2]);
+    return WorkshopInputOf(result, read.values, unit);
 }
 
-QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int unitIndex,
+QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, Unit unit,
                              const DesignInput* input)
 {
     if (design && input) {
@@ -258,17 +247,17 @@ QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, int uni
         results->analyse(
             design, *input, opticalError,
             QStringLiteral("The optical error %1").arg(NotANumberMessage(opticalErrorEdit->text())),
-            unitIndex);
+            unit);
     } else {
         results->clear();
     }
-    unitIndex_ = unitIndex;
+    unit_ = unit;
     design_.reset();
     data_.reset();
     totalBeams_ = 0;
     refusal_.clear();
     std::optional<WorkshopInput> workshop =
-        design ? inputFor(*design, unitIndex, &refusal_) : std::nullopt;
+        design ? inputFor(*design, unit, &refusal_) : std::nullopt;
     if (workshop) {
         // The tab computes the beams it shows, and the rib of those to learn
         // whether it can be cut; the exports compute everything from the
@@ -320,9 +309,9 @@ void BuildTab::showNumbers()
 {
     numbersTable->setRowCount(0);
     edgeLabel->setVisible(data_.has_value());
-    edgeLabel->setText(data_ ? WorkshopEdgeText(*data_, unitIndex_) : QString());
+    edgeLabel->setText(data_ ? WorkshopEdgeText(*data_, unit_) : QString());
     if (!data_) {
-        beamModel->setBeams({}, unitIndex_);
+        beamModel->setBeams({}, unit_);
         messageLabel->setText(refusal_.isEmpty()
                                   ? QStringLiteral("Press OK to compute the build numbers.")
                                   : refusal_);
@@ -330,7 +319,7 @@ void BuildTab::showNumbers()
     }
     messageLabel->setText(QStringLiteral("Beam marks are measured along the flat sheet, from its "
                                          "centre line and from its edge, before bending."));
-    const auto rows = WorkshopNumberTexts(*data_, unitIndex_);
+    const auto rows = WorkshopNumberTexts(*data_, unit_);
     numbersTable->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const WorkshopTextRow& row = rows[size_t(i)];
@@ -347,6 +336,6 @@ void BuildTab::showNumbers()
                                   .arg(data_->beams.size())
                                   .arg(totalBeams_));
     }
-    beamModel->setBeams(data_->beams, unitIndex_);
+    beamModel->setBeams(data_->beams, unit_);
     beamsView->resizeColumnsToContents();
 }

@@ -34,10 +34,10 @@ public:
 
     // Sets the input texts, e.g. from a design file, and the unit they are in.
     void setInputs(const QString& thickness, const QString& ribDepth, const QString& opticalError,
-                   int unitIndex);
+                   Unit unit);
     // Converts the two length inputs into the new unit and shows the numbers
     // in it; the exact values stay behind the rounded texts.
-    void switchUnit(int unitIndex);
+    void switchUnit(Unit unit);
     // An input's value as a text in the unit shown: the exact value behind a
     // length field's rounded text, else the text as typed.
     QString inputText(const QLineEdit* edit) const;
@@ -48,7 +48,7 @@ public:
     // possible. Returns the refusal, empty on success. With the input the
     // design was calculated from, the bent sheet and the optics are computed
     // too, off the window's thread.
-    QString showDesign(std::shared_ptr<const DesignResult> design, int unitIndex,
+    QString showDesign(std::shared_ptr<const DesignResult> design, Unit unit,
                        const DesignInput* input = nullptr);
     // Forgets the shown design (Clear View).
     void clear();
@@ -66,13 +66,13 @@ public:
     const QString& refusal() const { return refusal_; }
     // The workshop input of a design with the inputs as they stand now, in
     // metres; nothing and a reason when an input is not a number.
-    std::optional<WorkshopInput> inputFor(const DesignResult& result, int unitIndex,
+    std::optional<WorkshopInput> inputFor(const DesignResult& result, Unit unit,
                                           QString* error) const;
 
 private:
     void showNumbers();
 
-    int unitIndex_ = 0;
+    Unit unit_ = Unit::Millimetres;
     ExactLengthFields lengths_;
     QLabel* thicknessUnitLabel;
     QLabel* ribDepthUnitLabel;

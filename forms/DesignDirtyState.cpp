@@ -4,7 +4,7 @@
 
 bool SameDesign(const DesignInputs& a, const DesignInputs& b)
 {
-    if ((a.unitIndex == 1) != (b.unitIndex == 1))
+    if ((a.unit == Unit::Metres) != (b.unit == Unit::Metres))
         return false;
     for (size_t i = 0; i < a.texts.size(); ++i) {
         const auto x = ParseNumber(a.texts[i]);

@@ -3,6 +3,8 @@
 // over an edit is no change.
 #pragma once
 
+#include "Unit.h"
+
 #include <QString>
 
 #include <array>
@@ -12,7 +14,7 @@
 // optical error and the tube diameter (empty: the default) as texts in that
 // unit.
 struct DesignInputs {
-    int unitIndex = 0;
+    Unit unit = Unit::Millimetres;
     std::array<QString, 7> texts;
 };
 

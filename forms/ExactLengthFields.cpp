@@ -42,20 +42,20 @@ bool ExactLengthFields::edited(const QLineEdit* edit) const
     return !field || edit->text() != field->shown;
 }
 
-ExactLength ExactLengthFields::exact(const QLineEdit* edit, int unitIndex) const
+ExactLength ExactLengthFields::exact(const QLineEdit* edit, Unit unit) const
 {
     const Field* field = find(edit);
     if (!field || edit->text() != field->shown)
-        return {edit->text(), unitIndex};
+        return {edit->text(), unit};
     return field->exact;
 }
 
-QString ExactLengthFields::valueText(const QLineEdit* edit, int unitIndex) const
+QString ExactLengthFields::valueText(const QLineEdit* edit, Unit unit) const
 {
     const QString text = edit->text();
     if (edited(edit))
         return text;
-    const QString exactText = ExactLengthText(find(edit)->exact, unitIndex);
+    const QString exactText = ExactLengthText(find(edit)->exact, unit);
     // A text that already reads as the value is kept as shown, so a design
     // that was never switched saves exactly as before.
     if (ParseNumber(text) == ParseNumber(exactText))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ExactLength.h"
+#include "Unit.h"
 
 #include <QString>
 
@@ -19,11 +20,11 @@ public:
     // True when the user changed the field's text since it was last shown.
     bool edited(const QLineEdit* edit) const;
     // The value behind the field, or its typed text as exact when edited.
-    ExactLength exact(const QLineEdit* edit, int unitIndex) const;
-    // The field's value as a text in unitIndex: the text as shown (or typed)
+    ExactLength exact(const QLineEdit* edit, Unit unit) const;
+    // The field's value as a text in unit: the text as shown (or typed)
     // when it reads as the value behind it, else the exact text. The
     // calculation and the design file take this.
-    QString valueText(const QLineEdit* edit, int unitIndex) const;
+    QString valueText(const QLineEdit* edit, Unit unit) const;
 
 private:
     struct Field {

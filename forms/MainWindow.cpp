@@ -107,11 +107,10 @@ void MainWindow::onFirstShow()
     state_.firstShow = false;
     viewTabs->setCurrentIndex(0);
     const auto texts = LengthTexts(state_.values);
-    const int unit = state_.values.UnitIndex;
-    lengthFields_.show(sheetWidthEdit, texts[0], ExactLengthOf(state_.values.ReflectorWidth, unit));
-    lengthFields_.show(beamSpacingEdit, texts[1], ExactLengthOf(state_.values.Sampling, unit));
-    lengthFields_.show(focalHeightEdit, texts[2],
-                       ExactLengthOf(state_.values.FocalPointHeight, unit));
+    const Unit unit = state_.values.unit;
+    lengthFields_.show(sheetWidthEdit, texts[0], ExactLengthOf(state_.values.sheetWidth, unit));
+    lengthFields_.show(beamSpacingEdit, texts[1], ExactLengthOf(state_.values.beamSpacing, unit));
+    lengthFields_.show(focalHeightEdit, texts[2], ExactLengthOf(state_.values.focalHeight, unit));
     apertureEdit->setText(texts[3]);
     switchUnit();
     // The start design is what a new design is compared with.
@@ -189,7 +188,7 @@ void MainWindow::switchUnit()
     // A value typed and not yet taken is taken in the unit it was typed in.
     for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
         leaveLengthField(edit);
-    const UnitSwitch change = SwitchUnit(state_.values, unitCombo->currentIndex());
+    const UnitSwitch change = SwitchUnit(state_.values, UnitOfNumber(unitCombo->currentIndex()));
     if (!change.changed)
         return;
     // The fields show the new unit's digits; the exact values stay behind them.
@@ -203,7 +202,7 @@ void MainWindow::switchUnit()
         label->setText(unit);
         label->adjustSize();
     }
-    buildTab->switchUnit(state_.values.UnitIndex);
+    buildTab->switchUnit(state_.values.unit);
     setInputToolTips();
     onResize();
     curveTableModel->refreshTexts();
@@ -214,11 +213,11 @@ void MainWindow::switchUnit()
 double* MainWindow::lengthValueOf(const QLineEdit* edit)
 {
     if (edit == sheetWidthEdit)
-        return &state_.values.ReflectorWidth;
+        return &state_.values.sheetWidth;
     if (edit == beamSpacingEdit)
-        return &state_.values.Sampling;
+        return &state_.values.beamSpacing;
     if (edit == focalHeightEdit)
-        return &state_.values.FocalPointHeight;
+        return &state_.values.focalHeight;
     return nullptr;
 }
 
@@ -228,7 +227,7 @@ void MainWindow::leaveLengthField(QLineEdit* edit)
     // A field left as shown keeps the exact value behind its rounded text.
     if (!value || !lengthFields_.edited(edit))
         return;
-    const int unit = state_.values.UnitIndex;
+    const Unit unit = state_.values.unit;
     if (const auto parsed = ParseNumber(edit->text())) {
         *value = *parsed;
         lengthFields_.show(edit, LengthText(*value, unit), {edit->text(), unit});
@@ -285,16 +284,16 @@ void MainWindow::showCommandError(const QString& message)
 
 void MainWindow::calculate()
 {
-    const int unit = state_.values.UnitIndex;
+    const Unit unit = state_.values.unit;
     DesignInput input;
-    input.reflectorWidth = state_.values.ReflectorWidth;
+    input.sheetWidth = state_.values.sheetWidth;
     // The exact values, not the digits the fields show.
     if (!lengthFields_.edited(sheetWidthEdit))
-        input.reflectorWidth = ParseNumber(lengthFields_.valueText(sheetWidthEdit, unit))
-                                   .value_or(state_.values.ReflectorWidth);
-    input.focalPointHeightText = lengthFields_.valueText(focalHeightEdit, unit);
-    input.samplingText = lengthFields_.valueText(beamSpacingEdit, unit);
-    input.unitIndex = unit;
+        input.sheetWidth = ParseNumber(lengthFields_.valueText(sheetWidthEdit, unit))
+                               .value_or(state_.values.sheetWidth);
+    input.focalHeightText = lengthFields_.valueText(focalHeightEdit, unit);
+    input.beamSpacingText = lengthFields_.valueText(beamSpacingEdit, unit);
+    input.unit = unit;
     // An adjusted spacing of a design as saved is no change of it: opening
     // the file gives the same adjustment.
     const bool wasSaved = !designModified();
@@ -318,12 +317,13 @@ void MainWindow::calculate()
     if (!state_.plotDraw)
         return;
 
-    state_.values.ParabolaWidth = result.parabolaWidth;
-    apertureEdit->setText(result.parabolaWidthText);
-    if (result.samplingAdjusted) {
-        state_.values.Sampling = result.sampling;
+    state_.values.apertureWidth = result.apertureWidth;
+    apertureEdit->setText(result.apertureWidthText);
+    if (result.spacingAdjusted) {
+        state_.values.beamSpacing = result.adjustedSpacing;
         // The spacing as shown is what a saved file gives again.
-        lengthFields_.show(beamSpacingEdit, result.samplingText, {result.samplingText, unit});
+        lengthFields_.show(beamSpacingEdit, result.adjustedSpacingText,
+                           {result.adjustedSpacingText, unit});
         if (wasSaved)
             markSaved();
         refreshModified();
@@ -332,7 +332,7 @@ void MainWindow::calculate()
     // Held once: the tables and the Build tab view it, the plot draws it, the
     // exports and printouts read it.
     shownDesign_ = std::make_shared<DesignResult>(std::move(result));
-    buildTab->showDesign(shownDesign_, state_.values.UnitIndex, &input);
+    buildTab->showDesign(shownDesign_, state_.values.unit, &input);
     curveTableModel->showRows(RowsOf(shownDesign_, &DesignResult::curveRows));
     // A design without beams leaves the beam table as it was.
     if (shownDesign_->hasBeams) {
@@ -347,7 +347,7 @@ void MainWindow::drawPlot()
     if (!state_.plotDraw)
         return;
     if (shownDesign_) {
-        shownDesign_->labelScale = LabelScale(state_.values.UnitIndex);
+        shownDesign_->labelScale = LabelScale(state_.values.unit);
         DrawDesignPlot(*state_.plotDraw, *shownDesign_);
         const SheetAnalysis* sheet = buildTab->results->sheet();
         if (showBentSheetAction->isChecked() && sheet)
@@ -355,7 +355,7 @@ void MainWindow::drawPlot()
                                  buildTab->results->sheetCurve());
     } else {
         state_.plotDraw->Clear();
-        state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.UnitIndex));
+        state_.plotDraw->DrawCoordinateSystem(-2, 2, 0, 1, 1, LabelScale(state_.values.unit));
     }
     plotWidget->update();
 }

@@ -48,7 +48,7 @@ void MainWindow::openDesign()
     FileDialogRequest request;
     request.title = QStringLiteral("Open");
     request.filter = kDesignFilter;
-    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
+    request.fileName = ProposedDesignTarget(state_.values.designFileName);
     const std::optional<QString> chosen = prompts_->openFile(request);
     if (!chosen)
         return;
@@ -92,7 +92,7 @@ void MainWindow::openRecentDesign(const QString& path)
 
 DesignInputs MainWindow::currentInputs() const
 {
-    const int unit = state_.values.UnitIndex;
+    const Unit unit = state_.values.unit;
     return {unit,
             {lengthFields_.valueText(sheetWidthEdit, unit),
              lengthFields_.valueText(beamSpacingEdit, unit),
@@ -116,7 +116,7 @@ void MainWindow::markSaved()
 
 void MainWindow::refreshModified()
 {
-    const QString& file = state_.values.DesignFileName;
+    const QString& file = state_.values.designFileName;
     setWindowFilePath(file);
     // "[*]" is where Qt shows the modified marker.
     setWindowTitle(
@@ -129,7 +129,7 @@ bool MainWindow::mayDropChanges()
 {
     if (state_.firstShow || !designModified())
         return true;
-    const QString& file = state_.values.DesignFileName;
+    const QString& file = state_.values.designFileName;
     const QString name = file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName();
     const QString question =
         QStringLiteral("The design \"%1\" has changes that are not saved.\nSave them first?")
@@ -162,32 +162,32 @@ bool MainWindow::loadDesignFile(const QString& path)
         break;
     }
 
-    state_.values.DesignFileName = path;
-    unitCombo->setCurrentIndex(read.data.unitIndex);
+    state_.values.designFileName = path;
+    unitCombo->setCurrentIndex(NumberOfUnit(read.data.unit));
     switchUnit();
-    const int unit = read.data.unitIndex;
-    lengthFields_.show(sheetWidthEdit, read.data.reflectorWidthText,
-                       {read.data.reflectorWidthText, unit});
-    lengthFields_.show(beamSpacingEdit, read.data.samplingText, {read.data.samplingText, unit});
-    lengthFields_.show(focalHeightEdit, read.data.focalPointHeightText,
-                       {read.data.focalPointHeightText, unit});
+    const Unit unit = read.data.unit;
+    lengthFields_.show(sheetWidthEdit, read.data.sheetWidthText, {read.data.sheetWidthText, unit});
+    lengthFields_.show(beamSpacingEdit, read.data.beamSpacingText,
+                       {read.data.beamSpacingText, unit});
+    lengthFields_.show(focalHeightEdit, read.data.focalHeightText,
+                       {read.data.focalHeightText, unit});
     apertureEdit->setText(QStringLiteral("0,0"));
-    state_.values.ReflectorWidth = read.reflectorWidth;
-    state_.values.Sampling = read.sampling;
-    state_.values.FocalPointHeight = read.focalPointHeight;
-    state_.values.ParabolaWidth = 0.0;
+    state_.values.sheetWidth = read.sheetWidth;
+    state_.values.beamSpacing = read.beamSpacing;
+    state_.values.focalHeight = read.focalHeight;
+    state_.values.apertureWidth = 0.0;
     buildTab->setInputs(read.data.sheetThicknessText, read.data.ribDepthText,
-                        read.data.opticalErrorText, read.data.unitIndex);
-    buildTab->results->setTubeDiameterText(read.data.tubeDiameterText, read.data.unitIndex);
+                        read.data.opticalErrorText, read.data.unit);
+    buildTab->results->setTubeDiameterText(read.data.tubeDiameterText, read.data.unit);
     markSaved();
     return true;
 }
 
 bool MainWindow::saveDesign()
 {
-    if (state_.values.DesignFileName.isEmpty())
+    if (state_.values.designFileName.isEmpty())
         return saveDesignAs();
-    return saveDesignTo(state_.values.DesignFileName);
+    return saveDesignTo(state_.values.designFileName);
 }
 
 bool MainWindow::saveDesignTo(const QString& path)
@@ -195,11 +195,11 @@ bool MainWindow::saveDesignTo(const QString& path)
     const DesignInputs inputs = currentInputs();
     DesignFileData data;
     // The data's Type stays 0: "Metric", the only system.
-    data.unitIndex = unitCombo->currentIndex();
+    data.unit = UnitOfNumber(unitCombo->currentIndex());
     // The exact values: a unit switch rounds only what the fields show.
-    data.reflectorWidthText = inputs.texts[0];
-    data.samplingText = inputs.texts[1];
-    data.focalPointHeightText = inputs.texts[2];
+    data.sheetWidthText = inputs.texts[0];
+    data.beamSpacingText = inputs.texts[1];
+    data.focalHeightText = inputs.texts[2];
     data.sheetThicknessText = inputs.texts[3];
     data.ribDepthText = inputs.texts[4];
     data.opticalErrorText = inputs.texts[5];
@@ -209,7 +209,7 @@ bool MainWindow::saveDesignTo(const QString& path)
         showFileError(error);
         return false;
     }
-    state_.values.DesignFileName = path;
+    state_.values.designFileName = path;
     dirty_.setSaved(inputs);
     refreshModified();
     RememberDesign(path);
@@ -222,7 +222,7 @@ bool MainWindow::saveDesignAs()
     FileDialogRequest request;
     request.title = QStringLiteral("Save As");
     request.filter = kDesignFilter;
-    request.fileName = ProposedDesignTarget(state_.values.DesignFileName);
+    request.fileName = ProposedDesignTarget(state_.values.designFileName);
     const std::optional<QString> target =
         ChooseTargetFile(*prompts_, request, QStringLiteral(".ini"));
     if (!target)
@@ -247,13 +247,13 @@ std::optional<QString> MainWindow::chooseExportTarget(const QString& title, cons
                                                       const QString& extension)
 {
     return ChooseTargetFile(
-        *prompts_, ExportTargetRequest(title, filter, genericName, state_.values.DesignFileName),
+        *prompts_, ExportTargetRequest(title, filter, genericName, state_.values.designFileName),
         extension);
 }
 
 void MainWindow::exported(const QString& path)
 {
-    RememberExportFolder(path, state_.values.DesignFileName);
+    RememberExportFolder(path, state_.values.designFileName);
     statusBar()->showMessage(ExportWrittenMessage(path));
 }
 
@@ -270,7 +270,7 @@ void MainWindow::exportTable(const std::vector<TableRow>& rows, const QString& p
     if (!target)
         return;
     QString reason;
-    if (!WriteTableCsv(*target, rows, state_.values.UnitIndex, &reason)) {
+    if (!WriteTableCsv(*target, rows, state_.values.unit, &reason)) {
         showFileError(CannotWriteText(*target, reason));
         return;
     }
@@ -319,7 +319,7 @@ bool MainWindow::exportWorkshopFile(const QString& title, const QString& filter,
         return false;
     }
     FileDialogRequest request =
-        ExportTargetRequest(title, filter, proposedName, state_.values.DesignFileName);
+        ExportTargetRequest(title, filter, proposedName, state_.values.designFileName);
     if (filterIndex) {
         request.filterIndex = *filterIndex;
         request.chosenFilterIndex = filterIndex;
@@ -402,9 +402,9 @@ void MainWindow::exportBuildSheet()
             if (!buildTab->fullData(&content.data, &content.rib, error))
                 return false;
             content.beamSpacing = shownDesign_ ? shownDesign_->beamSpacing : 0.0;
-            content.unitIndex = state_.values.UnitIndex;
+            content.unit = state_.values.unit;
             content.date = QDate::currentDate();
-            content.title = QFileInfo(state_.values.DesignFileName).completeBaseName();
+            content.title = QFileInfo(state_.values.designFileName).completeBaseName();
             return WriteBuildSheetPdf(content, path, error);
         });
 }
@@ -429,7 +429,7 @@ void MainWindow::exportBentSheet()
         return;
     QString reason;
     if (!WriteBentSheetCsv(*target, sheet->sheet, buildTab->results->focalHeight(),
-                           state_.values.UnitIndex, &reason)) {
+                           state_.values.unit, &reason)) {
         showFileError(CannotWriteText(*target, reason));
         return;
     }
@@ -440,7 +440,7 @@ TemplateRequest MainWindow::shownTemplateRequest() const
 {
     if (!shownDesign_)
         return {};
-    return TemplateRequestOf(*shownDesign_, state_.values.UnitIndex);
+    return TemplateRequestOf(*shownDesign_, state_.values.unit);
 }
 
 void MainWindow::exportTemplatePdf()

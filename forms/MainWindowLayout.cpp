@@ -167,8 +167,8 @@ QTabWidget* MainWindow::buildViewTabs(QWidget* parent)
 
     // The models exist from the start, so OK and the exports work on them;
     // their views are built when the tab is first shown.
-    curveTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
-    beamTableModel = new ResultTableModel(&state_.values.UnitIndex, this);
+    curveTableModel = new ResultTableModel(&state_.values.unit, this);
+    beamTableModel = new ResultTableModel(&state_.values.unit, this);
     tablesTab = new QWidget;
     tablesTab->setObjectName(QStringLiteral("tablesTab"));
     // The tables are cut off by a narrow window rather than widening it.
@@ -239,8 +239,7 @@ QTableView* MainWindow::buildTable(QGroupBox* box, ResultTableModel* model)
 
 void MainWindow::setInputToolTips()
 {
-    const QString unit =
-        state_.values.UnitIndex == 1 ? QStringLiteral("metres") : QStringLiteral("millimetres");
+    const QString unit = UnitWord(state_.values.unit);
     unitCombo->setToolTip(QStringLiteral(
         "Unit: the unit of every length shown, typed, saved and exported (mm or m)"));
     sheetWidthEdit->setToolTip(QStringLiteral("Reflector Width: the width of the flat "

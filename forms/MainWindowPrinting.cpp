@@ -23,14 +23,14 @@ QPrinter& MainWindow::printer()
 
 void MainWindow::printBeamTable()
 {
-    ProposeOutputFile(printer(), state_.values.DesignFileName,
+    ProposeOutputFile(printer(), state_.values.designFileName,
                       QStringLiteral("SupportingBeams.pdf"));
-    PrintBeamTableCommand(*prompts_, printer(), beamRows(), state_.values.UnitIndex);
+    PrintBeamTableCommand(*prompts_, printer(), beamRows(), state_.values.unit);
 }
 
 void MainWindow::printCurve()
 {
-    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Curve.pdf"));
+    ProposeOutputFile(printer(), state_.values.designFileName, QStringLiteral("Curve.pdf"));
     PrintCurveCommand(*prompts_, printer(), plotWidget->image()->raster());
 }
 
@@ -47,7 +47,7 @@ TemplateRequest MainWindow::templatePrintRequest() const
 
 void MainWindow::printTemplate()
 {
-    ProposeOutputFile(printer(), state_.values.DesignFileName, QStringLiteral("Template.pdf"));
+    ProposeOutputFile(printer(), state_.values.designFileName, QStringLiteral("Template.pdf"));
     const QString printed =
         PrintTemplateCommand(this, *prompts_, printer(), templatePrintRequest());
     if (!printed.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "CurveTypes.h"
 #include "TemplateSheets.h"
+#include "Unit.h"
 
 #include <QImage>
 #include <QString>
@@ -16,7 +17,7 @@ class QWidget;
 // "Print Supporting Beam Table": the print dialog, its copy count starting at
 // 1 every time, then the rows. Nothing is printed when the dialog is cancelled.
 void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
-                           int unitIndex);
+                           Unit unit);
 
 // "Print Curve": the print dialog, then plot centred and enlarged on one page.
 void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);

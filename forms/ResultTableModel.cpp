@@ -2,8 +2,8 @@
 
 #include "NumText.h"
 
-ResultTableModel::ResultTableModel(const int* unitIndex, QObject* parent)
-    : QAbstractTableModel(parent), unitIndex_(unitIndex)
+ResultTableModel::ResultTableModel(const Unit* unit, QObject* parent)
+    : QAbstractTableModel(parent), unit_(unit)
 {
 }
 
@@ -58,9 +58,9 @@ QString ResultTableModel::cellText(int row, int column) const
     const TableRow& r = rows()[size_t(row)];
     switch (column) {
     case 0:
-        return TableLengthText(r.x, *unitIndex_);
+        return TableLengthText(r.x, *unit_);
     case 1:
-        return TableLengthText(r.y, *unitIndex_);
+        return TableLengthText(r.y, *unit_);
     case 2:
         return AngleText(r.angle);
     default:

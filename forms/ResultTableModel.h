@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CurveTypes.h"
+#include "Unit.h"
 
 #include <QAbstractTableModel>
 
@@ -11,9 +12,9 @@
 class ResultTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // unitIndex is read every time a cell text is asked for, so rows made
+    // unit is read every time a cell text is asked for, so rows made
     // before a unit switch show in the new unit when next painted.
-    ResultTableModel(const int* unitIndex, QObject* parent = nullptr);
+    ResultTableModel(const Unit* unit, QObject* parent = nullptr);
 
     // The rows shown; none before any are given.
     const std::vector<TableRow>& rows() const;
@@ -38,6 +39,6 @@ public:
     QString cellText(int row, int column) const;
 
 private:
-    const int* unitIndex_;
+    const Unit* unit_;
     std::shared_ptr<const std::vector<TableRow>> rows_;
 };

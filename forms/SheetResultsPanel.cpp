@@ -48,9 +48,9 @@ void setCell(QTableWidget* table, int row, int column, const QString& text,
 }
 
 // Lengths of the charts in the display unit.
-double shown(double metres, int unitIndex)
+double shown(double metres, Unit unit)
 {
-    return unitIndex == 1 ? metres : metres * 1000.0;
+    return static_cast<double>(FromMetres(metres, unit));
 }
 
 QString percentText(double share)
@@ -58,9 +58,9 @@ QString percentText(double share)
     return FormatFixed(share * 100.0L, 2);
 }
 
-QString diameterText(double metres, int unitIndex)
+QString diameterText(double metres, Unit unit)
 {
-    return std::isfinite(metres) ? WorkshopLengthText(metres, unitIndex) : QStringLiteral("none");
+    return std::isfinite(metres) ? WorkshopLengthText(metres, unit) : QStringLiteral("none");
 }
 
 const QString kPressOk =
@@ -152,7 +152,7 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
     tubeDiameterEdit->setToolTip(
         QStringLiteral("The receiver tube's outer diameter. Empty: the smallest receiver "
                        "diameter rounded up to a whole millimetre."));
-    tubeUnitLabel = new QLabel(WorkshopUnitName(0), opticsPage);
+    tubeUnitLabel = new QLabel(UnitName(Unit::Millimetres), opticsPage);
     tubeRow->addWidget(tubeDiameterEdit);
     tubeRow->addWidget(tubeUnitLabel);
     tubeRow->addStretch(1);
@@ -211,28 +211,28 @@ bool SheetResultsPanel::running() const
     return runner_->running();
 }
 
-void SheetResultsPanel::setTubeDiameterText(const QString& text, int unitIndex)
+void SheetResultsPanel::setTubeDiameterText(const QString& text, Unit unit)
 {
     tubeDiameterEdit->setText(text);
-    if (unitIndex != unitIndex_) {
-        unitIndex_ = unitIndex;
-        tubeUnitLabel->setText(WorkshopUnitName(unitIndex));
+    if (unit != unit_) {
+        unit_ = unit;
+        tubeUnitLabel->setText(UnitName(unit));
         showSheet();
         showOptics();
     }
 }
 
-void SheetResultsPanel::switchUnit(int unitIndex)
+void SheetResultsPanel::switchUnit(Unit unit)
 {
-    if (unitIndex == unitIndex_)
+    if (unit == unit_)
         return;
     // A text that is not a number stays as typed; OK will say so.
     if (const auto value = ParseNumber(tubeDiameterEdit->text())) {
-        const long double factor = unitIndex == 1 ? 0.001L : 1000.0L;
-        tubeDiameterEdit->setText(LengthText(static_cast<double>(*value * factor), unitIndex));
+        tubeDiameterEdit->setText(
+            LengthText(static_cast<double>(FromMetres(ToMetres(*value, unit_), unit)), unit));
     }
-    unitIndex_ = unitIndex;
-    tubeUnitLabel->setText(WorkshopUnitName(unitIndex));
+    unit_ = unit;
+    tubeUnitLabel->setText(UnitName(unit));
     showSheet();
     showOptics();
 }
@@ -260,11 +260,11 @@ void SheetResultsPanel::cancel()
 
 void SheetResultsPanel::analyse(std::shared_ptr<const DesignResult> design,
                                 const DesignInput& input, std::optional<double> opticalErrorMrad,
-                                const QString& opticalErrorProblem, int unitIndex)
+                                const QString& opticalErrorProblem, Unit unit)
 {
     clear();
-    unitIndex_ = unitIndex;
-    tubeUnitLabel->setText(WorkshopUnitName(unitIndex));
+    unit_ = unit;
+    tubeUnitLabel->setText(UnitName(unit));
     if (!design || design->status != DesignResult::Status::Done)
         return;
     design_ = std::move(design);
@@ -277,7 +277,7 @@ void SheetResultsPanel::analyse(std::shared_ptr<const DesignResult> design,
     const QString tubeText = tubeDiameterEdit->text().trimmed();
     if (!tubeText.isEmpty()) {
         if (const auto tube = ParseNumber(tubeText))
-            request.tubeDiameter = static_cast<double>(ToMetres(*tube, unitIndex));
+            request.tubeDiameter = static_cast<double>(ToMetres(*tube, unit));
         else
             problem_ = QStringLiteral("The tube diameter %1").arg(NotANumberMessage(tubeText));
     }
@@ -379,7 +379,7 @@ void SheetResultsPanel::showSheet()
         deviationChart->setText(design_ ? QString() : kPressOk);
         return;
     }
-    const auto rows = BentSheetNumberTexts(*sheet_, unitIndex_);
+    const auto rows = BentSheetNumberTexts(*sheet_, unit_);
     sheetTable->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const WorkshopTextRow& row = rows[size_t(i)];
@@ -394,7 +394,7 @@ void SheetResultsPanel::showSheet()
     }
     // The whole width, the left half mirrored; the deviation scaled to the
     // chart's height, which is what makes hundredths of a millimetre visible.
-    const QString unit = WorkshopUnitName(unitIndex_);
+    const QString unit = UnitName(unit_);
     SmallChart chart;
     chart.xTitle = QStringLiteral("x [%1]").arg(unit);
     chart.yTitle = QStringLiteral("Distance from the parabola [%1], + towards the focus").arg(unit);
@@ -402,17 +402,17 @@ void SheetResultsPanel::showSheet()
     ChartSeries series{QStringLiteral("Bent sheet"), kSheetColour, {}};
     series.points.reserve(2 * curve.size());
     for (auto it = curve.rbegin(); it != curve.rend(); ++it)
-        series.points.emplace_back(-shown(it->x, unitIndex_), shown(it->deviation, unitIndex_));
+        series.points.emplace_back(-shown(it->x, unit_), shown(it->deviation, unit_));
     for (const BentSheetDeviationPoint& p : curve)
-        series.points.emplace_back(shown(p.x, unitIndex_), shown(p.deviation, unitIndex_));
+        series.points.emplace_back(shown(p.x, unit_), shown(p.deviation, unit_));
     chart.series.push_back(std::move(series));
     // A million beams would only fill the chart grey: the marks are drawn
     // while they stand apart.
     if (sheet_->sheet.pins.size() <= 200) {
         for (const BentSheetPin& pin : sheet_->sheet.pins) {
-            chart.xMarks.push_back(shown(pin.x, unitIndex_));
+            chart.xMarks.push_back(shown(pin.x, unit_));
             if (pin.x > 0)
-                chart.xMarks.push_back(-shown(pin.x, unitIndex_));
+                chart.xMarks.push_back(-shown(pin.x, unit_));
         }
         chart.xMarksName = QStringLiteral("Beams");
     }
@@ -420,8 +420,8 @@ void SheetResultsPanel::showSheet()
     // A sheet within a micrometre of the parabola shows as a flat line, not
     // as its rounding noise enlarged to the chart's height.
     if (sheet_->sheet.maxDeviation < 1e-6) {
-        chart.yMin = -shown(1e-6, unitIndex_);
-        chart.yMax = shown(1e-6, unitIndex_);
+        chart.yMin = -shown(1e-6, unit_);
+        chart.yMax = shown(1e-6, unit_);
     }
     deviationChart->setChart(std::move(chart));
 }
@@ -436,11 +436,10 @@ void SheetResultsPanel::showOptics()
         return;
     }
     const OpticsAnalysis& a = *optics_;
-    const QString unit = WorkshopUnitName(unitIndex_);
+    const QString unit = UnitName(unit_);
     // An empty field shows the diameter it stands for.
     if (a.tubeIsDefault)
-        tubeDiameterEdit->setPlaceholderText(
-            LengthText(shown(a.tubeDiameter, unitIndex_), unitIndex_));
+        tubeDiameterEdit->setPlaceholderText(LengthText(shown(a.tubeDiameter, unit_), unit_));
     struct Row {
         QString label;
         QString ideal;
@@ -457,7 +456,7 @@ void SheetResultsPanel::showOptics()
     };
     both(a.tubeIsDefault ? QStringLiteral("Tube diameter (default)")
                          : QStringLiteral("Tube diameter"),
-         WorkshopLengthText(a.tubeDiameter, unitIndex_), unit);
+         WorkshopLengthText(a.tubeDiameter, unit_), unit);
     each(
         QStringLiteral("Intercept"),
         [](const RayTraceResult& r) {
@@ -467,13 +466,13 @@ void SheetResultsPanel::showOptics()
         QStringLiteral("%"));
     each(
         QStringLiteral("Tube for 90 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter90, unitIndex_); }, unit);
+        [this](const RayTraceResult& r) { return diameterText(r.diameter90, unit_); }, unit);
     each(
         QStringLiteral("Tube for 95 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter95, unitIndex_); }, unit);
+        [this](const RayTraceResult& r) { return diameterText(r.diameter95, unit_); }, unit);
     each(
         QStringLiteral("Tube for 99 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter99, unitIndex_); }, unit);
+        [this](const RayTraceResult& r) { return diameterText(r.diameter99, unit_); }, unit);
     const RayTraceResult& any = a.idealTraced ? a.ideal : a.bent;
     both(QStringLiteral("Geometric concentration"), FormatFixed(any.concentration, 1), QString());
     both(QStringLiteral("Shadow of the tube"), percentText(any.shadowShare), QStringLiteral("%"));
@@ -506,19 +505,19 @@ void SheetResultsPanel::showOptics()
     const auto curveOf = [this](const RayTraceResult& r, const QString& name, const QColor& c) {
         ChartSeries s{name, c, {}};
         for (const InterceptPoint& p : r.curve)
-            s.points.emplace_back(shown(p.diameter, unitIndex_), p.intercept * 100.0);
+            s.points.emplace_back(shown(p.diameter, unit_), p.intercept * 100.0);
         return s;
     };
     if (a.idealTraced)
         chart.series.push_back(curveOf(a.ideal, QStringLiteral("Parabola"), kParabolaColour));
     if (a.bentTraced)
         chart.series.push_back(curveOf(a.bent, QStringLiteral("Bent sheet"), kSheetColour));
-    chart.xLine = shown(a.tubeDiameter, unitIndex_);
+    chart.xLine = shown(a.tubeDiameter, unit_);
     chart.yLine = a.target * 100.0;
     chart.xMin = 0.0;
     chart.yMin = 0.0;
     chart.yMax = 100.0;
     interceptChart->setChart(std::move(chart));
 
-    adviceLabel->setText(SpacingAdviceText(a, design_ ? design_->beamSpacing : 0.0, unitIndex_));
+    adviceLabel->setText(SpacingAdviceText(a, design_ ? design_->beamSpacing : 0.0, unit_));
 }

@@ -58,10 +58,10 @@ public:
     QWidget* sheetPage;
     QWidget* opticsPage;
 
-    // Sets the tube's text in the unit unitIndex names, e.g. from a design file.
-    void setTubeDiameterText(const QString& text, int unitIndex);
+    // Sets the tube's text in the unit, e.g. from a design file.
+    void setTubeDiameterText(const QString& text, Unit unit);
     // Converts the tube's text to the new unit and shows the results in it.
-    void switchUnit(int unitIndex);
+    void switchUnit(Unit unit);
 
     // Forgets the results shown and starts computing those of a calculated
     // design (input is what OK calculated it from; the advisor recalculates
@@ -70,7 +70,7 @@ public:
     // going is cancelled and its results are dropped.
     void analyse(std::shared_ptr<const DesignResult> design, const DesignInput& input,
                  std::optional<double> opticalErrorMrad, const QString& opticalErrorProblem,
-                 int unitIndex);
+                 Unit unit);
     // Cancels a run and forgets the results (Clear View).
     void clear();
     // Cancels the running computation; what it had not shown yet is dropped.
@@ -105,7 +105,7 @@ private:
     void showStatus();
 
     AnalysisRunner* runner_;
-    int unitIndex_ = 0;
+    Unit unit_ = Unit::Millimetres;
     std::shared_ptr<const DesignResult> design_;
     // Shared with the run that made them: the optics trace the sheet on the
     // run's thread while the window shows it.

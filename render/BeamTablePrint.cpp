@@ -25,8 +25,7 @@ BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow
     return BeamTableLayout{widthMax + 100, heightMax + heightMax / 2};
 }
 
-bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int unitIndex,
-                    int copies)
+bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, Unit unit, int copies)
 {
     surface.setTitle(QStringLiteral("Parabola Samples"));
     surface.setCopies(copies);
@@ -40,8 +39,8 @@ bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int u
     for (size_t i = 0; i < rows.size(); ++i) {
         const TableRow& row = rows[i];
         const int y0 = layout.linePitch * line + kMargin;
-        surface.textOut(kMargin, y0, TableLengthText(row.x, unitIndex));
-        surface.textOut(kMargin + layout.columnWidth, y0, TableLengthText(row.y, unitIndex));
+        surface.textOut(kMargin, y0, TableLengthText(row.x, unit));
+        surface.textOut(kMargin + layout.columnWidth, y0, TableLengthText(row.y, unit));
         surface.textOut(kMargin + 2 * layout.columnWidth, y0, AngleText(row.angle));
         if (pageHeight < layout.linePitch * (line + 1) + 2 * kMargin) {
             // Only when a row is left to print, so the document never ends on

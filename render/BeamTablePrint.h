@@ -3,6 +3,7 @@
 
 #include "CurveTypes.h"
 #include "PrintSurface.h"
+#include "Unit.h"
 
 #include <QString>
 
@@ -20,9 +21,8 @@ struct BeamTableLayout {
 BeamTableLayout MeasureBeamTable(PrintSurface& surface, std::span<const TableRow> rows);
 
 // Prints rows as "Parabola Samples" with copies copies: font "Arial" 10,
-// 300-dot margins, x and y in millimetres (unitIndex other than 1) or metres
+// 300-dot margins, x and y in millimetres (unit other than 1) or metres
 // (1), a new page when the next line would reach into the 300-dot bottom
 // margin and another row follows. Returns false when the document could not
 // be begun (nothing printed).
-bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, int unitIndex,
-                    int copies);
+bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, Unit unit, int copies);

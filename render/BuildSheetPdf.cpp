@@ -115,28 +115,27 @@ void paintHeader(SheetPainter& sheet, const BuildSheetContent& c)
 
 void paintDesign(SheetPainter& sheet, const BuildSheetContent& c)
 {
-    const int unit = c.unitIndex;
-    const QString unitName = WorkshopUnitName(unit);
+    const Unit unit = c.unit;
+    const QString unitName = UnitName(unit);
     sheet.heading(QStringLiteral("Design"));
     sheet.row(QStringLiteral("Sheet width"), WorkshopLengthText(c.data.input.sheetWidth, unit),
               unitName);
     sheet.row(QStringLiteral("Beam spacing"), WorkshopLengthText(c.beamSpacing, unit), unitName);
     sheet.row(QStringLiteral("Focal height"), WorkshopLengthText(c.data.input.focalHeight, unit),
               unitName);
-    sheet.row(QStringLiteral("Unit"),
-              unit == 1 ? QStringLiteral("metres") : QStringLiteral("millimetres"), QString());
+    sheet.row(QStringLiteral("Unit"), UnitWord(unit), QString());
 }
 
 void paintNumbers(SheetPainter& sheet, const BuildSheetContent& c)
 {
     sheet.heading(QStringLiteral("Build numbers"));
-    for (const WorkshopTextRow& r : WorkshopNumberTexts(c.data, c.unitIndex))
+    for (const WorkshopTextRow& r : WorkshopNumberTexts(c.data, c.unit))
         sheet.row(r.label, r.value, r.unit);
     sheet.ensure(kLineMm);
     sheet.paper.setFont(9);
     const double used =
         sheet.paper.paragraph(QRectF(kMarginMm, sheet.y - 3.5, kPageWidthMm - 2 * kMarginMm, 20),
-                              WorkshopEdgeText(c.data, c.unitIndex));
+                              WorkshopEdgeText(c.data, c.unit));
     sheet.y += std::max(used, kRowMm - 3.5) + 3.5 - 1;
 }
 
@@ -236,9 +235,9 @@ RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, doubl
     if (rib.outline.size() < 3)
         return sketch;
 
-    const int unit = c.unitIndex;
+    const Unit unit = c.unit;
     const auto length = [unit](double mm) {
-        return WorkshopLengthText(mm / 1000.0L, unit) + QLatin1Char(' ') + WorkshopUnitName(unit);
+        return WorkshopLengthText(mm / 1000.0L, unit) + QLatin1Char(' ') + UnitName(unit);
     };
     const QString widthText = QStringLiteral("width %1").arg(length(2 * rib.edgeX));
     const QString edgeText = QStringLiteral("edge %1").arg(length(rib.edgeHeightMm));
@@ -453,14 +452,14 @@ void polyline(SheetPainter& sheet, const std::vector<QPointF>& pointsMm)
     sheet.paper.painter().drawPolyline(dots);
 }
 
-QString lengthInUnit(double metres, int unit)
+QString lengthInUnit(double metres, Unit unit)
 {
-    return unit == 1 ? FormatFixed(metres, 3) : FormatFixed(metres * 1000.0L, 0);
+    return FormatFixed(FromMetres(metres, unit), unit == Unit::Metres ? 3 : 0);
 }
 
 // The distance of the bent sheet from the parabola across the whole sheet,
 // its scale stretched to fill the frame, the beams as grey lines.
-void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, int unit)
+void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, Unit unit)
 {
     const std::vector<BentSheetDeviationPoint> half = BentSheetDeviationCurve(r, 600);
     if (half.size() < 2 || !(r.edgeX > 0))
@@ -468,8 +467,8 @@ void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, int unit)
     double largest = 0;
     for (const BentSheetDeviationPoint& p : half)
         largest = std::max(largest, std::fabs(p.deviation));
-    const QString unitName = WorkshopUnitName(unit);
-    const double toUnit = unit == 1 ? 1.0 : 1000.0;
+    const QString unitName = UnitName(unit);
+    const double toUnit = unit == Unit::Metres ? 1.0 : 1000.0;
     // The deviation axis in the unit, in whole steps.
     const double step = niceStep(std::max(largest * toUnit, 1e-9), 2);
     const double reach = std::max(step, std::ceil(largest * toUnit / step) * step);
@@ -503,7 +502,7 @@ void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, int unit)
     sheet.paper.setFont(7);
     sheet.paper.setTextColor(Qt::black);
     const auto deviationText = [&](double value) {
-        return FormatFixed(value, unit == 1 ? 6 : 3) + QLatin1Char(' ') + unitName;
+        return FormatFixed(value, unit == Unit::Metres ? 6 : 3) + QLatin1Char(' ') + unitName;
     };
     sheet.paper.text(QPointF(frame.left() - 1.5, frame.top() + 2.5), deviationText(reach),
                      Qt::AlignRight);
@@ -525,16 +524,16 @@ void paintBentSheet(SheetPainter& sheet, const BuildSheetContent& c)
     if (!c.sheet)
         return;
     sheet.heading(QStringLiteral("Bent sheet (as it bends between the beams)"));
-    textRows(sheet, BentSheetNumberTexts(*c.sheet, c.unitIndex));
+    textRows(sheet, BentSheetNumberTexts(*c.sheet, c.unit));
     if (c.sheet->solved())
-        paintDeviationPlot(sheet, c.sheet->sheet, c.unitIndex);
+        paintDeviationPlot(sheet, c.sheet->sheet, c.unit);
     // Texts that follow are drawn with the pen: black again.
     sheet.pen(Qt::black, 0.2);
 }
 
 // The intercept against the tube diameter for the surfaces traced, with the
 // chosen tube as a dashed line.
-void paintInterceptPlot(SheetPainter& sheet, const OpticsAnalysis& a, int unit)
+void paintInterceptPlot(SheetPainter& sheet, const OpticsAnalysis& a, Unit unit)
 {
     double widest = 0;
     for (const RayTraceResult* r : {&a.ideal, &a.bent})
@@ -542,8 +541,8 @@ void paintInterceptPlot(SheetPainter& sheet, const OpticsAnalysis& a, int unit)
             widest = std::max(widest, r->curve.back().diameter);
     if (!(widest > 0) || (!a.idealTraced && !a.bentTraced))
         return;
-    const QString unitName = WorkshopUnitName(unit);
-    const double toUnit = unit == 1 ? 1.0 : 1000.0;
+    const QString unitName = UnitName(unit);
+    const double toUnit = unit == Unit::Metres ? 1.0 : 1000.0;
     const double step = niceStep(widest * toUnit, 6);
     const double right = std::ceil(widest * toUnit / step - 1e-9) * step; // in the unit
     const QRectF frame = plotFrame(sheet, QStringLiteral("Intercept against tube diameter"), 45);
@@ -624,14 +623,14 @@ void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
         sentenceRow(sheet, QStringLiteral("Not traced"), a.message);
         return;
     }
-    textRows(sheet, OpticsNumberTexts(a, c.beamSpacing, c.unitIndex));
-    paintInterceptPlot(sheet, a, c.unitIndex);
+    textRows(sheet, OpticsNumberTexts(a, c.beamSpacing, c.unit));
+    paintInterceptPlot(sheet, a, c.unit);
     sheet.pen(Qt::black, 0.2);
 }
 
 void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
 {
-    const QStringList headers = WorkshopBeamHeaders(c.unitIndex);
+    const QStringList headers = WorkshopBeamHeaders(c.unit);
     sheet.heading(QStringLiteral("Beams (marks on the flat sheet, rib heights)"));
     // Right edges of the columns; the number column is right-aligned too.
     const double widths[] = {10, 20, 20, 24, 24, 26, 24, 26};
@@ -670,7 +669,7 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
     for (const WorkshopBeam& beam : c.data.beams) {
         if (sheet.ensure(kRowMm))
             header();
-        const QStringList r = WorkshopBeamRowTexts(beam, ++number, c.unitIndex);
+        const QStringList r = WorkshopBeamRowTexts(beam, ++number, c.unit);
         sheet.paper.setFont(9);
         for (int i = 0; i < r.size() && i < kColumns; ++i)
             sheet.paper.text(QPointF(right[i], sheet.y), r[i], Qt::AlignRight);

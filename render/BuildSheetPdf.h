@@ -5,6 +5,7 @@
 #include "PaperPainter.h"
 #include "RibOutline.h"
 #include "SheetAnalysis.h"
+#include "Unit.h"
 #include "WorkshopData.h"
 
 #include <QDate>
@@ -19,10 +20,10 @@
 struct BuildSheetContent {
     WorkshopData data;
     RibOutline rib;
-    double beamSpacing = 0.0; // metres, the design's spacing of the beams
-    int unitIndex = 0;        // the display unit: 1 = metres, otherwise millimetres
-    QDate date;               // printed as yyyy-MM-dd; an invalid date prints nothing
-    QString title;            // e.g. the design's name; empty: none
+    double beamSpacing = 0.0;      // metres, the design's spacing of the beams
+    Unit unit = Unit::Millimetres; // the display unit
+    QDate date;                    // printed as yyyy-MM-dd; an invalid date prints nothing
+    QString title;                 // e.g. the design's name; empty: none
     // The bent sheet and the light on the tube (core/SheetAnalysis); none:
     // their sections are left out.
     std::optional<SheetAnalysis> sheet;

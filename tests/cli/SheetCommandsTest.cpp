@@ -32,10 +32,10 @@ protected:
 DesignInput startInput()
 {
     DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    input.unitIndex = 0;
+    input.sheetWidth = 1000.0;
+    input.focalHeightText = QStringLiteral("300,00");
+    input.beamSpacingText = QStringLiteral("100,00");
+    input.unit = Unit::Millimetres;
     return input;
 }
 
@@ -82,7 +82,8 @@ TEST_F(SheetCommandsTest, ReportCarriesTheBentSheetAndTheLightOnTheTube)
     EXPECT_EQ(light["advice"]["status"].toString(), "found");
     EXPECT_EQ(light["advice"]["spacingMetres"].toDouble(), optics.advice.spacing);
     EXPECT_GE(light["advice"]["intercept"].toDouble(), 0.95);
-    EXPECT_EQ(light["adviceText"].toString(), SpacingAdviceText(optics, design.beamSpacing, 0));
+    EXPECT_EQ(light["adviceText"].toString(),
+              SpacingAdviceText(optics, design.beamSpacing, Unit::Millimetres));
 
     // The same numbers on every run; without --shape no points.
     EXPECT_EQ(RunCli({"report", start, "--json", "--shape"}).out, run.out);
@@ -92,12 +93,13 @@ TEST_F(SheetCommandsTest, ReportCarriesTheBentSheetAndTheLightOnTheTube)
     // The text gives the same numbers with the decimal comma.
     const CliRun text = RunCli({"report", start});
     ASSERT_EQ(text.status, 0);
-    for (const QString& line : {QStringLiteral("Largest distance from parabola:   %1 mm")
-                                    .arg(FormatFixed(sheet.sheet.maxDeviation * 1000.0L, 3)),
-                                QStringLiteral("Intercept, bent sheet:            %1 ± ")
-                                    .arg(FormatFixed(optics.bent.intercept * 100.0L, 2)),
-                                QStringLiteral("Beam spacing:                     ") +
-                                    SpacingAdviceText(optics, design.beamSpacing, 0)})
+    for (const QString& line :
+         {QStringLiteral("Largest distance from parabola:   %1 mm")
+              .arg(FormatFixed(sheet.sheet.maxDeviation * 1000.0L, 3)),
+          QStringLiteral("Intercept, bent sheet:            %1 ± ")
+              .arg(FormatFixed(optics.bent.intercept * 100.0L, 2)),
+          QStringLiteral("Beam spacing:                     ") +
+              SpacingAdviceText(optics, design.beamSpacing, Unit::Millimetres)})
         EXPECT_TRUE(text.out.contains(line + (line.endsWith(' ') ? "" : "\n")))
             << line.toStdString() << "\n"
             << text.out.toStdString();
@@ -219,7 +221,7 @@ TEST_F(SheetCommandsTest, ExportWritesTheBentSheetAsCsv)
     const DesignResult design = StartDesign();
     const SheetAnalysis sheet = AnalyseBentSheet(design);
     const QByteArray bytes = ReadBytes(csv);
-    EXPECT_EQ(bytes, BentSheetCsv(sheet.sheet, design.focalHeight, 0));
+    EXPECT_EQ(bytes, BentSheetCsv(sheet.sheet, design.focalHeight, Unit::Millimetres));
     EXPECT_TRUE(bytes.startsWith("X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n0,000;0,000;"));
 
     // Without beams there is no bent sheet: a one-line failure, no file, and

@@ -22,7 +22,7 @@ protected:
 TemplatePlan StartPlan(PaperKind paper, bool landscape, double margin, double overlap,
                        bool onePiece)
 {
-    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+    TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     request.paper = paper;
     request.landscape = landscape;
     request.marginMm = margin;

@@ -38,11 +38,11 @@ void expectIdentical(const DesignResult& got, const DesignResult& want, const st
     EXPECT_TRUE(sameBytes(got.halfWidth, want.halfWidth)) << name;
     EXPECT_EQ(got.chunkCount, want.chunkCount) << name;
     EXPECT_EQ(got.beamCount, want.beamCount) << name;
-    EXPECT_TRUE(sameBytes(got.parabolaWidth, want.parabolaWidth)) << name;
-    EXPECT_EQ(got.parabolaWidthText, want.parabolaWidthText) << name;
-    EXPECT_EQ(got.samplingAdjusted, want.samplingAdjusted) << name;
-    EXPECT_TRUE(sameBytes(got.sampling, want.sampling)) << name;
-    EXPECT_EQ(got.samplingText, want.samplingText) << name;
+    EXPECT_TRUE(sameBytes(got.apertureWidth, want.apertureWidth)) << name;
+    EXPECT_EQ(got.apertureWidthText, want.apertureWidthText) << name;
+    EXPECT_EQ(got.spacingAdjusted, want.spacingAdjusted) << name;
+    EXPECT_TRUE(sameBytes(got.adjustedSpacing, want.adjustedSpacing)) << name;
+    EXPECT_EQ(got.adjustedSpacingText, want.adjustedSpacingText) << name;
     EXPECT_EQ(got.hasBeams, want.hasBeams) << name;
     EXPECT_TRUE(sameBytes(got.beamRows, want.beamRows)) << name;
     EXPECT_TRUE(sameBytes(got.curveRows, want.curveRows)) << name;
@@ -74,35 +74,35 @@ struct Design {
     double width;
     std::string focal;
     std::string spacing;
-    int unit;
+    Unit unit;
 };
 
 TEST(DesignCalcAttemptByAttempt, ChunkedSearchMatchesTheAttemptByAttemptLoop)
 {
     std::vector<Design> designs = {
-        {"start design mm", 1000.0, "300,00", "100,00", 0},
-        {"start design m", 1.0, "0,30", "0,10", 1},
-        {"second run m", 1.0, "0,30", "0,09", 1},
-        {"3 m / 0.5 m", 3.0, "0,5", "0,25", 1},
-        {"3000 mm / 500 mm", 3000.0, "500,00", "250,00", 0},
-        {"10 m / 2 m", 10.0, "2", "0,3", 1},
-        {"40 m / 100 m", 40.0, "100", "0", 1},
-        {"100 m / 0.5 m", 100.0, "0,5", "1", 1},
-        {"200 m nearly flat", 200.0, "1000000", "7", 1},
-        {"downward 10 m", 10.0, "-2", "0,3", 1},
-        {"odd count kept", 1000.0, "300,00", "150,00", 0},
-        {"spacing beyond edge", 1000.0, "300,00", "1000,00", 0},
-        {"no spacing", 3.0, "0,3", "0", 1},
-        {"negative spacing", 3.0, "0,3", "-1", 1},
-        {"negative sheet", -1.0, "0,3", "0,1", 1},
-        {"unit -1 as mm", 5000.0, "700", "333", -1},
-        {"zero sheet", 0.0, "0,3", "0,1", 1},
-        {"bad text", 1.0, "abc", "0,1", 1},
-        {"focal height too small", 1.0, "1e-30", "0,1", 1},
-        {"steep but finite", 1.0, "1e-12", "0,1", 1},
+        {"start design mm", 1000.0, "300,00", "100,00", Unit::Millimetres},
+        {"start design m", 1.0, "0,30", "0,10", Unit::Metres},
+        {"second run m", 1.0, "0,30", "0,09", Unit::Metres},
+        {"3 m / 0.5 m", 3.0, "0,5", "0,25", Unit::Metres},
+        {"3000 mm / 500 mm", 3000.0, "500,00", "250,00", Unit::Millimetres},
+        {"10 m / 2 m", 10.0, "2", "0,3", Unit::Metres},
+        {"40 m / 100 m", 40.0, "100", "0", Unit::Metres},
+        {"100 m / 0.5 m", 100.0, "0,5", "1", Unit::Metres},
+        {"200 m nearly flat", 200.0, "1000000", "7", Unit::Metres},
+        {"downward 10 m", 10.0, "-2", "0,3", Unit::Metres},
+        {"odd count kept", 1000.0, "300,00", "150,00", Unit::Millimetres},
+        {"spacing beyond edge", 1000.0, "300,00", "1000,00", Unit::Millimetres},
+        {"no spacing", 3.0, "0,3", "0", Unit::Metres},
+        {"negative spacing", 3.0, "0,3", "-1", Unit::Metres},
+        {"negative sheet", -1.0, "0,3", "0,1", Unit::Metres},
+        {"unit -1 as mm", 5000.0, "700", "333", UnitOfNumber(-1)},
+        {"zero sheet", 0.0, "0,3", "0,1", Unit::Metres},
+        {"bad text", 1.0, "abc", "0,1", Unit::Metres},
+        {"focal height too small", 1.0, "1e-30", "0,1", Unit::Metres},
+        {"steep but finite", 1.0, "1e-12", "0,1", Unit::Metres},
         // The largest design: 1,024 chunks, every row's angle from the
         // double arctangent or its long-double fallback.
-        {"largest design", 2046.0, "1000000", "0", 1},
+        {"largest design", 2046.0, "1000000", "0", Unit::Metres},
     };
     // Sheets whose half is exactly, just under and just over the arc length
     // at the last point of the first one and two chunks: the walk stands on
@@ -115,7 +115,7 @@ TEST(DesignCalcAttemptByAttempt, ChunkedSearchMatchesTheAttemptByAttemptLoop)
         for (int i = 0; i < 3; ++i)
             designs.push_back(
                 {std::string("half sheet ") + kinds[i] + " the arc at " + std::to_string(count - 1),
-                 sheets[i], "0,3", "0,1", 1});
+                 sheets[i], "0,3", "0,1", Unit::Metres});
     }
 
     for (const Design& d : designs) {
@@ -129,7 +129,7 @@ TEST(DesignCalcAttemptByAttempt, ChunkedSearchMatchesTheAttemptByAttemptLoop)
 TEST(DesignCalcAttemptByAttempt, ArcReachedOnTheOldLastPointEndsTheNextAttemptThere)
 {
     const float arc = arcLengthOf(0.3f, 1000);
-    const DesignResult r = CalculateDesign({2.0 * arc, "0,3", "0", 1});
+    const DesignResult r = CalculateDesign({2.0 * arc, "0,3", "0", Unit::Metres});
     ASSERT_EQ(r.status, DesignResult::Status::Done);
     // One chunk falls short by the index alone; the second stops at once.
     EXPECT_EQ(r.chunkCount, 2);
@@ -156,15 +156,15 @@ void expectReferenceAngles(const DesignResult& r, const std::string& name)
 
 TEST(DesignCalcAttemptByAttempt, EveryAngleOfTheLargestDesignIsTheLongDoubleOne)
 {
-    for (const int unit : {1, 0}) {
-        const double scale = unit == 1 ? 1.0 : 1000.0;
+    for (const Unit unit : {Unit::Metres, Unit::Millimetres}) {
+        const double scale = unit == Unit::Metres ? 1.0 : 1000.0;
         const DesignResult r =
             CalculateDesign({2046.0 * scale, QString::number(1000000.0 * scale, 'f', 0),
                              QString::number(7.0 * scale, 'f', 0), unit});
         ASSERT_EQ(r.status, DesignResult::Status::Done);
         EXPECT_EQ(r.chunkCount, kMaxChunks);
         EXPECT_EQ(r.curveRows.size(), 1023001u); // to the edge at 1023 m
-        expectReferenceAngles(r, "largest design, unit " + std::to_string(unit));
+        expectReferenceAngles(r, "largest design, unit " + UnitName(unit).toStdString());
     }
 }
 
@@ -173,14 +173,14 @@ TEST(DesignCalcAttemptByAttempt, EveryAngleOfSteepDesignsIsTheLongDoubleOne)
     // Curves whose angle sweeps most of the way to 90 degrees, upward and
     // downward, with beams at many x.
     const Design designs[] = {
-        {"1 m / 1e-12 m", 1.0, "1e-12", "0,001", 1},
-        {"1 m / 1 mm", 1.0, "0,001", "0,003", 1},
-        {"10 m / 1 cm", 10.0, "0,01", "0,01", 1},
-        {"100 m / 5 cm", 100.0, "0,05", "0,07", 1},
-        {"300 m / 1 m", 300.0, "1", "0,1", 1},
-        {"downward 50 m / -2 cm", 50.0, "-0,02", "0,05", 1},
-        {"mm: 20000 / 3", 20000.0, "3", "11", 0},
-        {"start design", 1000.0, "300,00", "100,00", 0},
+        {"1 m / 1e-12 m", 1.0, "1e-12", "0,001", Unit::Metres},
+        {"1 m / 1 mm", 1.0, "0,001", "0,003", Unit::Metres},
+        {"10 m / 1 cm", 10.0, "0,01", "0,01", Unit::Metres},
+        {"100 m / 5 cm", 100.0, "0,05", "0,07", Unit::Metres},
+        {"300 m / 1 m", 300.0, "1", "0,1", Unit::Metres},
+        {"downward 50 m / -2 cm", 50.0, "-0,02", "0,05", Unit::Metres},
+        {"mm: 20000 / 3", 20000.0, "3", "11", Unit::Millimetres},
+        {"start design", 1000.0, "300,00", "100,00", Unit::Millimetres},
     };
     for (const Design& d : designs) {
         const DesignResult r = CalculateDesign(

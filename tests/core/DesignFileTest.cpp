@@ -15,7 +15,7 @@ namespace {
 DesignFileData startDesign()
 {
     return {0,
-            0,
+            Unit::Millimetres,
             QStringLiteral("1000,00"),
             QStringLiteral("100,00"),
             QStringLiteral("300,00"),
@@ -38,32 +38,32 @@ TEST(DesignFile, RoundTripsInBothUnits)
 {
     QTemporaryDir dir;
     const struct {
-        int unit;
+        Unit unit;
         const char* width;
         const char* spacing;
         const char* focal;
         double widthValue;
     } cases[] = {
-        {0, "2500,00", "91,80", "300,00", 2500.0},
-        {1, "2,50", "0,09", "0,30", 2.5},
+        {Unit::Millimetres, "2500,00", "91,80", "300,00", 2500.0},
+        {Unit::Metres, "2,50", "0,09", "0,30", 2.5},
     };
     for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(c.unit));
+        const QString path = dir.filePath(QStringLiteral("unit%1.ini").arg(NumberOfUnit(c.unit)));
         const DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}, {}};
         ASSERT_TRUE(WriteDesignFile(path, data));
         const DesignFileRead read = ReadDesignFile(path);
-        ASSERT_EQ(read.status, DesignFileRead::Status::Read) << c.unit;
-        EXPECT_EQ(read.data.unitIndex, c.unit);
-        EXPECT_EQ(read.data.reflectorWidthText, c.width);
-        EXPECT_EQ(read.data.samplingText, c.spacing);
-        EXPECT_EQ(read.data.focalPointHeightText, c.focal);
-        EXPECT_EQ(read.reflectorWidth, c.widthValue);
+        ASSERT_EQ(read.status, DesignFileRead::Status::Read) << UnitName(c.unit).toStdString();
+        EXPECT_EQ(read.data.unit, c.unit);
+        EXPECT_EQ(read.data.sheetWidthText, c.width);
+        EXPECT_EQ(read.data.beamSpacingText, c.spacing);
+        EXPECT_EQ(read.data.focalHeightText, c.focal);
+        EXPECT_EQ(read.sheetWidth, c.widthValue);
 
         const DesignInput input = DesignInputOf(read);
-        EXPECT_EQ(input.unitIndex, c.unit);
-        EXPECT_EQ(input.reflectorWidth, c.widthValue);
-        EXPECT_EQ(input.samplingText, c.spacing);
-        EXPECT_EQ(input.focalPointHeightText, c.focal);
+        EXPECT_EQ(input.unit, c.unit);
+        EXPECT_EQ(input.sheetWidth, c.widthValue);
+        EXPECT_EQ(input.beamSpacingText, c.spacing);
+        EXPECT_EQ(input.focalHeightText, c.focal);
     }
 }
 
@@ -177,7 +177,7 @@ TEST(DesignFile, ARefusedValueOrAReadOnlyFolderWritesNothing)
     const QString path = dir.filePath("trough.ini");
     WriteBytes(path, "[Material]\r\nSampling=1\r\n");
     DesignFileData design = startDesign();
-    design.focalPointHeightText = QStringLiteral("3\r\n[General]\r\nUnit=1");
+    design.focalHeightText = QStringLiteral("3\r\n[General]\r\nUnit=1");
     QString error;
     EXPECT_FALSE(WriteDesignFile(path, design, &error));
     EXPECT_EQ(error, "The design could not be saved to " + path + ": the value holds a line break");
@@ -220,7 +220,7 @@ TEST(DesignFile, WorkshopInputsUnderBuild)
     EXPECT_EQ(defaults.data.sheetThicknessText, "0,00");
     EXPECT_EQ(defaults.data.ribDepthText, "50,00");
     EXPECT_EQ(defaults.data.opticalErrorText, "0,00");
-    EXPECT_EQ(defaults.ribDepth, 50.0);
+    EXPECT_EQ(defaults.build.ribDepth, 50.0);
 
     // Written at their defaults, the start design keeps its ten lines.
     ASSERT_TRUE(WriteDesignFile(plain, defaults.data));
@@ -228,22 +228,24 @@ TEST(DesignFile, WorkshopInputsUnderBuild)
 
     // Round trip in metres.
     const QString metres = dir.filePath("metres.ini");
-    const DesignFileData data{0, 1, "1,000", "0,100", "0,300", "0,002", "0,080", "3,50", {}};
+    const DesignFileData data{0,       Unit::Metres, "1,000", "0,100", "0,300",
+                              "0,002", "0,080",      "3,50",  {}};
     ASSERT_TRUE(WriteDesignFile(metres, data));
     EXPECT_TRUE(ReadBytes(metres).endsWith(
         "[Build]\r\nSheetThickness=0,002\r\nRibDepth=0,080\r\nOpticalError=3,50\r\n"));
     const DesignFileRead back = ReadDesignFile(metres);
     ASSERT_EQ(back.status, Status::Read);
-    EXPECT_EQ(back.sheetThickness, 0.002);
-    EXPECT_EQ(back.ribDepth, 0.08);
-    EXPECT_EQ(back.opticalErrorMrad, 3.5);
+    EXPECT_EQ(back.build.sheetThickness, 0.002);
+    EXPECT_EQ(back.build.ribDepth, 0.08);
+    EXPECT_EQ(back.build.opticalErrorMrad, 3.5);
 
     // Back at the defaults, a file that holds the section is kept up to date.
-    const DesignFileData reset{0, 1, "1,000", "0,100", "0,300", "0,000", "0,050", "0,00", {}};
+    const DesignFileData reset{0,       Unit::Metres, "1,000", "0,100", "0,300",
+                               "0,000", "0,050",      "0,00",  {}};
     ASSERT_TRUE(WriteDesignFile(metres, reset));
     const DesignFileRead again = ReadDesignFile(metres);
-    EXPECT_EQ(again.sheetThickness, 0.0);
-    EXPECT_EQ(again.ribDepth, 0.05);
+    EXPECT_EQ(again.build.sheetThickness, 0.0);
+    EXPECT_EQ(again.build.ribDepth, 0.05);
 
     // A bad value is refused like the other keys.
     const QString bad = dir.filePath("bad.ini");
@@ -269,23 +271,23 @@ TEST(DesignFile, TubeDiameterIsWrittenOnlyWhenChosen)
     const DesignFileRead none = ReadDesignFile(plain);
     ASSERT_EQ(none.status, Status::Read);
     EXPECT_TRUE(none.data.tubeDiameterText.isEmpty());
-    EXPECT_FALSE(none.tubeDiameter.has_value());
+    EXPECT_FALSE(none.build.tubeDiameter.has_value());
     ASSERT_TRUE(WriteDesignFile(plain, none.data));
     EXPECT_EQ(ReadBytes(plain), kStartDesignFile);
 
     // Chosen, in either unit: the one key under [Build], the other inputs
     // staying unwritten at their defaults; read back as written.
     const struct {
-        int unit;
+        Unit unit;
         const char* width;
         const char* spacing;
         const char* focal;
         const char* tube;
         double value;
-    } cases[] = {{0, "1000,00", "100,00", "300,00", "22", 22.0},
-                 {1, "1,000", "0,100", "0,300", "0,0225", 0.0225}};
+    } cases[] = {{Unit::Millimetres, "1000,00", "100,00", "300,00", "22", 22.0},
+                 {Unit::Metres, "1,000", "0,100", "0,300", "0,0225", 0.0225}};
     for (const auto& c : cases) {
-        const QString path = dir.filePath(QStringLiteral("tube%1.ini").arg(c.unit));
+        const QString path = dir.filePath(QStringLiteral("tube%1.ini").arg(NumberOfUnit(c.unit)));
         DesignFileData data{0, c.unit, c.width, c.spacing, c.focal, {}, {}, {}, c.tube};
         ASSERT_TRUE(WriteDesignFile(path, data));
         const QByteArray bytes = ReadBytes(path);
@@ -294,8 +296,8 @@ TEST(DesignFile, TubeDiameterIsWrittenOnlyWhenChosen)
         const DesignFileRead back = ReadDesignFile(path);
         ASSERT_EQ(back.status, Status::Read) << back.message.toStdString();
         EXPECT_EQ(back.data.tubeDiameterText, c.tube);
-        ASSERT_TRUE(back.tubeDiameter.has_value());
-        EXPECT_EQ(*back.tubeDiameter, c.value);
+        ASSERT_TRUE(back.build.tubeDiameter.has_value());
+        EXPECT_EQ(*back.build.tubeDiameter, c.value);
         // Saved again unchanged: the same bytes.
         ASSERT_TRUE(WriteDesignFile(path, back.data));
         EXPECT_EQ(ReadBytes(path), bytes);
@@ -306,7 +308,7 @@ TEST(DesignFile, TubeDiameterIsWrittenOnlyWhenChosen)
         EXPECT_TRUE(ReadBytes(path).endsWith("[Build]\r\nTubeDiameter=\r\n"));
         const DesignFileRead cleared = ReadDesignFile(path);
         ASSERT_EQ(cleared.status, Status::Read);
-        EXPECT_FALSE(cleared.tubeDiameter.has_value());
+        EXPECT_FALSE(cleared.build.tubeDiameter.has_value());
     }
 
     // Beside the other workshop inputs of a file written by hand.
@@ -314,8 +316,8 @@ TEST(DesignFile, TubeDiameterIsWrittenOnlyWhenChosen)
     WriteBytes(both, kStartDesignFile + "[Build]\r\nRibDepth=80\r\nTubeDiameter=30,5\r\n");
     const DesignFileRead read = ReadDesignFile(both);
     ASSERT_EQ(read.status, Status::Read);
-    EXPECT_EQ(read.ribDepth, 80.0);
-    EXPECT_EQ(read.tubeDiameter.value_or(0), 30.5);
+    EXPECT_EQ(read.build.ribDepth, 80.0);
+    EXPECT_EQ(read.build.tubeDiameter.value_or(0), 30.5);
 
     // A bad value is refused like the other keys.
     const struct {

@@ -10,7 +10,7 @@ namespace {
 
 struct ReportCase {
     const char* name;
-    int unitIndex;
+    Unit unit;
     double sheet;
     const char* spacing;
     const char* focal;
@@ -22,24 +22,24 @@ struct ReportCase {
 TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
 {
     const ReportCase cases[] = {
-        {"start", 0, 1000.0, "100", "300", 0.002, 0.05},
-        {"metres", 1, 4.2, "0,37", "1,5", 0.0015, 0.1},
-        {"many beams in mm", 0, 3000.0, "0,7", "400", 0.001, 0.03},
-        {"many beams in m", 1, 9.0, "0,0031", "2,5", 0.0, 0.05},
+        {"start", Unit::Millimetres, 1000.0, "100", "300", 0.002, 0.05},
+        {"metres", Unit::Metres, 4.2, "0,37", "1,5", 0.0015, 0.1},
+        {"many beams in mm", Unit::Millimetres, 3000.0, "0,7", "400", 0.001, 0.03},
+        {"many beams in m", Unit::Metres, 9.0, "0,0031", "2,5", 0.0, 0.05},
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
         DesignFileRead read;
         read.status = DesignFileRead::Status::Read;
-        read.data.unitIndex = c.unitIndex;
-        read.reflectorWidth = c.sheet;
-        read.sampling = *ParseNumber(QString::fromLatin1(c.spacing));
-        read.focalPointHeight = *ParseNumber(QString::fromLatin1(c.focal));
+        read.data.unit = c.unit;
+        read.sheetWidth = c.sheet;
+        read.beamSpacing = *ParseNumber(QString::fromLatin1(c.spacing));
+        read.focalHeight = *ParseNumber(QString::fromLatin1(c.focal));
         DesignInput input;
-        input.unitIndex = c.unitIndex;
-        input.reflectorWidth = c.sheet;
-        input.samplingText = QString::fromLatin1(c.spacing);
-        input.focalPointHeightText = QString::fromLatin1(c.focal);
+        input.unit = c.unit;
+        input.sheetWidth = c.sheet;
+        input.beamSpacingText = QString::fromLatin1(c.spacing);
+        input.focalHeightText = QString::fromLatin1(c.focal);
         const DesignResult result = CalculateDesign(input);
         ASSERT_EQ(result.status, DesignResult::Status::Done);
         WorkshopData workshop;
@@ -62,12 +62,12 @@ TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
             const TableRow& row = result.beamRows[i];
             const QString expected = QStringLiteral("%1 %2 %3 %4")
                                          .arg(int(i + 1), 5)
-                                         .arg(TableLengthText(row.x, c.unitIndex), 12)
-                                         .arg(TableLengthText(row.y, c.unitIndex), 12)
+                                         .arg(TableLengthText(row.x, c.unit), 12)
+                                         .arg(TableLengthText(row.y, c.unit), 12)
                                          .arg(AngleText(row.angle), 12);
             ASSERT_EQ(lines[beamTable + 1 + qsizetype(i)], expected) << "beam " << i;
         }
-        const std::vector<QStringList> rows = WorkshopBeamTexts(workshop, c.unitIndex);
+        const std::vector<QStringList> rows = WorkshopBeamTexts(workshop, c.unit);
         const qsizetype buildTable = lines.size() - 1 - qsizetype(rows.size());
         // Every column's name stands apart from its neighbours.
         EXPECT_TRUE(lines[buildTable - 1].contains(QStringLiteral(" Rib height at tick [")))

@@ -8,27 +8,27 @@ TEST(ExactLength, AUnitSwitchMovesTheDecimalPointWithoutRounding)
 {
     const struct {
         ExactLength exact;
-        int unit;
+        Unit unit;
         const char* text;
     } cases[] = {
-        {{"91,8", 0}, 1, "0,0918"},
-        {{"91,80", 0}, 1, "0,0918"},
-        {{"0,0918", 1}, 0, "91,8"},
-        {{"1000", 0}, 1, "1"},
-        {{"1", 1}, 0, "1000"},
-        {{"0,4", 0}, 1, "0,0004"},
-        {{"-12,5", 0}, 1, "-0,0125"},
-        {{"1e3", 0}, 1, "1"},
-        {{"123456,789", 0}, 1, "123,456789"},
-        {{"0,000001", 1}, 0, "0,001"},
+        {{"91,8", Unit::Millimetres}, Unit::Metres, "0,0918"},
+        {{"91,80", Unit::Millimetres}, Unit::Metres, "0,0918"},
+        {{"0,0918", Unit::Metres}, Unit::Millimetres, "91,8"},
+        {{"1000", Unit::Millimetres}, Unit::Metres, "1"},
+        {{"1", Unit::Metres}, Unit::Millimetres, "1000"},
+        {{"0,4", Unit::Millimetres}, Unit::Metres, "0,0004"},
+        {{"-12,5", Unit::Millimetres}, Unit::Metres, "-0,0125"},
+        {{"1e3", Unit::Millimetres}, Unit::Metres, "1"},
+        {{"123456,789", Unit::Millimetres}, Unit::Metres, "123,456789"},
+        {{"0,000001", Unit::Metres}, Unit::Millimetres, "0,001"},
         // Its own unit keeps the text as it was typed; a text that is no
         // number stays as it is.
-        {{"91,80", 0}, 0, "91,80"},
-        {{"abc", 0}, 1, "abc"},
+        {{"91,80", Unit::Millimetres}, Unit::Millimetres, "91,80"},
+        {{"abc", Unit::Millimetres}, Unit::Metres, "abc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExactLengthText(c.exact, c.unit), QString::fromLatin1(c.text))
-            << c.exact.text.toStdString() << " -> unit " << c.unit;
+            << c.exact.text.toStdString() << " -> unit " << UnitName(c.unit).toStdString();
 }
 
 TEST(ExactLength, ShortestTextReadsBackAsTheSameDouble)

@@ -45,7 +45,7 @@ QByteArray ExportBytes()
 bool SaveDesign(const QString& path, QString* reason)
 {
     const DesignFileData start{0,
-                               0,
+                               Unit::Millimetres,
                                QStringLiteral("1000,00"),
                                QStringLiteral("100,00"),
                                QStringLiteral("300,00"),

@@ -58,29 +58,30 @@ TEST(NumText, IgnoresTheSystemLocale)
     const std::string saved = old ? old : "C";
     // A decimal-comma locale, if the machine has one, must not change anything.
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    EXPECT_EQ(LengthText(12.5, 0), QStringLiteral("12,50"));
+    EXPECT_EQ(LengthText(12.5, Unit::Millimetres), QStringLiteral("12,50"));
     EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(LengthText(12.5, 0), QStringLiteral("12,50"));
+    EXPECT_EQ(LengthText(12.5, Unit::Millimetres), QStringLiteral("12,50"));
     EXPECT_EQ(ParseNumber(u"12,5"), 12.5);
     std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(NumText, LengthTextsKeepTheMillimetreInMetres)
 {
-    EXPECT_EQ(LengthText(300.0, 0), QStringLiteral("300,00"));
-    EXPECT_EQ(LengthText(0.625, 1), QStringLiteral("0,625"));
-    EXPECT_EQ(LengthText(0.0918, 1), QStringLiteral("0,092"));
-    EXPECT_EQ(LengthText(1234.567, 0), QStringLiteral("1234,57"));
+    EXPECT_EQ(LengthText(300.0, Unit::Millimetres), QStringLiteral("300,00"));
+    EXPECT_EQ(LengthText(0.625, Unit::Metres), QStringLiteral("0,625"));
+    EXPECT_EQ(LengthText(0.0918, Unit::Metres), QStringLiteral("0,092"));
+    EXPECT_EQ(LengthText(1234.567, Unit::Millimetres), QStringLiteral("1234,57"));
 }
 
 TEST(NumText, TableCellTexts)
 {
-    EXPECT_EQ(TableLengthText(0.459f, 0), QStringLiteral("459,0"));
-    EXPECT_EQ(TableLengthText(0.459f, 1), QStringLiteral("0,459"));
-    EXPECT_EQ(TableLengthText(0.1f, 0), QStringLiteral("100,0"));
-    EXPECT_EQ(TableLengthText(0.1f, 1), QStringLiteral("0,100"));
-    EXPECT_EQ(TableLengthText(0.25f, -1), QStringLiteral("250,0")) << "any index but 1 is mm";
+    EXPECT_EQ(TableLengthText(0.459f, Unit::Millimetres), QStringLiteral("459,0"));
+    EXPECT_EQ(TableLengthText(0.459f, Unit::Metres), QStringLiteral("0,459"));
+    EXPECT_EQ(TableLengthText(0.1f, Unit::Millimetres), QStringLiteral("100,0"));
+    EXPECT_EQ(TableLengthText(0.1f, Unit::Metres), QStringLiteral("0,100"));
+    EXPECT_EQ(TableLengthText(0.25f, UnitOfNumber(-1)), QStringLiteral("250,0"))
+        << "any index but 1 is mm";
     EXPECT_EQ(AngleText(5.0f), QStringLiteral("5,0")) << "no leading blank from the width";
     EXPECT_EQ(AngleText(-37.4f), QStringLiteral("-37,4"));
 }

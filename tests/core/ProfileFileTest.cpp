@@ -368,7 +368,7 @@ TEST(ProfileFile, UnreadableFileIsNeverReplaced)
     EXPECT_EQ(document.GetInt("A", "other", 5), 5);
     EXPECT_FALSE(writeKey("A", "k", "v", file.path()));
     DesignFileData design;
-    design.reflectorWidthText = QStringLiteral("1000,00");
+    design.sheetWidthText = QStringLiteral("1000,00");
     QString error;
     EXPECT_FALSE(WriteDesignFile(file.path(), design, &error));
     EXPECT_TRUE(error.contains(file.path())) << error.toStdString();

@@ -53,7 +53,7 @@ struct HalfWidthCase {
     const char* name;
     float focalHeight;
     int count;
-    float reflectorWidth;
+    float sheetWidth;
     bool reached;
     int steps;
     float halfWidth;
@@ -76,11 +76,11 @@ TEST(SampledCurve, FindHalfWidthWalksUntilHalfTheSheet)
         float a = 0;
         const auto points = sampled(c.focalHeight, c.count, a);
         float halfWidth = -1;
-        EXPECT_EQ(FindHalfWidth(points.data(), c.count, c.reflectorWidth, halfWidth), c.reached)
+        EXPECT_EQ(FindHalfWidth(points.data(), c.count, c.sheetWidth, halfWidth), c.reached)
             << c.name;
         EXPECT_EQ(halfWidth, c.halfWidth) << c.name;
         HalfWidthWalk walk;
-        walk.Run(points.data(), c.count, c.reflectorWidth);
+        walk.Run(points.data(), c.count, c.sheetWidth);
         EXPECT_EQ(walk.index, c.steps) << c.name;
         EXPECT_EQ(walk.halfWidth, halfWidth) << c.name;
     }

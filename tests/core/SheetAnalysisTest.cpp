@@ -16,13 +16,13 @@
 
 namespace {
 
-DesignInput designInput(const char* spacing, int unit = 0)
+DesignInput designInput(const char* spacing, Unit unit = Unit::Millimetres)
 {
     DesignInput input;
-    input.reflectorWidth = unit == 1 ? 1.0 : 1000.0;
-    input.focalPointHeightText = unit == 1 ? QStringLiteral("0,3") : QStringLiteral("300,00");
-    input.samplingText = QString::fromLatin1(spacing);
-    input.unitIndex = unit;
+    input.sheetWidth = unit == Unit::Metres ? 1.0 : 1000.0;
+    input.focalHeightText = unit == Unit::Metres ? QStringLiteral("0,3") : QStringLiteral("300,00");
+    input.beamSpacingText = QString::fromLatin1(spacing);
+    input.unit = unit;
     return input;
 }
 
@@ -266,8 +266,8 @@ TEST(SheetAnalysis, BentSheetCsvInBothUnits)
     const BentSheetResult& s = sheet.sheet;
     const double f = start.focalHeight;
 
-    for (int unit : {0, 1}) {
-        const double scale = unit == 1 ? 1.0 : 1000.0;
+    for (Unit unit : {Unit::Millimetres, Unit::Metres}) {
+        const double scale = unit == Unit::Metres ? 1.0 : 1000.0;
         const QByteArray bytes = BentSheetCsv(s, f, unit);
         ASSERT_TRUE(bytes.endsWith("\r\n"));
         QList<QByteArray> lines = bytes.chopped(2).split('\n');
@@ -287,7 +287,7 @@ TEST(SheetAnalysis, BentSheetCsvInBothUnits)
                 worst = i;
         const std::vector<double> row = cells(lines[qsizetype(worst) + 1]);
         ASSERT_EQ(row.size(), 5u);
-        const double lsb = unit == 1 ? 1e-6 : 1e-3; // of x and y, in the unit
+        const double lsb = unit == Unit::Metres ? 1e-6 : 1e-3; // of x and y, in the unit
         const ProfilePoint& p = s.profile.half[worst];
         EXPECT_NEAR(row[0], double(p.x) * scale, lsb / 2 + 1e-12);
         EXPECT_NEAR(row[1], double(p.y) * scale, lsb / 2 + 1e-12);
@@ -310,11 +310,12 @@ TEST(SheetAnalysis, BentSheetCsvInBothUnits)
 
     // A sheet the model does not apply to: the header alone, and no file.
     const SheetAnalysis none = AnalyseBentSheet(CalculateDesign(designInput("0")));
-    EXPECT_EQ(BentSheetCsv(none.sheet, f, 0), "X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n");
+    EXPECT_EQ(BentSheetCsv(none.sheet, f, Unit::Millimetres),
+              "X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n");
     QTemporaryDir dir;
     const QString path = dir.filePath("none.csv");
     QString error;
-    EXPECT_FALSE(WriteBentSheetCsv(path, none.sheet, f, 0, &error));
+    EXPECT_FALSE(WriteBentSheetCsv(path, none.sheet, f, Unit::Millimetres, &error));
     EXPECT_TRUE(error.contains("does not apply")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(path));
 }

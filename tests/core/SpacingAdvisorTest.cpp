@@ -16,10 +16,10 @@ constexpr double kPi = std::numbers::pi;
 DesignInput startDesignInput()
 {
     DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    input.unitIndex = 0;
+    input.sheetWidth = 1000.0;
+    input.focalHeightText = QStringLiteral("300,00");
+    input.beamSpacingText = QStringLiteral("100,00");
+    input.unit = Unit::Millimetres;
     return input;
 }
 
@@ -187,7 +187,7 @@ TEST(SpacingAdvisor, RefusesAndCancels)
         EXPECT_EQ(AdviseBeamSpacing(bad, std::cref(sheet)).status, SpacingAdvice::Status::Refused);
     }
     SpacingAdvisorInput noDesign = in;
-    noDesign.design.focalPointHeightText = QStringLiteral("abc");
+    noDesign.design.focalHeightText = QStringLiteral("abc");
     EXPECT_EQ(AdviseBeamSpacing(noDesign, std::cref(sheet)).status, SpacingAdvice::Status::Refused);
     SpacingAdvisorInput noTube = in;
     noTube.trace.tubeDiameter = 0;

@@ -40,7 +40,7 @@ TEST(TemplateSheetsTest, StartDesignRequestEndsAtTheHalfWidth)
 {
     const DesignResult result = StartDesign();
     ASSERT_EQ(result.status, DesignResult::Status::Done);
-    const TemplateRequest request = TemplateRequestOf(result, 0);
+    const TemplateRequest request = TemplateRequestOf(result, Unit::Millimetres);
     ASSERT_FALSE(request.curve.empty());
     EXPECT_EQ(request.curve.front().x, 0.0f);
     EXPECT_EQ(request.curve.back().x, result.halfWidth);
@@ -51,7 +51,7 @@ TEST(TemplateSheetsTest, StartDesignRequestEndsAtTheHalfWidth)
     EXPECT_NEAR(request.beamX[1] * 1000.0, 91.8, 0.001);
     EXPECT_NEAR(request.beamX[5] * 1000.0, 459.0, 0.001);
     EXPECT_EQ(request.designLine, QStringLiteral("Focal height 300,00 mm, aperture 918,00 mm"));
-    EXPECT_EQ(TemplateRequestOf(result, 1).designLine,
+    EXPECT_EQ(TemplateRequestOf(result, Unit::Metres).designLine,
               QStringLiteral("Focal height 0,300 m, aperture 0,918 m"));
 }
 
@@ -133,7 +133,7 @@ TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
          {595, 226.28375},
          {}},
     };
-    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TemplateRequest request = start;
@@ -189,7 +189,7 @@ TEST(TemplateSheetsTest, NeighboursShareCrossesAndCutEdges)
     for (const double overlap : {0.0, 5.0}) {
         for (const bool landscape : {false, true}) {
             SCOPED_TRACE(testing::Message() << "overlap " << overlap << " landscape " << landscape);
-            TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+            TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
             request.overlapMm = overlap;
             request.landscape = landscape;
             const TemplatePlan plan = PlanTemplate(request);
@@ -262,7 +262,7 @@ TEST(TemplateSheetsTest, DeepDesignTakesTwoRowsOfPortraitSheets)
 
 TEST(TemplateSheetsTest, OnePieceIsOnePageAroundTheCurve)
 {
-    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+    TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     request.onePiece = true;
     const TemplatePlan plan = PlanTemplate(request);
     ASSERT_TRUE(plan.ready);
@@ -282,7 +282,7 @@ TEST(TemplateSheetsTest, OnePieceIsOnePageAroundTheCurve)
 
 TEST(TemplateSheetsTest, RefusesWhatCannotBePrinted)
 {
-    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     const struct {
         const char* name;
         TemplateRequest request;
@@ -354,7 +354,7 @@ TEST(TemplateSheetsTest, LargestMarginIsTheOneThePlanStillAccepts)
         for (const bool landscape : {false, true})
             for (const double overlap : {0.0, 5.0, 50.0})
                 for (const double correction : {0.0, -5.0}) {
-                    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+                    TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
                     request.paper = paper;
                     request.landscape = landscape;
                     request.overlapMm = overlap;
@@ -531,7 +531,8 @@ TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
     } cases[] = {
         {"Letter, 2500/300/600", DesignRequest(2500, 300, 600), PaperKind::Letter, 10, 16, 2},
         {"A4, 5 mm margin, 2500/300/600", DesignRequest(2500, 300, 600), PaperKind::A4, 5, 14, 1},
-        {"start design on A4", TemplateRequestOf(StartDesign(), 0), PaperKind::A4, 10, 6, 0},
+        {"start design on A4", TemplateRequestOf(StartDesign(), Unit::Millimetres), PaperKind::A4,
+         10, 6, 0},
         {"deep, A4", Parabola(200, 600), PaperKind::A4, 10, 9, 0},
     };
     for (const auto& c : cases) {
@@ -595,7 +596,7 @@ namespace {
 // columns, and placed by hand on the strip two columns share.
 TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
 {
-    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     int layouts = 0;
     for (const PaperKind paper : {PaperKind::A4, PaperKind::Letter, PaperKind::A3}) {
         for (const bool landscape : {false, true}) {

@@ -145,11 +145,11 @@ struct TextCase {
     const char* unit;
 };
 
-std::vector<WorkshopTextRow> textsOf(const Design& d, int unitIndex)
+std::vector<WorkshopTextRow> textsOf(const Design& d, Unit unit)
 {
     WorkshopData data;
     EXPECT_TRUE(ComputeWorkshopData(d.input(), &data));
-    return WorkshopNumberTexts(data, unitIndex);
+    return WorkshopNumberTexts(data, unit);
 }
 
 void expectTexts(const std::vector<WorkshopTextRow>& rows, const std::vector<TextCase>& cases)
@@ -170,7 +170,7 @@ void expectTexts(const std::vector<WorkshopTextRow>& rows, const std::vector<Tex
 
 TEST(WorkshopTexts, StartDesignInMillimetres)
 {
-    const std::vector<WorkshopTextRow> rows = textsOf(kDesigns[0], 0);
+    const std::vector<WorkshopTextRow> rows = textsOf(kDesigns[0], Unit::Millimetres);
     EXPECT_EQ(rows.size(), 15u);
     expectTexts(rows, {{"sheetThickness", "0,00", "mm"},
                        {"ribDepth", "50,00", "mm"},
@@ -191,22 +191,22 @@ TEST(WorkshopTexts, MetresDesignInMetres)
 {
     Design d = kDesigns[3];
     d.errorMrad = 0.0;
-    expectTexts(textsOf(d, 1), {{"troughDepth", "0,667", "m"},
-                                {"focusAboveRim", "0,833", "m"},
-                                {"rimAngle", "67,38", "°"},
-                                {"rimDistance", "2,167", "m"},
-                                {"arcLength", "4,279", "m"},
-                                {"receiverDiameter", "0,020", "m"},
-                                {"concentration", "63,2", ""}});
+    expectTexts(textsOf(d, Unit::Metres), {{"troughDepth", "0,667", "m"},
+                                           {"focusAboveRim", "0,833", "m"},
+                                           {"rimAngle", "67,38", "°"},
+                                           {"rimDistance", "2,167", "m"},
+                                           {"arcLength", "4,279", "m"},
+                                           {"receiverDiameter", "0,020", "m"},
+                                           {"concentration", "63,2", ""}});
 }
 
 TEST(WorkshopTexts, FocusBelowTheRimShowsANegativeHeight)
 {
     Design d = kDesigns[2];
     d.errorMrad = 0.0;
-    expectTexts(textsOf(d, 0), {{"troughDepth", "312,50", "mm"},
-                                {"focusAboveRim", "-112,50", "mm"},
-                                {"rimAngle", "102,68", "°"}});
+    expectTexts(textsOf(d, Unit::Millimetres), {{"troughDepth", "312,50", "mm"},
+                                                {"focusAboveRim", "-112,50", "mm"},
+                                                {"rimAngle", "102,68", "°"}});
 }
 
 TEST(WorkshopTexts, BeamRowsGiveTheMarksFromCentreAndEdge)
@@ -214,11 +214,11 @@ TEST(WorkshopTexts, BeamRowsGiveTheMarksFromCentreAndEdge)
     WorkshopData data;
     ASSERT_TRUE(ComputeWorkshopData(kDesigns[0].input(), &data));
     EXPECT_EQ(
-        WorkshopBeamHeaders(0),
+        WorkshopBeamHeaders(Unit::Millimetres),
         QStringList({"Beam", "x [mm]", "y [mm]", "Mark from centre [mm]", "Mark from edge [mm]",
                      "Rib height at x [mm]", "Tick at x [mm]", "Rib height at tick [mm]"}));
-    EXPECT_EQ(WorkshopBeamHeaders(1)[3], QStringLiteral("Mark from centre [m]"));
-    const std::vector<QStringList> rows = WorkshopBeamTexts(data, 0);
+    EXPECT_EQ(WorkshopBeamHeaders(Unit::Metres)[3], QStringLiteral("Mark from centre [m]"));
+    const std::vector<QStringList> rows = WorkshopBeamTexts(data, Unit::Millimetres);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0],
               QStringList({"1", "0,00", "0,00", "0,00", "500,00", "50,00", "0,00", "50,00"}));
@@ -228,9 +228,9 @@ TEST(WorkshopTexts, BeamRowsGiveTheMarksFromCentreAndEdge)
     // the edge beam is the sheet's edge: 0 from it, never below.
     EXPECT_EQ(rows[5][3], QStringLiteral("500,00"));
     EXPECT_EQ(rows[5][4], QStringLiteral("0,00"));
-    EXPECT_EQ(WorkshopBeamTexts(data, 1)[1][3], QStringLiteral("0,092"));
-    EXPECT_EQ(WorkshopBeamTexts(data, 1)[5][4], QStringLiteral("0,000"));
-    EXPECT_EQ(WorkshopEdgeText(data, 0).toStdString(),
+    EXPECT_EQ(WorkshopBeamTexts(data, Unit::Metres)[1][3], QStringLiteral("0,092"));
+    EXPECT_EQ(WorkshopBeamTexts(data, Unit::Metres)[5][4], QStringLiteral("0,000"));
+    EXPECT_EQ(WorkshopEdgeText(data, Unit::Millimetres).toStdString(),
               "Past the sheet's edge (x 458,61 mm) the curve runs on 0,39 mm to x 459,00 mm and "
               "the rib 0,39 mm to its end at x 459,00 mm.");
 
@@ -238,8 +238,9 @@ TEST(WorkshopTexts, BeamRowsGiveTheMarksFromCentreAndEdge)
     Design thick = kDesigns[0];
     thick.t = 0.003;
     ASSERT_TRUE(ComputeWorkshopData(thick.input(), &data));
-    EXPECT_EQ(WorkshopBeamTexts(data, 0)[5], QStringList({"6", "459,00", "175,57", "500,00", "0,00",
-                                                          "221,79", "460,82", "223,18"}));
+    EXPECT_EQ(
+        WorkshopBeamTexts(data, Unit::Millimetres)[5],
+        QStringList({"6", "459,00", "175,57", "500,00", "0,00", "221,79", "460,82", "223,18"}));
 }
 
 // A walk that ends beyond the edge by more than a beam's spacing puts that

@@ -19,7 +19,7 @@ protected:
     QString number(const QString& key) const
     {
         auto* table = window->buildTab->findChild<QTableWidget*>("tblBuildNumbers");
-        const auto rows = WorkshopNumberTexts(*window->buildTab->data(), values().UnitIndex);
+        const auto rows = WorkshopNumberTexts(*window->buildTab->data(), values().unit);
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[size_t(i)].key == key)
                 return table->item(i, 1)->text();
@@ -248,7 +248,7 @@ TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
 {
     typeInto(window->sheetWidthEdit, "2000");
     QTest::keyClick(window->sheetWidthEdit, Qt::Key_Return);
-    EXPECT_EQ(values().ReflectorWidth, 2000.0);
+    EXPECT_EQ(values().sheetWidth, 2000.0);
     EXPECT_EQ(window->sheetWidthEdit->text(), "2000,00");
     EXPECT_NE(window->apertureEdit->text(), "0,00");
     EXPECT_GT(window->curveTableModel->rowCount(), 460);

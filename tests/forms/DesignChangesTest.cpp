@@ -37,12 +37,12 @@ protected:
         leave(window->sheetWidthEdit);
         prompts->choose(path("a.ini"));
         window->saveAsAction->trigger();
-        ASSERT_EQ(values().DesignFileName, path("a.ini"));
+        ASSERT_EQ(values().designFileName, path("a.ini"));
         ASSERT_FALSE(window->isWindowModified());
     }
-    void switchTo(int unit)
+    void switchTo(Unit unit)
     {
-        window->unitCombo->setCurrentIndex(unit);
+        window->unitCombo->setCurrentIndex(NumberOfUnit(unit));
         window->switchUnit();
     }
     QAction* recentAction(const QString& file) const
@@ -66,7 +66,7 @@ TEST_F(DesignChangesTest, AFailedOpenKeepsTheDesignItsFileAndTheTitle)
     const QByteArray saved = ReadBytes(path("a.ini"));
 
     const auto expectUnchanged = [&](const char* how) {
-        EXPECT_EQ(values().DesignFileName, path("a.ini")) << how;
+        EXPECT_EQ(values().designFileName, path("a.ini")) << how;
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8("a.ini[*] \u2014 Vardelo")) << how;
         EXPECT_EQ(window->windowFilePath(), path("a.ini")) << how;
         EXPECT_FALSE(window->isWindowModified()) << how;
@@ -115,7 +115,7 @@ TEST_F(DesignChangesTest, TheTitleNamesTheFileAndMarksChangesByValue)
     typeInto(ribDepth, oldDepth);
     EXPECT_FALSE(window->isWindowModified());
 
-    switchTo(1);
+    switchTo(Unit::Metres);
     EXPECT_TRUE(window->isWindowModified()) << "the file holds the unit";
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("a.ini[*] \u2014 Vardelo"));
 }
@@ -138,9 +138,9 @@ TEST_F(DesignChangesTest, UnsavedChangesAreAskedAboutBeforeTheyAreDropped)
     const std::vector<Command> commands = {
         {"Open", [&] { prompts->choose(path("other.ini")); },
          [&] { window->openAction->trigger(); },
-         [&] { return values().DesignFileName == path("other.ini"); }},
+         [&] { return values().designFileName == path("other.ini"); }},
         {"Recent Designs", [] {}, [&] { recentAction(path("other.ini"))->trigger(); },
-         [&] { return values().DesignFileName == path("other.ini"); }},
+         [&] { return values().designFileName == path("other.ini"); }},
         {"Exit (Ctrl+Q)", [] {}, [&] { window->exitAction->trigger(); },
          [&] { return !window->isVisible(); }},
         {"closing the window", [] {}, [&] { window->close(); },
@@ -196,8 +196,8 @@ TEST_F(DesignChangesTest, AnUnchangedDesignIsDroppedWithoutAQuestion)
     typeInto(window->sheetWidthEdit, "1200");
     leave(window->sheetWidthEdit);
     // Switching there and back is no change either.
-    switchTo(1);
-    switchTo(0);
+    switchTo(Unit::Metres);
+    switchTo(Unit::Millimetres);
     EXPECT_FALSE(window->isWindowModified());
     // The scripted prompts fail on any question not scripted.
     EXPECT_TRUE(window->close());
@@ -213,7 +213,7 @@ TEST_F(DesignChangesTest, AUnitSwitchKeepsTheExactValues)
     window->buildTab->ribDepthEdit->setText("45,5");
     window->buildTab->sheetThicknessEdit->setText("0,4");
 
-    switchTo(1);
+    switchTo(Unit::Metres);
     EXPECT_EQ(window->beamSpacingEdit->text(), "0,092");
     EXPECT_EQ(window->buildTab->sheetThicknessEdit->text(), "0,000");
     // Passing through the fields takes nothing from their rounded texts.
@@ -239,13 +239,13 @@ TEST_F(DesignChangesTest, AUnitSwitchKeepsTheExactValues)
     EXPECT_EQ(window->beamSpacingEdit->text(), "0,092");
 
     // Back in millimetres the values are as typed, not 92 or 0.
-    switchTo(0);
+    switchTo(Unit::Millimetres);
     EXPECT_EQ(window->beamSpacingEdit->text(), "91,80");
     EXPECT_EQ(window->buildTab->sheetThicknessEdit->text(), "0,40");
     EXPECT_EQ(window->buildTab->ribDepthEdit->text(), "45,50");
 
     // A value typed in metres is exact from then on.
-    switchTo(1);
+    switchTo(Unit::Metres);
     typeInto(window->focalHeightEdit, "0,3004");
     leave(window->focalHeightEdit);
     EXPECT_EQ(window->focalHeightEdit->text(), "0,300");
@@ -344,7 +344,7 @@ TEST_F(DesignChangesTest, KeyboardAndTooltipsAsUsersExpect)
         EXPECT_TRUE(tip.endsWith("in millimetres")) << tip.toStdString();
     EXPECT_TRUE(window->buildTab->opticalErrorEdit->toolTip().contains("mrad"));
     EXPECT_FALSE(window->unitCombo->toolTip().isEmpty());
-    switchTo(1);
+    switchTo(Unit::Metres);
     for (const QString& tip : tips())
         EXPECT_TRUE(tip.endsWith("in metres")) << tip.toStdString();
 }

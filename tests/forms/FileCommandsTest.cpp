@@ -41,7 +41,7 @@ TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
     prompts->choose(path("trough"));
     window->saveAction->trigger();
     EXPECT_EQ(ReadBytes(path("trough.ini")), kStartDesign);
-    EXPECT_EQ(values().DesignFileName, path("trough.ini"));
+    EXPECT_EQ(values().designFileName, path("trough.ini"));
 
     const auto& request = prompts->requests().at(0);
     EXPECT_EQ(request.kind, ScriptedPrompts::Kind::SaveFile);
@@ -63,35 +63,36 @@ TEST_F(FileCommandsTest, SaveAsCancelledWritesNothing)
 {
     prompts->cancelFile();
     window->saveAction->trigger();
-    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(values().designFileName.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(FileCommandsTest, SaveThenOpenRoundTripsInBothUnits)
 {
-    for (int unit : {0, 1}) {
-        window->unitCombo->setCurrentIndex(unit);
+    for (const int number : {0, 1}) {
+        const Unit unit = UnitOfNumber(number);
+        window->unitCombo->setCurrentIndex(number);
         window->switchUnit();
-        typeInto(window->sheetWidthEdit, unit == 1 ? "2.5" : "2500");
+        typeInto(window->sheetWidthEdit, unit == Unit::Metres ? "2.5" : "2500");
         leave(window->sheetWidthEdit);
-        const QString file = path(QStringLiteral("design%1").arg(unit));
+        const QString file = path(QStringLiteral("design%1").arg(number));
         prompts->choose(file);
         window->saveAsAction->trigger();
 
         // Change everything, then open the file again.
-        window->unitCombo->setCurrentIndex(1 - unit);
+        window->unitCombo->setCurrentIndex(1 - number);
         window->switchUnit();
         typeInto(window->beamSpacingEdit, "7");
         leave(window->beamSpacingEdit);
         prompts->answerDiscard().choose(file + ".ini");
         window->openAction->trigger();
 
-        EXPECT_EQ(values().UnitIndex, unit);
-        EXPECT_EQ(window->unitCombo->currentIndex(), unit);
-        EXPECT_EQ(values().ReflectorWidth, 2500.0 / (unit == 1 ? 1000 : 1));
+        EXPECT_EQ(values().unit, unit);
+        EXPECT_EQ(window->unitCombo->currentIndex(), number);
+        EXPECT_EQ(values().sheetWidth, 2500.0 / (unit == Unit::Metres ? 1000 : 1));
         // The opened design is calculated at once.
-        EXPECT_GT(values().ParabolaWidth, 0.0);
-        EXPECT_EQ(window->apertureEdit->text(), LengthText(values().ParabolaWidth, unit));
+        EXPECT_GT(values().apertureWidth, 0.0);
+        EXPECT_EQ(window->apertureEdit->text(), LengthText(values().apertureWidth, unit));
         EXPECT_EQ(prompts->requests().back().title, "Open");
     }
 }
@@ -110,11 +111,11 @@ TEST_F(FileCommandsTest, OpenOfAMetreFileInMillimetres)
     EXPECT_EQ(window->beamSpacingEdit->text(), "0,247");
     EXPECT_EQ(window->apertureEdit->text(), "2,470");
     EXPECT_EQ(window->focalHeightEdit->text(), "0,50");
-    EXPECT_EQ(values().ReflectorWidth, 3.0);
-    EXPECT_NEAR(values().Sampling, 0.247, 1e-8);
-    EXPECT_EQ(values().FocalPointHeight, 0.5);
-    EXPECT_EQ(values().UnitIndex, 1);
-    EXPECT_EQ(values().DesignFileName, path("m.ini"));
+    EXPECT_EQ(values().sheetWidth, 3.0);
+    EXPECT_NEAR(values().beamSpacing, 0.247, 1e-8);
+    EXPECT_EQ(values().focalHeight, 0.5);
+    EXPECT_EQ(values().unit, Unit::Metres);
+    EXPECT_EQ(values().designFileName, path("m.ini"));
     EXPECT_EQ(window->curveTableModel->rowCount(), 1235) << "the tables show the opened design";
     EXPECT_EQ(window->beamTableModel->rowCount(), 6);
 }
@@ -149,10 +150,10 @@ TEST_F(FileCommandsTest, FilesThatCannotBeUsedChangeNothing)
         EXPECT_EQ(prompts->requests().back().caption, c.caption) << c.name;
         EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00") << c.name;
         EXPECT_EQ(window->apertureEdit->text(), "918,00") << c.name;
-        EXPECT_EQ(values().UnitIndex, 0) << c.name;
+        EXPECT_EQ(values().unit, Unit::Millimetres) << c.name;
         EXPECT_EQ(window->beamSpacingUnitLabel->text(), "mm") << c.name;
         EXPECT_EQ(window->plotWidget->image()->raster(), plot) << c.name;
-        EXPECT_TRUE(values().DesignFileName.isEmpty()) << c.name;
+        EXPECT_TRUE(values().designFileName.isEmpty()) << c.name;
     }
 }
 
@@ -160,7 +161,7 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
 {
     prompts->cancelFile();
     window->openAction->trigger();
-    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(values().designFileName.isEmpty());
     EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
 
     prompts->choose(path("typed")).acknowledge();
@@ -172,7 +173,7 @@ TEST_F(FileCommandsTest, OpenCancelledOrMissingFile)
     window->saveAction->trigger();
     EXPECT_EQ(prompts->requests().back().kind, ScriptedPrompts::Kind::SaveFile);
     EXPECT_FALSE(QFile::exists(path("typed")));
-    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(values().designFileName.isEmpty());
 }
 
 TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
@@ -185,7 +186,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
     prompts->choose(path("old")).answerNo().cancelFile();
     window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("old.ini")), existing);
-    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(values().designFileName.isEmpty());
     EXPECT_EQ(prompts->requests()[1].text, "File already exists. Overwrite?");
     EXPECT_EQ(prompts->requests()[1].caption, "Question");
 
@@ -194,7 +195,7 @@ TEST_F(FileCommandsTest, SaveAsOntoAnExistingFile)
     window->saveAsAction->trigger();
     EXPECT_EQ(ReadBytes(path("old.ini")), existing);
     EXPECT_EQ(ReadBytes(path("new.ini")), kStartDesign);
-    EXPECT_EQ(values().DesignFileName, path("new.ini"));
+    EXPECT_EQ(values().designFileName, path("new.ini"));
 
     // Yes: the seven keys are replaced or added, everything else stays.
     prompts->choose(path("old.ini")).answerYes();
@@ -357,7 +358,7 @@ TEST_F(FileCommandsTest, RecentDesignsAndTheProposedNames)
     leave(window->sheetWidthEdit);
     prompts->answerDiscard();
     window->recentMenu->actions().at(1)->trigger();
-    EXPECT_EQ(values().DesignFileName, path("first.ini"));
+    EXPECT_EQ(values().designFileName, path("first.ini"));
     EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
     EXPECT_EQ(window->apertureEdit->text(), "918,00");
 

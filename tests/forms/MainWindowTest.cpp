@@ -54,8 +54,8 @@ TEST_F(MainWindowTest, FirstShowOpensInMillimetres)
 {
     EXPECT_EQ(fieldTexts(*window), QStringList({"1000,00", "100,00", "300,00", "0,00"}));
     EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
-    EXPECT_EQ(values().UnitIndex, 0);
-    EXPECT_EQ(values().ReflectorWidth, 1000.0);
+    EXPECT_EQ(values().unit, Unit::Millimetres);
+    EXPECT_EQ(values().sheetWidth, 1000.0);
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Untitled[*] \u2014 Vardelo"));
     EXPECT_EQ(window->viewTabs->currentIndex(), 0);
     EXPECT_EQ(plotPixels(*window), emptyAxes(window->plotWidget->size(), 1000.0f));
@@ -169,27 +169,27 @@ TEST_F(MainWindowTest, LeavingAFieldParsesOrKeepsTheOldValue)
 {
     typeInto(window->sheetWidthEdit, "12.5");
     leave(window->sheetWidthEdit);
-    EXPECT_EQ(values().ReflectorWidth, 12.5);
+    EXPECT_EQ(values().sheetWidth, 12.5);
     EXPECT_EQ(window->sheetWidthEdit->text(), "12,50");
     EXPECT_TRUE(window->beamSpacingEdit->hasFocus()) << "Tab moves on in the keyboard order";
 
     typeInto(window->beamSpacingEdit, "");
     leave(window->beamSpacingEdit);
-    EXPECT_EQ(values().Sampling, 100.0);
+    EXPECT_EQ(values().beamSpacing, 100.0);
     EXPECT_EQ(window->beamSpacingEdit->text(), "100,00");
 
     // Pasted text is not filtered, and an unreadable text is reverted.
     window->focalHeightEdit->setFocus(Qt::TabFocusReason);
     window->focalHeightEdit->setText("1,2,3");
     leave(window->focalHeightEdit);
-    EXPECT_EQ(values().FocalPointHeight, 300.0);
+    EXPECT_EQ(values().focalHeight, 300.0);
     EXPECT_EQ(window->focalHeightEdit->text(), "300,00");
 
     // Digits hidden by the two-decimal text stay stored.
     typeInto(window->sheetWidthEdit, "1234.567");
     leave(window->sheetWidthEdit);
     EXPECT_EQ(window->sheetWidthEdit->text(), "1234,57");
-    EXPECT_EQ(values().ReflectorWidth, 1234.567);
+    EXPECT_EQ(values().sheetWidth, 1234.567);
 }
 
 TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
     EXPECT_EQ(plotPixels(*window), curve);
 
     QTest::keyClick(window->unitCombo, Qt::Key_Down);
-    EXPECT_EQ(values().UnitIndex, 1);
+    EXPECT_EQ(values().unit, Unit::Metres);
     EXPECT_EQ(fieldTexts(*window), QStringList({"1,000", "0,092", "0,300", "0,918"}));
     EXPECT_EQ(unitLabels(*window), QStringList({"m", "m", "m", "m"}));
     // The curve is drawn again with metre labels, not wiped.
@@ -216,9 +216,9 @@ TEST_F(MainWindowTest, UnitSwitchBothWaysAndToTheUnitInForce)
     EXPECT_EQ(cell(window->beamTableModel, 5, 2), "37,4");
 
     QTest::keyClick(window->unitCombo, Qt::Key_Up);
-    EXPECT_EQ(values().UnitIndex, 0);
+    EXPECT_EQ(values().unit, Unit::Millimetres);
     EXPECT_EQ(window->sheetWidthEdit->text(), "1000,00");
-    EXPECT_DOUBLE_EQ(values().ReflectorWidth, 1000.0000474974513);
+    EXPECT_DOUBLE_EQ(values().sheetWidth, 1000.0000474974513);
     EXPECT_EQ(unitLabels(*window), QStringList({"mm", "mm", "mm", "mm"}));
     EXPECT_EQ(cell(window->beamTableModel, 5, 0), "459,0");
 }
@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, OkOnTheStartDesign)
     clickOk();
     EXPECT_EQ(window->apertureEdit->text(), "918,00");
     EXPECT_EQ(window->beamSpacingEdit->text(), "91,80");
-    EXPECT_NEAR(values().ParabolaWidth, 918.0, 0.001);
+    EXPECT_NEAR(values().apertureWidth, 918.0, 0.001);
 
     EXPECT_EQ(column(window->beamTableModel, 0),
               QStringList({"0,0", "91,8", "183,6", "275,4", "367,2", "459,0"}));
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, BadTextOrGuardChangesNothing)
     window->sheetWidthEdit->setFocus(Qt::TabFocusReason);
     window->sheetWidthEdit->setText("-1000");
     leave(window->sheetWidthEdit);
-    ASSERT_LT(values().ReflectorWidth, 0);
+    ASSERT_LT(values().sheetWidth, 0);
     prompts->acknowledge();
     clickOk();
     ASSERT_EQ(prompts->requests().size(), 2u);

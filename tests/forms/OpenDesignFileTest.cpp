@@ -39,7 +39,7 @@ TEST_F(OpenDesignFileTest, OpenDesignFileIsOpenThenOk)
     MainWindowTest::SetUp();
     EXPECT_TRUE(window->openDesignFile(design));
     EXPECT_TRUE(prompts->requests().empty());
-    EXPECT_EQ(values().DesignFileName, design);
+    EXPECT_EQ(values().designFileName, design);
     EXPECT_EQ(window->unitCombo->currentIndex(), 1);
     EXPECT_EQ(window->sheetWidthEdit->text(), "2,50");
     EXPECT_EQ(window->apertureEdit->text(), aperture);
@@ -84,7 +84,7 @@ TEST_F(OpenDesignFileTest, OpenDesignFileOfAnUnusableFileShowsOpensMessagesAndCh
         EXPECT_EQ(window->curveTableModel->rowCount(), 0);
     }
     // Not even the name a later Save writes to changes.
-    EXPECT_TRUE(values().DesignFileName.isEmpty());
+    EXPECT_TRUE(values().designFileName.isEmpty());
 }
 
 // What the program does with a design named at start: a new window is shown

@@ -38,7 +38,7 @@ TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing)
 {
     prompts.cancelPrint().cancelPrint();
     const std::vector<TableRow> rows{{0.1f, 0.2f, 3.0f}};
-    PrintBeamTableCommand(prompts, printer, rows, 0);
+    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres);
     PrintCurveCommand(prompts, printer, QImage(50, 50, QImage::Format_RGB32));
     EXPECT_EQ(calls(ScriptedPrompts::Kind::PrintDialog), 2);
     EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -64,7 +64,7 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
     const std::vector<TableRow> rows(size_t(rowsPerPage), one[0]);
     printer.setCopyCount(7);
     prompts.confirmPrint(a4).confirmPrint(a4);
-    PrintBeamTableCommand(prompts, printer, rows, 0);
+    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(pdfPages(), 1);
     EXPECT_EQ(printer.copyCount(), 1); // the dialog starts from one copy, not 7
@@ -73,7 +73,7 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
     // Printing into the same file again asks first.
     prompts.answerYes();
     const std::vector<TableRow> more(size_t(rowsPerPage) + 1, one[0]);
-    PrintBeamTableCommand(prompts, printer, more, 0);
+    PrintBeamTableCommand(prompts, printer, more, Unit::Millimetres);
     EXPECT_EQ(pdfPages(), 2);
 }
 

@@ -20,7 +20,7 @@ std::vector<TableRow> someRows(int count)
 
 TEST(ResultTableModel, MovedRowsAreTakenOverWithoutACopy)
 {
-    int unit = 1;
+    Unit unit = Unit::Metres;
     ResultTableModel model(&unit);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     std::vector<TableRow> rows = someRows(1000);
@@ -34,7 +34,7 @@ TEST(ResultTableModel, MovedRowsAreTakenOverWithoutACopy)
 
 TEST(ResultTableModel, RowsHandedOverByReferenceAreCopiedAndKept)
 {
-    int unit = 0;
+    Unit unit = Unit::Millimetres;
     ResultTableModel model(&unit);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     const std::vector<TableRow> rows = someRows(3);
@@ -50,7 +50,7 @@ TEST(ResultTableModel, RowsHandedOverByReferenceAreCopiedAndKept)
 
 TEST(ResultTableModel, HeldRowsAreShownWithoutACopyAndKeptWhileShown)
 {
-    int unit = 0;
+    Unit unit = Unit::Millimetres;
     ResultTableModel model(&unit);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     auto held = std::make_shared<const std::vector<TableRow>>(someRows(5));

@@ -66,14 +66,14 @@ TEST_F(SheetResultsTest, OkShowsTheCoresNumbers)
     ASSERT_TRUE(sheet.solved());
     EXPECT_EQ(panel()->sheet()->sheet.maxDeviation, sheet.sheet.maxDeviation);
     QStringList values;
-    for (const WorkshopTextRow& row : BentSheetNumberTexts(sheet, 0))
+    for (const WorkshopTextRow& row : BentSheetNumberTexts(sheet, Unit::Millimetres))
         values << row.value;
     EXPECT_EQ(tableColumn("tblSheetNumbers", 1), values);
     EXPECT_EQ(values.first(), "0,109"); // 0,108 mm and a half micrometre
 
     // The light on the tube: the same rays give the same numbers.
-    const OpticsAnalysis optics =
-        AnalyseOptics({1000.0, "300,00", "91,80", 0}, *design, &sheet, OpticsRequest());
+    const OpticsAnalysis optics = AnalyseOptics({1000.0, "300,00", "91,80", Unit::Millimetres},
+                                                *design, &sheet, OpticsRequest());
     ASSERT_EQ(optics.status, OpticsAnalysis::Status::Done);
     const OpticsAnalysis& shown = *panel()->optics();
     EXPECT_EQ(shown.tubeDiameter, 0.005);
@@ -91,8 +91,9 @@ TEST_F(SheetResultsTest, OkShowsTheCoresNumbers)
     EXPECT_EQ(bent[1], QStringLiteral("%1 \u00b1 %2")
                            .arg(FormatFixed(optics.bent.intercept * 100.0L, 2),
                                 FormatFixed(optics.bent.interceptHalfWidth * 100.0L, 2)));
-    EXPECT_EQ(bent[4], WorkshopLengthText(optics.bent.diameter99, 0));
-    EXPECT_EQ(panel()->adviceText(), SpacingAdviceText(optics, design->beamSpacing, 0));
+    EXPECT_EQ(bent[4], WorkshopLengthText(optics.bent.diameter99, Unit::Millimetres));
+    EXPECT_EQ(panel()->adviceText(),
+              SpacingAdviceText(optics, design->beamSpacing, Unit::Millimetres));
     EXPECT_TRUE(panel()->adviceText().startsWith("Beams every 91,8 mm: "));
     EXPECT_TRUE(panel()->statusText().startsWith("Done."));
     EXPECT_EQ(panel()->tubeDiameterEdit->placeholderText(), "5,00");
@@ -249,7 +250,7 @@ TEST_F(SheetResultsTest, ExportWritesTheWritersBytes)
     EXPECT_EQ(request.title, "Export Bent Sheet (CSV)");
     EXPECT_EQ(request.fileName, QDir::currentPath() + "/BentSheet.csv");
     const QByteArray written = ReadBytes(path("sheet.csv"));
-    EXPECT_EQ(written, BentSheetCsv(panel()->sheet()->sheet, 0.3f, 0));
+    EXPECT_EQ(written, BentSheetCsv(panel()->sheet()->sheet, 0.3f, Unit::Millimetres));
     EXPECT_TRUE(written.startsWith("X;Y;Parabola Y;Deviation;Slope Error (mrad)\r\n"));
 
     // A folder that cannot be written: the reason in a File Error box.

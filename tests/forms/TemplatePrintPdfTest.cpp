@@ -21,7 +21,7 @@ namespace {
 
 TemplateRequest StartDesignTemplate()
 {
-    return TemplateRequestOf(StartDesign(), 0);
+    return TemplateRequestOf(StartDesign(), Unit::Millimetres);
 }
 
 // The pages of a PDF rendered at 100 dpi, in order.

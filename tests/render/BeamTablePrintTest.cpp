@@ -20,7 +20,7 @@ TEST(BeamTablePrint, WholeDocumentForTwoRowsInMillimetres)
 {
     RecordingSurface s; // 20 dots per character, 80 dots high
     const std::vector<TableRow> rows{{0.25f, 0.5f, 30.0f}, {0.1f, 0.0f, 5.5f}};
-    ASSERT_TRUE(PrintBeamTable(s, rows, 0, 3));
+    ASSERT_TRUE(PrintBeamTable(s, rows, Unit::Millimetres, 3));
     // Widest measured text: GeneralNumberText(0.1f) = "0,100000001490116", 17 characters.
     EXPECT_EQ(s.dump(), "title Parabola Samples\n"
                         "copies 3\n"
@@ -39,7 +39,7 @@ TEST(BeamTablePrint, MetresUseThreeDecimals)
 {
     RecordingSurface s;
     const std::vector<TableRow> rows{{0.25f, 0.0520833f, 14.036243f}};
-    PrintBeamTable(s, rows, 1, 1);
+    PrintBeamTable(s, rows, Unit::Metres, 1);
     const auto texts = s.only(SurfaceCall::TextOut);
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].text, "0,250");
@@ -71,7 +71,7 @@ TEST(BeamTablePrint, FiftyOneRowsPerPageWithoutTrailingEmptyPage)
         SCOPED_TRACE(c.rows);
         RecordingSurface s; // line height 80: pitch 120
         s.pageDots = QSize(4760, 6600);
-        PrintBeamTable(s, rowsOf(c.rows), 0, 1);
+        PrintBeamTable(s, rowsOf(c.rows), Unit::Millimetres, 1);
         const auto pages = s.pages();
         ASSERT_EQ(pages.size(), c.rowsPerPage.size()) << s.dump();
         for (size_t p = 0; p < pages.size(); ++p) {
@@ -91,7 +91,7 @@ TEST(BeamTablePrint, EmptyTableBeginsAndEndsAnEmptyDocument)
     RecordingSurface s;
     EXPECT_EQ(MeasureBeamTable(s, {}).columnWidth, 100);
     EXPECT_EQ(MeasureBeamTable(s, {}).linePitch, 0);
-    ASSERT_TRUE(PrintBeamTable(s, {}, 0, 1));
+    ASSERT_TRUE(PrintBeamTable(s, {}, Unit::Millimetres, 1));
     EXPECT_EQ(s.dump(), "title Parabola Samples\ncopies 1\nbegin\nfont Arial 10\nend\n");
 }
 
@@ -99,7 +99,7 @@ TEST(BeamTablePrint, RefusedDocumentDrawsNothing)
 {
     RecordingSurface s;
     s.refuseBegin = true;
-    EXPECT_FALSE(PrintBeamTable(s, rowsOf(3), 0, 1));
+    EXPECT_FALSE(PrintBeamTable(s, rowsOf(3), Unit::Millimetres, 1));
     EXPECT_EQ(s.count(SurfaceCall::TextOut), 0);
     EXPECT_EQ(s.count(SurfaceCall::End), 0);
 }

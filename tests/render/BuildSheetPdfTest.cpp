@@ -21,13 +21,13 @@
 
 namespace {
 
-BuildSheetContent contentFor(const WorkshopInput& in, double spacing, int unitIndex)
+BuildSheetContent contentFor(const WorkshopInput& in, double spacing, Unit unit)
 {
     BuildSheetContent c;
     EXPECT_TRUE(ComputeWorkshopData(in, &c.data));
     EXPECT_TRUE(MakeRibOutline(in, &c.rib));
     c.beamSpacing = spacing;
-    c.unitIndex = unitIndex;
+    c.unit = unit;
     c.date = QDate(2024, 5, 17);
     c.title = QStringLiteral("start.par");
     return c;
@@ -78,7 +78,7 @@ int countPixels(const QImage& image, bool (*match)(QRgb))
 
 TEST(BuildSheetPdf, HoldsTheDesignTheNumbersAndTheBeamMarks)
 {
-    const BuildSheetContent c = contentFor(startDesign(), 0.0918, 0);
+    const BuildSheetContent c = contentFor(startDesign(), 0.0918, Unit::Millimetres);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     QString error;
@@ -121,12 +121,12 @@ TEST(BuildSheetPdf, SaysWhenTheTicksStandOutsideAThinRib)
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     WorkshopInput in = startDesign();
     in.ribDepth = 0.0021;
-    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(in, 0.0918, 0), path));
+    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(in, 0.0918, Unit::Millimetres), path));
     const QString note = QStringLiteral("The rib is too shallow for the beam ticks (0,10 mm at the "
                                         "axis): they stand outside the cutting line, on the waste "
                                         "side.");
     EXPECT_TRUE(pdfText(path).simplified().contains(note)) << pdfText(path).toStdString();
-    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(startDesign(), 0.0918, 0), path));
+    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(startDesign(), 0.0918, Unit::Millimetres), path));
     EXPECT_FALSE(pdfText(path).contains(QStringLiteral("too shallow")));
 }
 
@@ -139,7 +139,7 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
     for (int i = 0; i <= 100; ++i)
         in.beamX.push_back(i * 0.02);
     in.ribDepth = 0.1;
-    const BuildSheetContent c = contentFor(in, 0.02, 1);
+    const BuildSheetContent c = contentFor(in, 0.02, Unit::Metres);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     ASSERT_TRUE(WriteBuildSheetPdf(c, path));
@@ -158,13 +158,13 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
 TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
 {
     const DesignResult design = StartDesign();
-    BuildSheetContent c = contentFor(startDesign(), design.beamSpacing, 0);
+    BuildSheetContent c = contentFor(startDesign(), design.beamSpacing, Unit::Millimetres);
     c.sheet = AnalyseBentSheet(design);
     ASSERT_TRUE(c.sheet->solved());
     DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
+    input.sheetWidth = 1000.0;
+    input.focalHeightText = QStringLiteral("300,00");
+    input.beamSpacingText = QStringLiteral("100,00");
     OpticsRequest request;
     request.rays = 16384;
     c.optics = AnalyseOptics(input, design, &*c.sheet, request);
@@ -183,9 +183,10 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
                                   "Intercept against tube diameter",
                                   "ideal parabola",
                                   "tube diameter [mm]"};
-    for (const WorkshopTextRow& row : BentSheetNumberTexts(*c.sheet, 0))
+    for (const WorkshopTextRow& row : BentSheetNumberTexts(*c.sheet, Unit::Millimetres))
         expected.push_back(row.label.trimmed() + QLatin1Char(' ') + row.value);
-    for (const WorkshopTextRow& row : OpticsNumberTexts(*c.optics, c.beamSpacing, 0))
+    for (const WorkshopTextRow& row :
+         OpticsNumberTexts(*c.optics, c.beamSpacing, Unit::Millimetres))
         expected.push_back(row.key == QLatin1String("spacingAdvice")
                                ? row.value.simplified()
                                : row.label + QLatin1Char(' ') + row.value);
@@ -203,7 +204,7 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
 
     // A sheet the model does not apply to says so in place of its numbers.
     DesignInput none = input;
-    none.samplingText = QStringLiteral("0");
+    none.beamSpacingText = QStringLiteral("0");
     BuildSheetContent noBeams = plain;
     noBeams.sheet = AnalyseBentSheet(CalculateDesign(none));
     const QString noBeamsPath = dir.filePath(QStringLiteral("none.pdf"));
@@ -218,7 +219,7 @@ struct SketchDesign {
     double width;
     const char* focal;
     const char* spacing;
-    int unit;
+    Unit unit;
     double thickness;
     double ribDepth;
 };
@@ -226,10 +227,10 @@ struct SketchDesign {
 BuildSheetContent calculated(const SketchDesign& d)
 {
     DesignInput input;
-    input.reflectorWidth = d.width;
-    input.focalPointHeightText = QString::fromLatin1(d.focal);
-    input.samplingText = QString::fromLatin1(d.spacing);
-    input.unitIndex = d.unit;
+    input.sheetWidth = d.width;
+    input.focalHeightText = QString::fromLatin1(d.focal);
+    input.beamSpacingText = QString::fromLatin1(d.spacing);
+    input.unit = d.unit;
     const DesignResult result = CalculateDesign(input);
     EXPECT_EQ(result.status, DesignResult::Status::Done) << d.name;
     return contentFor(WorkshopInputOf(result, d.thickness, d.ribDepth, 0), result.beamSpacing,
@@ -245,18 +246,18 @@ bool isInk(QRgb c)
 TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
 {
     const SketchDesign designs[] = {
-        {"start", 1000, "300,00", "100,00", 0, 0.002, 0.05},
+        {"start", 1000, "300,00", "100,00", Unit::Millimetres, 0.002, 0.05},
         // The focus lies below the rim: beside its cross runs the cutting line.
-        {"deep trough", 1000, "80,00", "50,00", 0, 0.001, 0.03},
-        {"very deep trough", 2000, "20,00", "100,00", 0, 0.003, 0.05},
-        {"2500 by 600", 2500, "600,00", "300,00", 0, 0.003, 0.05},
+        {"deep trough", 1000, "80,00", "50,00", Unit::Millimetres, 0.001, 0.03},
+        {"very deep trough", 2000, "20,00", "100,00", Unit::Millimetres, 0.003, 0.05},
+        {"2500 by 600", 2500, "600,00", "300,00", Unit::Millimetres, 0.003, 0.05},
         // Shallow and wide: the rib is a thin strip, thinner than a text.
-        {"metres, wide and flat", 40, "100", "5", 1, 0.0015, 0.046},
-        {"large in metres", 12, "3", "0,5", 1, 0.002, 0.1},
+        {"metres, wide and flat", 40, "100", "5", Unit::Metres, 0.0015, 0.046},
+        {"large in metres", 12, "3", "0,5", Unit::Metres, 0.002, 0.1},
         // Narrow and tall: the focal point far above a small rib.
-        {"far focus", 1000, "10000,00", "100,00", 0, 0.002, 0.05},
-        {"small", 60, "300,00", "10,00", 0, 0.0005, 0.01},
-        {"many beams", 3000, "800,00", "20,00", 0, 0.002, 0.06},
+        {"far focus", 1000, "10000,00", "100,00", Unit::Millimetres, 0.002, 0.05},
+        {"small", 60, "300,00", "10,00", Unit::Millimetres, 0.0005, 0.01},
+        {"many beams", 3000, "800,00", "20,00", Unit::Millimetres, 0.002, 0.06},
     };
     constexpr double kPxPerMm = 10;
     for (const SketchDesign& d : designs) {
@@ -322,7 +323,7 @@ TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
 
 TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)
 {
-    const BuildSheetContent c = contentFor(startDesign(), 0.0918, 0);
+    const BuildSheetContent c = contentFor(startDesign(), 0.0918, Unit::Millimetres);
     ReadOnlyDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     WriteBytes(path, "old sheet");

@@ -32,13 +32,13 @@ const PlotLabel* Find(const std::vector<PlotLabel>& labels, QChar first)
 
 TEST(PlotLabels, MarkerLabelsCarryTheUnitsDigits)
 {
-    const auto metres = DrawLabels({1.0, "0,625", "0,1", 1}, QSize(761, 457));
+    const auto metres = DrawLabels({1.0, "0,625", "0,1", Unit::Metres}, QSize(761, 457));
     ASSERT_TRUE(Find(metres, 'B'));
     EXPECT_EQ(Find(metres, 'B')->text, "B(0|0,625)");
     EXPECT_TRUE(
         Find(metres, 'H')->text.contains(QRegularExpression("^H\\(0,\\d{3}\\|0,\\d{3}\\)$")))
         << Find(metres, 'H')->text.toStdString();
-    const auto millimetres = DrawLabels({1000.0, "625", "100", 0}, QSize(761, 457));
+    const auto millimetres = DrawLabels({1000.0, "625", "100", Unit::Millimetres}, QSize(761, 457));
     EXPECT_EQ(Find(millimetres, 'B')->text, "B(0|625,00)");
 }
 
@@ -51,12 +51,14 @@ TEST(PlotLabels, NoTextCoversAnotherOrLeavesThePicture)
         DesignInput input;
         QSize size;
     } cases[] = {
-        {"start design, small", {1.0, "0,3", "0,1", 1}, QSize(300, 200)},
-        {"edge at the focal height", {2.0, "0,25", "0,1", 1}, QSize(400, 300)},
-        {"edge at the focal height, mm", {2000.0, "250", "100", 0}, QSize(400, 300)},
-        {"wide and shallow, mm", {40000.0, "20000", "1000", 0}, QSize(761, 457)},
-        {"long numbers, mm", {200000.0, "3000", "1000", 0}, QSize(761, 457)},
-        {"narrow window", {1.5, "0,3", "0,1", 1}, QSize(200, 300)},
+        {"start design, small", {1.0, "0,3", "0,1", Unit::Metres}, QSize(300, 200)},
+        {"edge at the focal height", {2.0, "0,25", "0,1", Unit::Metres}, QSize(400, 300)},
+        {"edge at the focal height, mm",
+         {2000.0, "250", "100", Unit::Millimetres},
+         QSize(400, 300)},
+        {"wide and shallow, mm", {40000.0, "20000", "1000", Unit::Millimetres}, QSize(761, 457)},
+        {"long numbers, mm", {200000.0, "3000", "1000", Unit::Millimetres}, QSize(761, 457)},
+        {"narrow window", {1.5, "0,3", "0,1", Unit::Metres}, QSize(200, 300)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +80,7 @@ TEST(PlotLabels, NoTextCoversAnotherOrLeavesThePicture)
 TEST(PlotLabels, AFocalPointFarAboveTheCurveIsDrawnWhereItIs)
 {
     // 400 m over a 1 m sheet: fewer than one pixel per metre of the range.
-    const auto labels = DrawLabels({1.0, "400", "0,1", 1}, QSize(761, 457));
+    const auto labels = DrawLabels({1.0, "400", "0,1", Unit::Metres}, QSize(761, 457));
     const PlotLabel* h = Find(labels, 'H');
     const PlotLabel* b = Find(labels, 'B');
     ASSERT_TRUE(h && b);

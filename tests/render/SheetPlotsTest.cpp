@@ -20,7 +20,7 @@ const QRgb kSheetGreen = qRgb(0, 140, 0);
 
 BentSheetResult startDesignSheet(DesignResult* design)
 {
-    *design = CalculateDesign({1000.0, "300,00", "100,00", 0});
+    *design = CalculateDesign({1000.0, "300,00", "100,00", Unit::Millimetres});
     const WorkshopInput w = WorkshopInputOf(*design, 0, 0.05, 0);
     return SolveBentSheet({w.focalHeight, w.sheetWidth, w.beamX});
 }

@@ -23,7 +23,7 @@ constexpr double kRatioTolerance = 0.0005;
 
 TemplateRequest StartRequest(bool onePiece, PrinterCorrection correction)
 {
-    TemplateRequest request = TemplateRequestOf(StartDesign(), 0);
+    TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     request.onePiece = onePiece;
     request.correction = correction;
     return request;

@@ -64,7 +64,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     ASSERT_TRUE(dir.isValid());
     const DesignResult design = StartDesign();
     ASSERT_EQ(design.status, DesignResult::Status::Done);
-    TemplateRequest request = TemplateRequestOf(design, 0);
+    TemplateRequest request = TemplateRequestOf(design, Unit::Millimetres);
     request.paper = c.paper;
     request.landscape = c.landscape;
     request.overlapMm = c.overlapMm;
@@ -231,7 +231,8 @@ TEST(TemplatePdfWriteTest, AFailedWriteKeepsTheOldFile)
     ASSERT_TRUE(dir.isValid());
     const QString pdf = dir.filePath(QStringLiteral("missing-folder/template.pdf"));
     QString error;
-    EXPECT_FALSE(WriteTemplatePdf(TemplateRequestOf(StartDesign(), 0), pdf, &error));
+    EXPECT_FALSE(
+        WriteTemplatePdf(TemplateRequestOf(StartDesign(), Unit::Millimetres), pdf, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("The file ") + pdf +
                                  QStringLiteral(" could not be written: ")))
         << error.toStdString();

@@ -10,8 +10,8 @@ namespace {
 
 TEST(TemplateShapesTest, VisibleCellsTileTheAssembledTemplateOnce)
 {
-    const DesignInput start{1000.0, "300,00", "100,00", 0};
-    const DesignInput deep{1000.0, "100,00", "100,00", 0};
+    const DesignInput start{1000.0, "300,00", "100,00", Unit::Millimetres};
+    const DesignInput deep{1000.0, "100,00", "100,00", Unit::Millimetres};
     const struct {
         const char* name;
         DesignInput design;
@@ -28,7 +28,7 @@ TEST(TemplateShapesTest, VisibleCellsTileTheAssembledTemplateOnce)
         SCOPED_TRACE(c.name);
         const DesignResult design = CalculateDesign(c.design);
         ASSERT_EQ(design.status, DesignResult::Status::Done);
-        TemplateRequest request = TemplateRequestOf(design, 0);
+        TemplateRequest request = TemplateRequestOf(design, Unit::Millimetres);
         request.landscape = c.landscape;
         request.overlapMm = c.overlapMm;
         request.correction = c.correction;

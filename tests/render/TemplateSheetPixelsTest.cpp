@@ -82,23 +82,23 @@ TEST(TemplateSheetPixels, WholeTemplatesPaintTheRecordedSheets)
     } cases[] = {
         // Both halves on the sheets above the vertex.
         {"start design",
-         {1000.0, "300,00", "100,00", 0},
+         {1000.0, "300,00", "100,00", Unit::Millimetres},
          6,
          "d1beae35a98e881180ed3f28d8fff2bb512d94bd049f7ddc25cff1c9c45f80e1"},
         {"deep trough",
-         {1000.0, "100,00", "100,00", 0},
+         {1000.0, "100,00", "100,00", Unit::Millimetres},
          7,
          "edfcfe63569d6064c3ed5a03048e63c9f70939a67dbc4fb167d1fa60d1b874f0"},
         // A long, shallow curve: each sheet holds a short run of it.
         {"wide and shallow",
-         {4000.0, "4000,00", "400,00", 0},
+         {4000.0, "4000,00", "400,00", Unit::Millimetres},
          22,
          "505e0df6efbef30d831e43c7ac73071ebc64624965b34db1173ca12002196d57"},
     };
     for (const auto& c : cases) {
         const DesignResult r = CalculateDesign(c.input);
         ASSERT_EQ(r.status, DesignResult::Status::Done) << c.name;
-        const TemplatePlan plan = PlanTemplate(TemplateRequestOf(r, 0));
+        const TemplatePlan plan = PlanTemplate(TemplateRequestOf(r, Unit::Millimetres));
         ASSERT_TRUE(plan.ready) << c.name << ": " << plan.refusal.toStdString();
         int sheets = 0;
         const std::string hash = sheetsHash(plan, 3.0, &sheets);
@@ -118,20 +118,20 @@ TEST(TemplateSheetPixels, OverviewAndPreviewCurvePaintTheRecordedPictures)
         const char* previewCurve;
     } cases[] = {
         {"start design",
-         {1000.0, "300,00", "100,00", 0},
+         {1000.0, "300,00", "100,00", Unit::Millimetres},
          false,
          5.0,
          "1a955662411b4774e14c005b52a8d602ede752744d54823eb81c9e70a1e53469",
          "10c3c8e09db37c9de6a865ce4729722cbd06fd1ce60841b93d425a05db4cdb25"},
         // Two rows of three, one cell empty.
         {"deep trough, landscape, edge to edge",
-         {1000.0, "100,00", "100,00", 0},
+         {1000.0, "100,00", "100,00", Unit::Millimetres},
          true,
          0.0,
          "3b035362f96a1d2e9a4a80467f44f7bb35bdfe9c2fbe41b9873de9f9b34abe06",
          "657f2e3fd7f584b66c4eed86eee1c15628fb39559eb866faecdc23c97ab17134"},
         {"wide and shallow",
-         {4000.0, "4000,00", "400,00", 0},
+         {4000.0, "4000,00", "400,00", Unit::Millimetres},
          false,
          5.0,
          "3176fdaea1f2028c7f3104389b36856490933ce1b8b3f1de2faff980aa3f41ef",
@@ -140,7 +140,7 @@ TEST(TemplateSheetPixels, OverviewAndPreviewCurvePaintTheRecordedPictures)
     for (const auto& c : cases) {
         const DesignResult r = CalculateDesign(c.input);
         ASSERT_EQ(r.status, DesignResult::Status::Done) << c.name;
-        TemplateRequest request = TemplateRequestOf(r, 0);
+        TemplateRequest request = TemplateRequestOf(r, Unit::Millimetres);
         request.landscape = c.landscape;
         request.overlapMm = c.overlapMm;
         const TemplatePlan plan = PlanTemplate(request);

@@ -2,7 +2,7 @@
 
 #include "CurveWalk.h"
 
-CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight)
+CurveSearch SearchCurveAttemptByAttempt(float sheetWidth, float focalHeight)
 {
     CurveSearch search;
     for (int k = 1; k <= kMaxChunks; ++k) {
@@ -11,7 +11,7 @@ CurveSearch SearchCurveAttemptByAttempt(float reflectorWidth, float focalHeight)
         const float a = SampledCoefficient(focalHeight);
         SampleRange(a, points.data(), 0, count, kSampleStep);
         HalfWidthWalk walk;
-        if (walk.RunSampled(a, kSampleStep, count, reflectorWidth)) {
+        if (walk.RunSampled(a, kSampleStep, count, sheetWidth)) {
             const float h = static_cast<float>(walk.halfWidth);
             search.found = true;
             search.points = std::move(points);

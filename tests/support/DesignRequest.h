@@ -9,10 +9,10 @@
 inline TemplateRequest DesignRequest(double sheetMm, double spacingMm, double focalMm)
 {
     DesignInput input;
-    input.reflectorWidth = sheetMm;
-    input.focalPointHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
-    input.samplingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
+    input.sheetWidth = sheetMm;
+    input.focalHeightText = QString::number(focalMm, 'f', 2).replace('.', ',');
+    input.beamSpacingText = QString::number(spacingMm, 'f', 2).replace('.', ',');
     const DesignResult result = CalculateDesign(input);
     EXPECT_EQ(result.status, DesignResult::Status::Done);
-    return TemplateRequestOf(result, 0);
+    return TemplateRequestOf(result, Unit::Millimetres);
 }

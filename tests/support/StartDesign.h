@@ -7,9 +7,9 @@
 inline DesignResult StartDesign()
 {
     DesignInput input;
-    input.reflectorWidth = 1000.0;
-    input.focalPointHeightText = QStringLiteral("300,00");
-    input.samplingText = QStringLiteral("100,00");
-    input.unitIndex = 0;
+    input.sheetWidth = 1000.0;
+    input.focalHeightText = QStringLiteral("300,00");
+    input.beamSpacingText = QStringLiteral("100,00");
+    input.unit = Unit::Millimetres;
     return CalculateDesign(input);
 }
