@@ -6,19 +6,23 @@
 // core.
 //
 // The start design is W 1000 mm, f 300 mm, beams every 91,8 mm, the tube the
-// default diameter. Its bent sheet is solved elsewhere; here a stand-in takes
-// its place with about the bent sheet's intercept (about 90 %) and diameters:
-// the parabola through the beams and the edge, whose outer span bows off it by
-// up to 0,14 mm and meets it again at the edge 10 mrad steeper, and whose
-// inner spans ripple by 2 mrad, all with a continuous tangent.
+// default diameter. Its bent sheet (solved as the window solves it) is the
+// traced design; a stand-in is traced beside it, as before the sheet was
+// modelled: the parabola through the beams and the edge, whose outer span
+// bows off it by up to 0,14 mm and meets it again at the edge 10 mrad
+// steeper, and whose inner spans ripple by 2 mrad, all with a continuous
+// tangent.
 #include "Parabola.h"
 #include "RayTrace.h"
+#include "SheetAnalysis.h"
+#include "StartDesign.h"
 #include "WorkshopData.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numbers>
 #include <string>
@@ -76,6 +80,21 @@ const SheetProfile& standIn()
             previousX = x;
         }
         return p;
+    }();
+    return profile;
+}
+
+// The start design's bent sheet, as the window traces it.
+const SheetProfile& bentSheet()
+{
+    static const SheetProfile profile = [] {
+        const DesignResult start = StartDesign();
+        SheetAnalysis sheet = AnalyseBentSheet(start);
+        if (!sheet.solved()) {
+            std::fprintf(stderr, "the start design's sheet: %s\n", qPrintable(sheet.sheet.message));
+            std::exit(1);
+        }
+        return sheet.sheet.profile;
     }();
     return profile;
 }
@@ -139,16 +158,29 @@ void BM_TraceStandIn(benchmark::State& state)
     state.counters["rays"] = double(kRays);
 }
 
+void BM_TraceBentSheet(benchmark::State& state)
+{
+    const RayTraceOptions o = fixedOptions(1);
+    const SheetProfile& sheet = bentSheet();
+    for (auto _ : state) {
+        RayTraceResult r = TraceSheetProfile(kF, sheet, o);
+        benchmark::DoNotOptimize(r.intercept);
+    }
+    state.counters["rays"] = double(kRays);
+}
+
 // The start design's intercept to +-0.1 percentage point on every core, as
-// the window would ask for it: wall time.
+// the window would ask for it: wall time, and the CPU time of the whole
+// process (every thread's).
 double startIntercept = 0, startHalfWidth = 0;
 long long startRays = 0;
 void BM_StartDesignIntercept(benchmark::State& state)
 {
     RayTraceOptions o;
     o.tubeDiameter = tubeDiameter();
+    const SheetProfile& sheet = bentSheet();
     for (auto _ : state) {
-        RayTraceResult r = TraceSheetProfile(kF, standIn(), o);
+        RayTraceResult r = TraceSheetProfile(kF, sheet, o);
         startIntercept = r.intercept;
         startHalfWidth = r.interceptHalfWidth;
         startRays = r.rays;
@@ -158,10 +190,15 @@ void BM_StartDesignIntercept(benchmark::State& state)
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceIdeal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceStandIn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartDesignIntercept)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceBentSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartDesignIntercept)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Keeps the CPU time per iteration of each run (the machine may be shared),
-// and the wall time of the one that runs on every core.
+// and the wall time of the one that runs on every core; of repeated runs
+// (--benchmark_repetitions) the best.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -169,13 +206,22 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                cpu[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
-                wall[run.run_name.function_name] =
-                    run.real_accumulated_time / double(run.iterations);
+                const std::string& name = run.run_name.function_name;
+                keepBest(cpu, name, run.cpu_accumulated_time / double(run.iterations));
+                keepBest(wall, name, run.real_accumulated_time / double(run.iterations));
             }
     }
 
     std::map<std::string, double> cpu, wall;
+
+private:
+    static void keepBest(std::map<std::string, double>& times, const std::string& name,
+                         double seconds)
+    {
+        const auto it = times.find(name);
+        if (it == times.end() || seconds < it->second)
+            times[name] = seconds;
+    }
 };
 
 } // namespace
@@ -192,7 +238,7 @@ int main(int argc, char** argv)
     if (floor != reporter.cpu.end()) {
         const double floorRate = kRays / floor->second;
         std::printf("floor: %.1f million rays/s on one core\n", floorRate * 1e-6);
-        for (const char* name : {"BM_TraceIdeal", "BM_TraceStandIn"}) {
+        for (const char* name : {"BM_TraceIdeal", "BM_TraceStandIn", "BM_TraceBentSheet"}) {
             const auto it = reporter.cpu.find(name);
             if (it != reporter.cpu.end())
                 std::printf("%s: %.1f million rays/s on one core, %.2f x the floor's time\n",
@@ -201,8 +247,8 @@ int main(int argc, char** argv)
     }
     const auto start = reporter.wall.find("BM_StartDesignIntercept");
     if (start != reporter.wall.end())
-        std::printf("start design (stand-in bent sheet): intercept %.2f %% +- %.2f in %lld rays, "
-                    "%.3f s wall on %u cores (CPU %.3f s)\n",
+        std::printf("start design (bent sheet): intercept %.2f %% +- %.2f in %lld rays, "
+                    "%.3f s wall on %u cores (CPU %.3f s, all threads)\n",
                     startIntercept * 100, startHalfWidth * 100, startRays, start->second,
                     std::thread::hardware_concurrency(), reporter.cpu["BM_StartDesignIntercept"]);
     return 0;

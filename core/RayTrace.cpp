@@ -37,6 +37,38 @@ inline std::uint64_t draw(std::uint64_t key, std::uint64_t counter)
     return mix64(key + (counter + 1) * kGolden);
 }
 
+// Acklam's rational approximation of the normal quantile, in its central
+// region and in its tails, so that the trace can run the cheap central one
+// on every ray and the tails' logarithm only where needed.
+constexpr double kQuantileLow = 0.02425;
+
+inline double quantileCentral(double p)
+{
+    constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,  -2.759285104469687e+02,
+                            1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+    constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                            6.680131188771972e+01, -1.328068155288572e+01};
+    const double q = p - 0.5;
+    const double r = q * q;
+    return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+           (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
+}
+
+// p below kQuantileLow or above 1 - kQuantileLow.
+inline double quantileTail(double p)
+{
+    constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                            -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+    constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                            3.754408661907416e+00};
+    auto tail = [&](double q) {
+        return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+               ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
+    };
+    return p < kQuantileLow ? tail(std::sqrt(-2.0 * std::log(p)))
+                            : -tail(std::sqrt(-2.0 * std::log1p(-p)));
+}
+
 // Where a ray coming down meets the sheet.
 struct Hit {
     double x = 0, y = 0;   // the point
@@ -87,6 +119,25 @@ public:
         h.found = true;
     }
 
+    template <int Batch>
+    void incomingBatch(int n, const double* x0, const double* s, const double* c, const double* tau,
+                       Hit* hits) const
+    {
+        for (int i = 0; i < n; ++i)
+            incoming(x0[i], s[i], c[i], tau[i], hits[i]);
+    }
+
+    // v / |n|^2 for the hit's normal n.
+    double overNormSquared(double v, const Hit& h) const { return v / (h.nx * h.nx + h.ny * h.ny); }
+
+    // Whether the point lies inside the trough, above the curve within the
+    // aperture, where a reflected path's closest approach meets no sheet
+    // before it; false leaves it to sheetAgain.
+    bool plainlyInside(double cx, double cy) const
+    {
+        return std::abs(cx) <= xe_ && cy >= cx * cx * inv4f_;
+    }
+
     // Where the reflected ray from h along (ux, uy) meets the sheet again,
     // when that comes before tStar (its closest approach to the focal line);
     // infinity otherwise. The trough's inside (above the curve, within the
@@ -120,13 +171,40 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    // The ray from (x0, top) along (s, -c), tau = s / c.
-    void incoming(double x0, double s, double c, double tau, Hit& h) const
+    // The rays from (x0, top) along (s, -c), tau = s / c, of a batch: on the fast path in two
+    // stages, each ray's first guess of its cell for all, then the meeting, so that the processor
+    // works on several rays' look-ups at once.
+    template <int Batch>
+    void incomingBatch(int n, const double* x0, const double* s, const double* c, const double* tau,
+                       Hit* hits) const
     {
-        if (convex_)
-            incomingConvex(x0, tau, h);
-        else
-            incomingGeneral(x0, s, c, h);
+        if (!convex_) {
+            for (int i = 0; i < n; ++i)
+                incomingGeneral(x0[i], s[i], c[i], hits[i]);
+            return;
+        }
+        double guess[Batch];
+        for (int i = 0; i < n; ++i) {
+            const double ax0 = std::abs(x0[i]);
+            guess[i] = x0[i] + (top_ - halfY(ax0, cellOf(ax0))) * tau[i];
+        }
+        for (int i = 0; i < n; ++i)
+            incomingConvex(x0[i], tau[i], guess[i], hits[i]);
+    }
+
+    // v / |n|^2 for the hit's normal n. On the fast path |n|^2 is within 1e-7
+    // of 1, where one Newton step from 1 gives 1 / |n|^2 to 1e-14.
+    double overNormSquared(double v, const Hit& h) const
+    {
+        const double n2 = h.nx * h.nx + h.ny * h.ny;
+        return convex_ ? v * (2.0 - n2) : v / n2;
+    }
+
+    // As IdealSurface's: here, within the aperture and above the sheet's
+    // highest point, on a sheet that curves one way.
+    bool plainlyInside(double cx, double cy) const
+    {
+        return convex_ && cy >= top_ && std::abs(cx) <= xe_;
     }
 
     double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
@@ -170,7 +248,7 @@ private:
         return k < cells_ ? cell_[size_t(k)].y : edgeY_;
     }
 
-    void incomingConvex(double x0, double tau, Hit& h) const;
+    void incomingConvex(double x0, double tau, double guess, Hit& h) const;
     void incomingGeneral(double x0, double s, double c, Hit& h) const;
     double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
     double firstCrossing(double px, double py, double ux, double uy, double tmin, double tmax,
@@ -267,6 +345,13 @@ QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, d
         for (int k = 0; k < cells_; ++k) {
             Cell& c = cell_[size_t(k)];
             at(k * dx_, &c.y, &c.tx, &c.ty);
+            // Of unit length, so that the square of a tangent interpolated
+            // within a cell falls short of 1 by at most a quarter of the
+            // cell's turn squared (below 1e-7 with 4096 cells or more): the
+            // reflection then needs no division.
+            const double length = std::hypot(c.tx, c.ty);
+            c.tx /= length;
+            c.ty /= length;
         }
         edgeY_ = y_.back();
         edgeTx_ = tx_.back();
@@ -317,14 +402,13 @@ int ProfileSurface::buildNode(int lo, int hi)
     return index;
 }
 
-void ProfileSurface::incomingConvex(double x0, double tau, Hit& h) const
+void ProfileSurface::incomingConvex(double x0, double tau, double guess, Hit& h) const
 {
     // On the side `side` of the centre line, the cell k's chord is
     // y = y_k + slope_k (X - X_k) at x = side X, and the ray is
     // x = x0 + (top - y) tan th: they meet at the X below. The ray's first
-    // guess of the cell is nearly always right; otherwise it moves over.
-    const double ax0 = std::abs(x0);
-    const double guess = x0 + (top_ - halfY(ax0, cellOf(ax0))) * tau;
+    // guess of the cell (where it would meet the sheet's height at x0) is
+    // nearly always right; otherwise it moves over.
     double side = guess < 0 ? -1.0 : 1.0;
     int k = cellOf(std::abs(guess));
     double X = 0;
@@ -691,8 +775,14 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
                        Distances* distances)
 {
     constexpr int kBatch = 64;
-    double x0[kBatch], s[kBatch], c[kBatch], tau[kBatch], sd[kBatch], cd[kBatch];
+    double x0[kBatch], u[kBatch], s[kBatch], c[kBatch], tau[kBatch], sd[kBatch], cd[kBatch];
+    double dIn[kBatch], dOut[kBatch], prob[kBatch];
+    int tail[kBatch];
     Hit hits[kBatch];
+    struct Check {
+        int ray;
+        double ux, uy, tStar;
+    } check[kBatch];
     BlockCounts counts;
     const double f = setup.focalHeight;
     const double xe = surface.halfWidth();
@@ -709,20 +799,37 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
             const std::uint64_t bits =
                 draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i));
             x0[i] = static_cast<double>(bits >> 32) * xScale + xOffset;
+            u[i] = static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33;
+        }
+        // Each stage's rays do not wait on one another: the sun's look-ups,
+        // then the angles' functions.
+        for (int i = 0; i < n; ++i)
+            tau[i] = sun.angle(u[i]);
+        for (int i = 0; i < n; ++i) {
             // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
-            const double th =
-                sun.angle(static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33);
+            const double th = tau[i];
             const double th2 = th * th;
             s[i] = th + th * th2 * (-1.0 / 6 + th2 * (1.0 / 120));
             c[i] = 1.0 + th2 * (-0.5 + th2 * (1.0 / 24 - th2 * (1.0 / 720)));
             tau[i] = th + th * th2 * (1.0 / 3 + th2 * (2.0 / 15 + th2 * (17.0 / 315)));
         }
         if (setup.sigma > 0) {
+            // The normal deviates: the central formula for every ray, then the
+            // tails' (one ray in twenty) apart, so that no branch is guessed.
+            int tails = 0;
             for (int i = 0; i < n; ++i) {
                 const std::uint64_t bits =
                     draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i) + 1);
                 const double p = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
-                const double delta = setup.sigma * NormalQuantile(p);
+                prob[i] = p;
+                sd[i] = quantileCentral(p); // the deviate, until the sine replaces it
+                tail[tails] = i;
+                tails += p < kQuantileLow || p > 1.0 - kQuantileLow;
+            }
+            for (int j = 0; j < tails; ++j)
+                sd[tail[j]] = quantileTail(prob[tail[j]]);
+            for (int i = 0; i < n; ++i) {
+                const double delta = setup.sigma * sd[i];
                 if (std::abs(delta) < 0.05) {
                     const double d2 = delta * delta;
                     sd[i] = delta * (1.0 - d2 * (1.0 / 6) *
@@ -736,39 +843,49 @@ BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long lon
                 }
             }
         }
-        for (int i = 0; i < n; ++i)
-            surface.incoming(x0[i], s[i], c[i], tau[i], hits[i]);
+        surface.template incomingBatch<kBatch>(n, x0, s, c, tau, hits);
+        // The reflected paths; those whose closest approach to the focal line
+        // is not plainly inside the trough are checked against the sheet in a
+        // stage of their own, which is where the look-ups are.
+        int checks = 0;
         for (int i = 0; i < n; ++i) {
             const Hit& h = hits[i];
             if (!h.found) {
-                const float never = std::numeric_limits<float>::infinity();
-                distances->out.add(never);
-                distances->in.add(never);
-                distances->both.add(never);
+                dIn[i] = dOut[i] = kInfinity;
                 continue;
             }
             const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
             // Back up the way down, towards the sun: direction (-s, c).
             const double back = -s[i] * wx + c[i] * wy;
-            const double dIn = back > 0 ? std::abs(-s[i] * wy - c[i] * wx) : std::hypot(wx, wy);
+            dIn[i] = back > 0 ? std::abs(-s[i] * wy - c[i] * wx) : std::hypot(wx, wy);
             // The mirror image of (s, -c) in the normal's line, turned by the optical error.
-            const double dn = 2.0 * (s[i] * h.nx - c[i] * h.ny) / (h.nx * h.nx + h.ny * h.ny);
+            const double dn = surface.overNormSquared(2.0 * (s[i] * h.nx - c[i] * h.ny), h);
             const double rx = s[i] - dn * h.nx;
             const double ry = -c[i] - dn * h.ny;
             const double ux = rx * cd[i] - ry * sd[i];
             const double uy = rx * sd[i] + ry * cd[i];
             const double tStar = wx * ux + wy * uy;
-            double dOut;
             if (ux * h.sx + uy * h.sy > 0 && tStar > 0) {
-                const double tAgain = surface.sheetAgain(h, ux, uy, tStar);
-                dOut = tAgain < tStar ? std::hypot(h.x + tAgain * ux, h.y + tAgain * uy - f)
-                                      : std::abs(ux * wy - uy * wx);
+                dOut[i] = std::abs(ux * wy - uy * wx);
+                if (!surface.plainlyInside(h.x + tStar * ux, h.y + tStar * uy)) {
+                    check[checks] = {i, ux, uy, tStar};
+                    ++checks;
+                }
             } else {
                 // Into the sheet at once, or away from the focal line.
-                dOut = std::hypot(wx, wy);
+                dOut[i] = std::hypot(wx, wy);
             }
-            const float in = static_cast<float>(dIn);
-            const float out = static_cast<float>(dOut);
+        }
+        for (int j = 0; j < checks; ++j) {
+            const Check& k = check[j];
+            const Hit& h = hits[k.ray];
+            const double tAgain = surface.sheetAgain(h, k.ux, k.uy, k.tStar);
+            if (tAgain < k.tStar)
+                dOut[k.ray] = std::hypot(h.x + tAgain * k.ux, h.y + tAgain * k.uy - f);
+        }
+        for (int i = 0; i < n; ++i) {
+            const float in = static_cast<float>(dIn[i]);
+            const float out = static_cast<float>(dOut[i]);
             distances->out.add(out);
             distances->in.add(in);
             distances->both.add(std::max(in, out));
@@ -983,30 +1100,9 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
 
 double NormalQuantile(double p)
 {
-    static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02,
-                                   -2.759285104469687e+02, 1.383577518672690e+02,
-                                   -3.066479806614716e+01, 2.506628277459239e+00};
-    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02,
-                                   -1.556989798598866e+02, 6.680131188771972e+01,
-                                   -1.328068155288572e+01};
-    static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01,
-                                   -2.400758277161838e+00, -2.549732539343734e+00,
-                                   4.374664141464968e+00,  2.938163982698783e+00};
-    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01,
-                                   2.445134137142996e+00, 3.754408661907416e+00};
-    constexpr double kLow = 0.02425;
-    auto tail = [&](double q) {
-        return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-               ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1.0);
-    };
-    if (p < kLow)
-        return tail(std::sqrt(-2.0 * std::log(p)));
-    if (p > 1.0 - kLow)
-        return -tail(std::sqrt(-2.0 * std::log1p(-p)));
-    const double q = p - 0.5;
-    const double r = q * q;
-    return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
-           (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1.0);
+    if (p < kQuantileLow || p > 1.0 - kQuantileLow)
+        return quantileTail(p);
+    return quantileCentral(p);
 }
 
 double DefaultTubeDiameter(double smallestDiameter)

@@ -250,8 +250,14 @@ SunAngleSampler::SunAngleSampler(const SunShape& sun)
     size_t j = 0;
     for (int k = 0; k < kGuideCells; ++k) {
         const double u = static_cast<double>(k) / kGuideCells;
+        const double next = static_cast<double>(k + 1) / kGuideCells;
         while (j + 2 < count && node_[j + 1].cdf <= u)
             ++j;
-        guide_[size_t(k)] = static_cast<unsigned>(j);
+        // The nodes that a u in the cell may pass: those with a cdf in (u, next].
+        size_t passed = 0;
+        while (j + passed + 2 < count && node_[j + passed + 1].cdf <= next)
+            ++passed;
+        guide_[size_t(k)] =
+            static_cast<std::uint16_t>(j | (passed > 1 ? size_t(kWalkFlag) : size_t(0)));
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 enum class SunShapeKind {
@@ -46,9 +47,10 @@ double SunTransverseCdf(const SunShape& sun, double angleMrad);
 // Draws transverse angles by the inverse of SunTransverseCdf: the
 // distribution is tabulated once on a grid of angles (closest at the disc's
 // edge, where the light changes fastest) and taken as linear between them,
-// which is inverted exactly; a guide table finds the grid cell of u in a
-// step or two. The same u always gives the same angle, and a larger u a
-// larger angle.
+// which is inverted exactly; a guide table finds the grid cell of u, in one
+// step without a branch wherever a guide cell holds at most one node (all
+// but the far tails). The same u always gives the same angle, and a larger u
+// a larger angle.
 class SunAngleSampler {
 public:
     explicit SunAngleSampler(const SunShape& sun); // sun must be valid
@@ -60,20 +62,22 @@ public:
             return 0.0;
         int k = static_cast<int>(u * kGuideCells);
         k = k < 0 ? 0 : (k >= kGuideCells ? kGuideCells - 1 : k);
-        size_t j = guide_[size_t(k)];
-        // Mostly the guide's cell or the next: two steps without a branch.
-        // The last node's successor has a cdf above 1 and stops every walk.
-        j += node_[j + 1].cdf < u;
-        j += node_[j + 1].cdf < u;
-        while (node_[j + 1].cdf < u)
-            ++j;
+        const unsigned g = guide_[size_t(k)];
+        size_t j = g & kIndexMask;
+        if (g & kWalkFlag) [[unlikely]] {
+            while (node_[j + 1].cdf < u)
+                ++j;
+        } else {
+            j += node_[j + 1].cdf < u;
+        }
         return node_[j].angle + (u - node_[j].cdf) * node_[j].slope;
     }
 
     // The largest transverse angle that can be drawn, radians.
     double largestAngle() const { return node_.empty() ? 0.0 : node_[node_.size() - 2].angle; }
 
-    static constexpr int kGuideCells = 4096;
+    // A power of two, so that a cell's start k / kGuideCells is exact.
+    static constexpr int kGuideCells = 16384;
 
 private:
     struct Node {
@@ -81,6 +85,11 @@ private:
         double angle; // radians, rising, symmetric about 0
         double slope; // angle per probability up to the next node
     };
-    std::vector<Node> node_;      // empty for a point sun; one more node with cdf 2 at the end
-    std::vector<unsigned> guide_; // the last node whose cdf is at most k / kGuideCells
+    static constexpr std::uint16_t kWalkFlag = 0x8000;
+    static constexpr std::uint16_t kIndexMask = 0x7fff;
+    std::vector<Node> node_; // empty for a point sun; one more node with cdf 2 at the end
+    // Per cell k: the last node whose cdf is at most k / kGuideCells, with
+    // kWalkFlag where more than one node's cdf lies within the cell, so that
+    // one step may not reach the node of u. 32 kB: it stays in the cache.
+    std::vector<std::uint16_t> guide_;
 };

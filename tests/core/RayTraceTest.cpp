@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -366,11 +367,14 @@ TEST(RayTraceProfile, PerturbedSheetNeverBeatsTheParabola)
 // the fast one finds.
 TEST(RayTraceProfile, GeneralSearchAgreesWithTheFastOne)
 {
-    for (const Trough& t : {kTroughs[0], kTroughs[1]}) {
-        SCOPED_TRACE(t.name);
-        const SheetProfile smooth = ParabolaProfile(t.f, t.edge(), 4001);
+    // A coarse profile too: the fast path's tangents, interpolated between
+    // few points, are made unit length per cell for its reflection.
+    for (const auto& [t, points] :
+         {std::pair{kTroughs[0], 4001}, std::pair{kTroughs[1], 4001}, std::pair{kTroughs[0], 41}}) {
+        SCOPED_TRACE(testing::Message() << t.name << ", " << points << " points");
+        const SheetProfile smooth = ParabolaProfile(t.f, t.edge(), points);
         SheetProfile dented = smooth;
-        dented.half[2000].y += 1e-11L;
+        dented.half[size_t(points / 2)].y += 1e-11L;
         RayTraceOptions o = withTube(0.5 * t.smallest());
         o.opticalErrorMrad = 20.0;
         const RayTraceResult fast = TraceSheetProfile(t.f, smooth, o);

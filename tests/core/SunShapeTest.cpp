@@ -99,6 +99,25 @@ TEST(SunShape, SamplerDrawsTheProjectedDistribution)
     EXPECT_EQ(SunAngleSampler({SunShapeKind::Point, 0}).angle(0.9), 0.0);
 }
 
+// Towards the disc's edge and the aureole's end the table's nodes crowd into
+// few cells of the sampler's guide, where one step no longer finds the node
+// of u: there the angle still inverts the distribution. A node missed there
+// would put the distribution off by up to 5e-3.
+TEST(SunShape, SamplerInvertsTheDistributionInItsFarTails)
+{
+    for (const SunShape& sun : {kDisc, kBuie[0], kBuie[2]}) {
+        SCOPED_TRACE(testing::Message() << "circumsolar " << sun.circumsolarRatio);
+        const SunAngleSampler sampler(sun);
+        for (int i = 0; i <= 4000; ++i) {
+            const double tail = std::pow(10.0, -9.0 + 7.0 * i / 4000); // 1e-9 to 1e-2
+            for (const double u : {tail, 1.0 - tail}) {
+                const double cdf = SunTransverseCdf(sun, sampler.angle(u) * 1e3);
+                ASSERT_NEAR(cdf, u, 1e-6) << u;
+            }
+        }
+    }
+}
+
 TEST(SunShape, RefusesCircumsolarRatiosOutsideBuiesFit)
 {
     for (double chi : {-0.01, 0.41, std::nan("")})
