@@ -3,11 +3,16 @@
 #include "FileErrorText.h"
 
 #include "AtomicFile.h"
+#include "TextChunks.h"
 
 #include <dl_dxf.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,16 +37,116 @@ constexpr double kViewAspect = 1.92798353909465;
 // Room around the rib in the initial view, as a share of its size.
 constexpr double kViewMargin = 0.05;
 
+// "00" to "99", two characters each.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[size_t(2 * i)] = char('0' + i / 10);
+        pairs[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// value < 10^8 as exactly eight digits.
+char* eightDigits(std::uint32_t value, char* out)
+{
+    const std::uint32_t high = value / 10000, low = value % 10000;
+    for (std::uint32_t pair : {high / 100, high % 100, low / 100, low % 100}) {
+        std::memcpy(out, kDigitPairs.data() + 2 * pair, 2);
+        out += 2;
+    }
+    return out;
+}
+
+// A number as dxflib writes it ("%.16f", then trailing zeros cut, one
+// kept), for magnitudes below 2^53: whole part and fraction apart, the
+// fraction's sixteen decimals rounded exactly (half to even, as printf and
+// std::to_chars round) from its binary digits by one wide multiplication.
+// A general formatter spent most of a large file's time here.
+char* sixteenDecimals(double value, char* out)
+{
+    if (std::signbit(value))
+        *out++ = '-';
+    const double magnitude = std::fabs(value);
+    auto whole = std::uint64_t(magnitude);             // below 2^53: exact, and the floor
+    const double fraction = magnitude - double(whole); // exact
+    std::uint64_t decimals = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(fraction);
+    const int exponent = int(bits >> 52); // biased; 0 is zero or far below a decimal
+    if (exponent > 0) {
+        // fraction = mantissa * 2^(exponent - 1075), so
+        // fraction * 10^16 = mantissa * 5^16 / 2^down, exactly.
+        const std::uint64_t mantissa =
+            (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+        const int down = 1059 - exponent;
+        if (down < 120) { // else below half of the last decimal
+            using Wide = unsigned __int128;
+            const Wide scaled = Wide(mantissa) * 152587890625ULL; // 5^16
+            const Wide rest = scaled & ((Wide(1) << down) - 1);
+            const Wide half = Wide(1) << (down - 1);
+            decimals = std::uint64_t(scaled >> down);
+            if (rest > half || (rest == half && (decimals & 1) != 0))
+                ++decimals;
+        }
+        constexpr std::uint64_t kUnit = 10000000000000000ULL; // 10^16
+        if (decimals == kUnit) {
+            decimals = 0;
+            ++whole;
+        }
+    }
+    out = std::to_chars(out, out + 24, whole).ptr;
+    *out++ = '.';
+    if (decimals == 0) {
+        *out++ = '0';
+        return out;
+    }
+    char* const first = out;
+    out = eightDigits(std::uint32_t(decimals / 100000000), out);
+    out = eightDigits(std::uint32_t(decimals % 100000000), out);
+    while (out[-1] == '0' && out - first > 1)
+        --out;
+    return out;
+}
+
+// A number with decimals after the point, as printf's "%.*f" with trailing
+// zeros cut and one kept; out has room for 400 characters.
+char* fixedDecimals(double value, int decimals, char* out)
+{
+    if (decimals == 16 && std::isfinite(value) && std::fabs(value) < 0x1p53)
+        return sixteenDecimals(value, out);
+    const auto [end, ec] = std::to_chars(out, out + 400, value, std::chars_format::fixed, decimals);
+    size_t length = ec == std::errc() ? size_t(end - out) : 0;
+    if (const char* dot = static_cast<const char*>(std::memchr(out, '.', length))) {
+        size_t keep = size_t(dot - out) + 2;
+        for (size_t i = keep; i < length; ++i)
+            if (out[i] != '0')
+                keep = i + 1;
+        length = std::min(length, keep);
+    }
+    return out + length;
+}
+
+// A group code right-aligned in three places, and its line's end.
+char* groupCode(int gc, char* out)
+{
+    if (gc < 100)
+        *out++ = ' ';
+    if (gc < 10)
+        *out++ = ' ';
+    out = std::to_chars(out, out + 12, gc).ptr;
+    *out++ = '\n';
+    return out;
+}
+
 // dxflib's ASCII writer, byte for byte, but into the file being saved in
-// pieces of 64 KiB: dxflib's own writer flushes its stream after every
-// number, a system call per 29 bytes. Two things are added where asked: the
-// owner of each object, and the view of the active viewport.
+// pieces of 64 KiB (TextChunks): dxflib's own writer flushes its stream
+// after every number, a system call per 29 bytes. Two things are added where
+// asked: the owner of each object, and the view of the active viewport.
 class StreamDxfWriter final : public DL_WriterA {
 public:
     StreamDxfWriter(DL_Codes::version version, const AtomicWrite& write)
-        : DL_WriterA("/dev/null", version), write_(write)
+        : DL_WriterA("/dev/null", version), out_(write)
     {
-        buffer_.reserve(kChunk + 4096);
     }
 
     // While set, each object's handle is followed by its owner's.
@@ -54,11 +159,7 @@ public:
     void setView(const std::optional<View>& view) { view_ = view; }
 
     // Hands over what is left; false when a write failed.
-    bool finish() const
-    {
-        pass();
-        return ok_;
-    }
+    bool finish() const { return out_.finish(); }
 
     void dxfReal(int gc, double value) const override
     {
@@ -71,19 +172,11 @@ public:
                 value = view_->height;
         }
         // As dxflib: sixteen decimals, then trailing zeros cut, one kept.
-        char text[400];
-        const int decimals = version == DL_Codes::AC1009_MIN ? 6 : 16;
-        const auto [end, ec] =
-            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-        size_t length = ec == std::errc() ? size_t(end - text) : 0;
-        if (const char* dot = static_cast<const char*>(std::memchr(text, '.', length))) {
-            size_t keep = size_t(dot - text) + 2;
-            for (size_t i = keep; i < length; ++i)
-                if (text[i] != '0')
-                    keep = i + 1;
-            length = std::min(length, keep);
-        }
-        put(gc, std::string_view(text, length));
+        // Written in place; no real is a handle or names an object.
+        char* out = groupCode(gc, out_.room(16 + 400 + 1));
+        out = fixedDecimals(value, version == DL_Codes::AC1009_MIN ? 6 : 16, out);
+        *out++ = '\n';
+        out_.wrote(out);
     }
 
     void dxfInt(int gc, int value) const override
@@ -111,8 +204,6 @@ public:
     void dxfString(int gc, const std::string& value) const override { put(gc, value); }
 
 private:
-    static constexpr size_t kChunk = 1 << 16;
-
     // dxflib writes no owner for its objects, and checkers then repair every
     // one. A dictionary names its entries (350) before they follow, so each
     // object's owner is the dictionary that named it; the root has none (0).
@@ -130,31 +221,24 @@ private:
         }
     }
 
+    // The group code right-aligned in three places, its value, each on a line.
     void putCode(int gc, std::string_view value) const
     {
-        if (gc < 10)
-            buffer_ += "  ";
-        else if (gc < 100)
-            buffer_ += ' ';
-        char code[16];
-        buffer_.append(code, size_t(std::to_chars(code, code + sizeof code, gc).ptr - code));
-        buffer_ += '\n';
-        buffer_ += value;
-        buffer_ += '\n';
-        if (buffer_.size() >= kChunk)
-            pass();
+        if (value.size() > 512) {
+            char code[16];
+            out_.append(std::string_view(code, size_t(groupCode(gc, code) - code)));
+            out_.append(value);
+            out_.append('\n');
+            return;
+        }
+        char* out = groupCode(gc, out_.room(16 + value.size() + 1));
+        std::memcpy(out, value.data(), value.size());
+        out += value.size();
+        *out++ = '\n';
+        out_.wrote(out);
     }
 
-    void pass() const
-    {
-        if (ok_ && !buffer_.empty())
-            ok_ = write_(buffer_.data(), qsizetype(buffer_.size()));
-        buffer_.clear();
-    }
-
-    const AtomicWrite& write_;
-    mutable std::string buffer_;
-    mutable bool ok_ = true;
+    mutable TextChunks out_;
     bool objects_ = false;
     mutable std::string object_;                        // the object being written
     mutable std::map<std::string, std::string> owners_; // object -> owner, as named
