@@ -3,22 +3,21 @@
 #include "FileErrorText.h"
 
 #include "AtomicFile.h"
+#include "DecimalText.h"
 #include "TextChunks.h"
 
 #include <dl_dxf.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <charconv>
-#include <cmath>
-#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -37,93 +36,14 @@ constexpr double kViewAspect = 1.92798353909465;
 // Room around the rib in the initial view, as a share of its size.
 constexpr double kViewMargin = 0.05;
 
-// "00" to "99", two characters each.
-constexpr auto kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[size_t(2 * i)] = char('0' + i / 10);
-        pairs[size_t(2 * i + 1)] = char('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// value < 10^8 as exactly eight digits.
-char* eightDigits(std::uint32_t value, char* out)
+// A number as dxflib writes it: "%.16f" (halves to even), then trailing
+// zeros cut, one kept.
+char* dxflibReal(double value, int decimals, char* out)
 {
-    const std::uint32_t high = value / 10000, low = value % 10000;
-    for (std::uint32_t pair : {high / 100, high % 100, low / 100, low % 100}) {
-        std::memcpy(out, kDigitPairs.data() + 2 * pair, 2);
-        out += 2;
-    }
-    return out;
-}
-
-// A number as dxflib writes it ("%.16f", then trailing zeros cut, one
-// kept), for magnitudes below 2^53: whole part and fraction apart, the
-// fraction's sixteen decimals rounded exactly (half to even, as printf and
-// std::to_chars round) from its binary digits by one wide multiplication.
-// A general formatter spent most of a large file's time here.
-char* sixteenDecimals(double value, char* out)
-{
-    if (std::signbit(value))
-        *out++ = '-';
-    const double magnitude = std::fabs(value);
-    auto whole = std::uint64_t(magnitude);             // below 2^53: exact, and the floor
-    const double fraction = magnitude - double(whole); // exact
-    std::uint64_t decimals = 0;
-    const auto bits = std::bit_cast<std::uint64_t>(fraction);
-    const int exponent = int(bits >> 52); // biased; 0 is zero or far below a decimal
-    if (exponent > 0) {
-        // fraction = mantissa * 2^(exponent - 1075), so
-        // fraction * 10^16 = mantissa * 5^16 / 2^down, exactly.
-        const std::uint64_t mantissa =
-            (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
-        const int down = 1059 - exponent;
-        if (down < 120) { // else below half of the last decimal
-            using Wide = unsigned __int128;
-            const Wide scaled = Wide(mantissa) * 152587890625ULL; // 5^16
-            const Wide rest = scaled & ((Wide(1) << down) - 1);
-            const Wide half = Wide(1) << (down - 1);
-            decimals = std::uint64_t(scaled >> down);
-            if (rest > half || (rest == half && (decimals & 1) != 0))
-                ++decimals;
-        }
-        constexpr std::uint64_t kUnit = 10000000000000000ULL; // 10^16
-        if (decimals == kUnit) {
-            decimals = 0;
-            ++whole;
-        }
-    }
-    out = std::to_chars(out, out + 24, whole).ptr;
-    *out++ = '.';
-    if (decimals == 0) {
-        *out++ = '0';
-        return out;
-    }
-    char* const first = out;
-    out = eightDigits(std::uint32_t(decimals / 100000000), out);
-    out = eightDigits(std::uint32_t(decimals % 100000000), out);
-    while (out[-1] == '0' && out - first > 1)
-        --out;
-    return out;
-}
-
-// A number with decimals after the point, as printf's "%.*f" with trailing
-// zeros cut and one kept; out has room for 400 characters.
-char* fixedDecimals(double value, int decimals, char* out)
-{
-    if (decimals == 16 && std::isfinite(value) && std::fabs(value) < 0x1p53)
-        return sixteenDecimals(value, out);
-    const auto [end, ec] = std::to_chars(out, out + 400, value, std::chars_format::fixed, decimals);
-    size_t length = ec == std::errc() ? size_t(end - out) : 0;
-    if (const char* dot = static_cast<const char*>(std::memchr(out, '.', length))) {
-        size_t keep = size_t(dot - out) + 2;
-        for (size_t i = keep; i < length; ++i)
-            if (out[i] != '0')
-                keep = i + 1;
-        length = std::min(length, keep);
-    }
-    return out + length;
+    char* end = FixedDecimals(value, decimals, Halves::ToEven, out);
+    while (end - out > 2 && end[-1] == '0' && end[-2] != '.')
+        --end;
+    return end;
 }
 
 // A group code right-aligned in three places, and its line's end.
@@ -161,6 +81,54 @@ public:
     // Hands over what is left; false when a write failed.
     bool finish() const { return out_.finish(); }
 
+    // One entity's text as dxflib writes it, cut where its handle and its
+    // varying numbers go: texts[i] comes before places[i], texts.back() last.
+    struct Shape {
+        std::vector<std::string> texts{std::string()};
+        std::vector<int> places; // kHandlePlace, or the index of a number
+    };
+    static constexpr int kHandlePlace = -1;
+
+    // What write() puts out, as a shape. Each number that write() hands
+    // dxflib as marks[k] becomes the place k, every other number stays as
+    // written; the handle it takes is given back. Nothing for a shape that
+    // does not hold each mark once and at most one handle.
+    template <typename Write>
+    std::optional<Shape> record(const std::vector<double>& marks, Write write)
+    {
+        Shape shape;
+        marks_ = &marks;
+        recording_ = &shape;
+        const unsigned long handle = m_handle;
+        write();
+        m_handle = handle;
+        recording_ = nullptr;
+        marks_ = nullptr;
+        std::vector<int> seen(marks.size(), 0);
+        int handles = 0;
+        for (int place : shape.places)
+            ++(place == kHandlePlace ? handles : seen[size_t(place)]);
+        if (handles > 1 || std::count(seen.begin(), seen.end(), 1) != std::ptrdiff_t(seen.size()))
+            return std::nullopt;
+        return shape;
+    }
+
+    // The entity of shape with these numbers in its places and the next handle:
+    // what dxflib would write, without a call per group.
+    void replay(const Shape& shape, std::initializer_list<double> numbers) const
+    {
+        const double* values = numbers.begin();
+        for (size_t i = 0; i < shape.places.size(); ++i) {
+            out_.append(shape.texts[i]);
+            const int place = shape.places[i];
+            char* out = out_.room(kFixedDecimalsRoom + 1);
+            out = place == kHandlePlace ? hex(m_handle++, out)
+                                        : dxflibReal(values[place], decimals(), out);
+            out_.wrote(out);
+        }
+        out_.append(shape.texts.back());
+    }
+
     void dxfReal(int gc, double value) const override
     {
         if (view_) {
@@ -171,12 +139,26 @@ public:
             else if (gc == 40)
                 value = view_->height;
         }
+        if (recording_ && marks_) {
+            const auto mark = std::find(marks_->begin(), marks_->end(), value);
+            if (mark != marks_->end()) {
+                char code[16];
+                recording_->texts.back().append(code, size_t(groupCode(gc, code) - code));
+                recording_->places.push_back(int(mark - marks_->begin()));
+                recording_->texts.emplace_back("\n");
+                return;
+            }
+        }
         // As dxflib: sixteen decimals, then trailing zeros cut, one kept.
         // Written in place; no real is a handle or names an object.
-        char* out = groupCode(gc, out_.room(16 + 400 + 1));
-        out = fixedDecimals(value, version == DL_Codes::AC1009_MIN ? 6 : 16, out);
+        char text[16 + kFixedDecimalsRoom + 1];
+        char* const start = recording_ ? text : out_.room(sizeof text);
+        char* out = dxflibReal(value, decimals(), groupCode(gc, start));
         *out++ = '\n';
-        out_.wrote(out);
+        if (recording_)
+            recording_->texts.back().append(text, size_t(out - text));
+        else
+            out_.wrote(out);
     }
 
     void dxfInt(int gc, int value) const override
@@ -188,12 +170,15 @@ public:
 
     void dxfHex(int gc, int value) const override
     {
+        if (recording_ && gc == 5 && (unsigned long)(unsigned(value)) == m_handle) {
+            char code[16];
+            recording_->texts.back().append(code, size_t(groupCode(gc, code) - code));
+            recording_->places.push_back(kHandlePlace);
+            recording_->texts.emplace_back("\n");
+            return;
+        }
         char text[16];
-        const auto end = std::to_chars(text, text + sizeof text, unsigned(value), 16).ptr;
-        for (char* c = text; c < end; ++c)
-            if (*c >= 'a' && *c <= 'f')
-                *c = char(*c - 'a' + 'A');
-        put(gc, std::string_view(text, size_t(end - text)));
+        put(gc, std::string_view(text, size_t(hex(unsigned(value), text) - text)));
     }
 
     void dxfString(int gc, const char* value) const override
@@ -221,9 +206,28 @@ private:
         }
     }
 
+    // As dxflib writes them: upper-case hexadecimal digits.
+    static char* hex(unsigned long value, char* out)
+    {
+        char* const end = std::to_chars(out, out + 16, value, 16).ptr;
+        for (char* c = out; c < end; ++c)
+            if (*c >= 'a' && *c <= 'f')
+                *c = char(*c - 'a' + 'A');
+        return end;
+    }
+
+    int decimals() const { return version == DL_Codes::AC1009_MIN ? 6 : 16; }
+
     // The group code right-aligned in three places, its value, each on a line.
     void putCode(int gc, std::string_view value) const
     {
+        if (recording_) {
+            char code[16];
+            recording_->texts.back().append(code, size_t(groupCode(gc, code) - code));
+            recording_->texts.back().append(value);
+            recording_->texts.back() += '\n';
+            return;
+        }
         if (value.size() > 512) {
             char code[16];
             out_.append(std::string_view(code, size_t(groupCode(gc, code) - code)));
@@ -243,6 +247,8 @@ private:
     mutable std::string object_;                        // the object being written
     mutable std::map<std::string, std::string> owners_; // object -> owner, as named
     std::optional<View> view_;
+    Shape* recording_ = nullptr;                 // while recording, where the text goes
+    const std::vector<double>* marks_ = nullptr; // the numbers that become places
 };
 
 void writeHeader(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib, DxfVersion version)
@@ -334,14 +340,33 @@ void writeEntities(DL_Dxf& dxf, StreamDxfWriter& dw, const RibOutline& rib)
     const DL_Attributes cut(kRibCutLayer, kColorByLayer, kLineWeightByLayer, "BYLAYER", 1.0);
     const DL_Attributes mark(kRibMarkLayer, kColorByLayer, kLineWeightByLayer, "BYLAYER", 1.0);
 
+    // A million ticks are a million entities alike but for their handle and
+    // numbers: dxflib writes one, with marks for the numbers, and the rest
+    // repeat its text (where dxflib's text does not hold each mark once,
+    // it writes every entity itself). The marks are numbers no attribute
+    // has (a line type scale of 1.0 has); depth and bulge are always zero.
+    const std::vector<double> marks = {-7001.5, -7002.5, -7003.5, -7004.5};
     constexpr int kClosed = 1;
     dxf.writePolyline(dw, DL_PolylineData(int(rib.outline.size()), 0, 0, kClosed), cut);
-    for (const QPointF& p : rib.outline)
-        dxf.writeVertex(dw, DL_VertexData(p.x(), p.y(), 0.0, 0.0));
+    const std::optional<StreamDxfWriter::Shape> vertex = dw.record({marks[0], marks[1]}, [&] {
+        dxf.writeVertex(dw, DL_VertexData(marks[0], marks[1], 0.0, 0.0));
+    });
+    for (const QPointF& p : rib.outline) {
+        if (vertex)
+            dw.replay(*vertex, {p.x(), p.y()});
+        else
+            dxf.writeVertex(dw, DL_VertexData(p.x(), p.y(), 0.0, 0.0));
+    }
     dxf.writePolylineEnd(dw);
 
+    const std::optional<StreamDxfWriter::Shape> shape = dw.record(marks, [&] {
+        dxf.writeLine(dw, DL_LineData(marks[0], marks[1], 0.0, marks[2], marks[3], 0.0), mark);
+    });
     const auto line = [&](const QLineF& l) {
-        dxf.writeLine(dw, DL_LineData(l.x1(), l.y1(), 0.0, l.x2(), l.y2(), 0.0), mark);
+        if (shape)
+            dw.replay(*shape, {l.x1(), l.y1(), l.x2(), l.y2()});
+        else
+            dxf.writeLine(dw, DL_LineData(l.x1(), l.y1(), 0.0, l.x2(), l.y2(), 0.0), mark);
     };
     for (const QLineF& l : rib.beamTicks)
         line(l);

@@ -1,11 +1,12 @@
 #include "RibSvg.h"
 
+#include "DecimalText.h"
 #include "FileErrorText.h"
 #include "TextChunks.h"
 
 #include "AtomicFile.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -22,24 +23,18 @@ constexpr double kLineWidthMm = 0.1;
 
 // An SVG number: a full stop whatever the locale, a tenth of a micrometre,
 // no trailing zeros, "0" for any zero. A value halfway between two tenths
-// of a micrometre rounds away from zero, as the files have always had it.
-std::string_view number(double value, char (&text)[400])
+// of a micrometre rounds away from zero, as QString::number rounded the
+// files' numbers before.
+char* svgNumber(double value, char* out)
 {
-    // Exactly halfway when value * 20000 is an odd whole number; the
-    // product's rounding error, exact by the fused multiply-add, tells.
-    const double scaled = value * 20000.0;
-    if (std::fma(value, 20000.0, -scaled) == 0.0 && std::isfinite(scaled) &&
-        std::floor(scaled) == scaled && std::fmod(scaled, 2.0) != 0.0)
-        value = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
-    const auto [end, ec] =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
-    size_t length = ec == std::errc() ? size_t(end - text) : 0;
-    while (length > 0 && text[length - 1] == '0')
-        --length;
-    if (length > 0 && text[length - 1] == '.')
-        --length;
-    const std::string_view shown(text, length);
-    return shown == "-0" ? std::string_view("0") : shown;
+    char* end = FixedDecimals(value, 4, Halves::AwayFromZero, out);
+    while (end > out && end[-1] == '0')
+        --end;
+    if (end > out && end[-1] == '.')
+        --end;
+    if (end - out == 2 && out[0] == '-' && out[1] == '0')
+        return std::copy_n("0", 1, out);
+    return end;
 }
 
 class SvgText {
@@ -53,14 +48,13 @@ public:
     }
     SvgText& operator<<(double value)
     {
-        out_.append(number(value, digits_));
+        out_.wrote(svgNumber(value, out_.room(kFixedDecimalsRoom)));
         return *this;
     }
     bool finish() { return out_.finish(); }
 
 private:
     TextChunks out_;
-    char digits_[400];
 };
 
 void startGroup(SvgText& svg, const char* id, const char* color)

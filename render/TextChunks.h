@@ -5,7 +5,6 @@
 
 #include "AtomicFile.h"
 
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -35,13 +34,6 @@ public:
             pass();
         buffer_[used_++] = c;
     }
-    void appendInt(long long value)
-    {
-        char text[24];
-        append(std::string_view(text,
-                                size_t(std::to_chars(text, text + sizeof text, value).ptr - text)));
-    }
-
     // Room for n more bytes (at most 1 KiB) at the returned place; the
     // caller writes there and then says where it stopped with wrote().
     char* room(size_t n)
