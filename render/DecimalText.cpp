@@ -92,13 +92,16 @@ char* FixedDecimals(double value, int decimals, Halves halves, char* out)
     }
     out = std::to_chars(out, out + 24, whole).ptr;
     *out++ = '.';
-    // The last `decimals` digits of sixteen, or of eight where no more are asked.
-    char digits[16];
-    if (decimals <= 8)
-        eightDigits(std::uint32_t(scaled), digits + 8);
-    else
+    // Straight into place: digits staged and copied on stall the processor.
+    if (decimals == 16) {
         eightDigits(std::uint32_t(scaled % 100000000),
-                    eightDigits(std::uint32_t(scaled / 100000000), digits));
-    std::memcpy(out, digits + 16 - decimals, size_t(decimals));
+                    eightDigits(std::uint32_t(scaled / 100000000), out));
+    } else if (decimals == 4) {
+        std::memcpy(out, kDigitPairs.data() + 2 * (scaled / 100), 2);
+        std::memcpy(out + 2, kDigitPairs.data() + 2 * (scaled % 100), 2);
+    } else {
+        for (int i = decimals - 1; i >= 0; --i, scaled /= 10)
+            out[i] = char('0' + scaled % 10);
+    }
     return out + decimals;
 }
