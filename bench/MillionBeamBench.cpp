@@ -201,16 +201,27 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the design file\n");
         return 1;
     }
+    // --exports-only: the exports' ratios alone, without the commands' runs.
+    bool commands = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--exports-only") == 0) {
+            commands = false;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            argv[--argc] = nullptr;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const std::string design = designPath().toStdString();
-    measureCommand("report", {"report", design});
-    measureCommand("report --json", {"report", design, "--json"});
-    const std::string dxfPath = scratch().filePath(QStringLiteral("child.dxf")).toStdString();
-    measureCommand("export --rib-dxf", {"export", design, "--rib-dxf", dxfPath});
-    const std::string svgPath = scratch().filePath(QStringLiteral("child.svg")).toStdString();
-    measureCommand("export --rib-svg", {"export", design, "--rib-svg", svgPath});
+    if (commands) {
+        measureCommand("report", {"report", design});
+        measureCommand("report --json", {"report", design, "--json"});
+        const std::string dxfPath = scratch().filePath(QStringLiteral("child.dxf")).toStdString();
+        measureCommand("export --rib-dxf", {"export", design, "--rib-dxf", dxfPath});
+        const std::string svgPath = scratch().filePath(QStringLiteral("child.svg")).toStdString();
+        measureCommand("export --rib-svg", {"export", design, "--rib-svg", svgPath});
+    }
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,83 +1,66 @@
 #include "RibSvg.h"
 
+#include "DecimalText.h"
 #include "FileErrorText.h"
+#include "TextChunks.h"
 
 #include "AtomicFile.h"
 
-#include <QIODevice>
-#include <QXmlStreamWriter>
-
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
-// Written with QXmlStreamWriter rather than QSvgGenerator: the generator
-// prints coordinates with six significant digits, which loses the cut's
-// 0.02 mm from ten metres on, ends a polygon as an open path that merely
-// returns to its start, and cannot name the cut and mark groups.
+// Written as text rather than with QSvgGenerator: the generator prints
+// coordinates with six significant digits, which loses the cut's 0.02 mm
+// from ten metres on, ends a polygon as an open path that merely returns to
+// its start, and cannot name the cut and mark groups. Nor with an XML
+// writer: the file holds numbers and fixed names only, nothing to escape,
+// and an XML writer's strings per attribute cost more than the disk.
 
 namespace {
 
 constexpr double kLineWidthMm = 0.1;
 
-// SVG numbers: a full stop whatever the locale, a tenth of a micrometre, no trailing zeros.
-QString number(double value)
+// An SVG number: a full stop whatever the locale, a tenth of a micrometre,
+// no trailing zeros, "0" for any zero. A value halfway between two tenths
+// of a micrometre rounds away from zero, as QString::number rounded the
+// files' numbers before.
+char* svgNumber(double value, char* out)
 {
-    QString text = QString::number(value, 'f', 4);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    char* end = FixedDecimals(value, 4, Halves::AwayFromZero, out);
+    while (end > out && end[-1] == '0')
+        --end;
+    if (end > out && end[-1] == '.')
+        --end;
+    if (end - out == 2 && out[0] == '-' && out[1] == '0')
+        return std::copy_n("0", 1, out);
+    return end;
 }
 
-// Hands what the XML writer makes to the file being saved, 64 KiB at a
-// time: the marks of a million beams are never held whole.
-class AtomicWriteDevice final : public QIODevice {
+class SvgText {
 public:
-    explicit AtomicWriteDevice(const AtomicWrite& write) : write_(write)
-    {
-        buffer_.reserve(kChunk + 4096);
-        open(QIODevice::WriteOnly);
-    }
+    explicit SvgText(const AtomicWrite& write) : out_(write) {}
 
-    // Hands over what is left; false when a write failed.
-    bool finish()
+    SvgText& operator<<(std::string_view text)
     {
-        pass();
-        return ok_;
+        out_.append(text);
+        return *this;
     }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 size) override
+    SvgText& operator<<(double value)
     {
-        buffer_.append(data, size);
-        if (buffer_.size() >= kChunk)
-            pass();
-        return ok_ ? size : -1;
+        out_.wrote(svgNumber(value, out_.room(kFixedDecimalsRoom)));
+        return *this;
     }
+    bool finish() { return out_.finish(); }
 
 private:
-    static constexpr qsizetype kChunk = 1 << 16;
-
-    void pass()
-    {
-        if (ok_ && !buffer_.isEmpty())
-            ok_ = write_(buffer_.constData(), buffer_.size());
-        buffer_.clear();
-    }
-
-    const AtomicWrite& write_;
-    QByteArray buffer_;
-    bool ok_ = true;
+    TextChunks out_;
 };
 
-void startGroup(QXmlStreamWriter& xml, const char* id, const char* color)
+void startGroup(SvgText& svg, const char* id, const char* color)
 {
-    xml.writeStartElement(QStringLiteral("g"));
-    xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(id));
-    xml.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
-    xml.writeAttribute(QStringLiteral("stroke"), QString::fromLatin1(color));
-    xml.writeAttribute(QStringLiteral("stroke-width"), number(kLineWidthMm));
+    svg << "\n    <g id=\"" << id << "\" fill=\"none\" stroke=\"" << color << "\" stroke-width=\""
+        << kLineWidthMm << "\">";
 }
 
 } // namespace
@@ -98,61 +81,40 @@ bool WriteRibSvg(const RibOutline& rib, const QString& path, QString* error)
                        box.bottom() - p.y() + kRibSvgMarginMm);
     };
 
-    // The writer is gone, everything handed over, before the device finishes.
-    const auto drawSvg = [&](QIODevice& out) {
-        QXmlStreamWriter xml(&out);
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
-        xml.writeStartElement(QStringLiteral("svg"));
-        xml.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
-        xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.1"));
-        xml.writeAttribute(QStringLiteral("width"), number(widthMm) + QStringLiteral("mm"));
-        xml.writeAttribute(QStringLiteral("height"), number(heightMm) + QStringLiteral("mm"));
-        xml.writeAttribute(QStringLiteral("viewBox"),
-                           QStringLiteral("0 0 %1 %2").arg(number(widthMm), number(heightMm)));
-        xml.writeTextElement(QStringLiteral("title"), QStringLiteral("Rib"));
-        xml.writeTextElement(
-            QStringLiteral("desc"),
-            QStringLiteral("Rib outline (red, cut) and marks (blue), millimetres"));
-
-        startGroup(xml, "CUT", kRibSvgCutColor);
-        QString points;
-        points.reserve(qsizetype(rib.outline.size()) * 24);
-        for (const QPointF& p : rib.outline) {
-            const QPointF q = toPage(p);
-            if (!points.isEmpty())
-                points += QLatin1Char(' ');
-            points += number(q.x()) + QLatin1Char(',') + number(q.y());
-        }
-        xml.writeEmptyElement(QStringLiteral("polygon"));
-        xml.writeAttribute(QStringLiteral("points"), points);
-        xml.writeEndElement();
-
-        startGroup(xml, "MARK", kRibSvgMarkColor);
-        const auto line = [&](const QLineF& l) {
-            const QPointF a = toPage(l.p1()), b = toPage(l.p2());
-            xml.writeEmptyElement(QStringLiteral("line"));
-            xml.writeAttribute(QStringLiteral("x1"), number(a.x()));
-            xml.writeAttribute(QStringLiteral("y1"), number(a.y()));
-            xml.writeAttribute(QStringLiteral("x2"), number(b.x()));
-            xml.writeAttribute(QStringLiteral("y2"), number(b.y()));
-        };
-        for (const QLineF& l : rib.beamTicks)
-            line(l);
-        for (const QLineF& l : RibAxisAndFocusLines(rib))
-            line(l);
-        xml.writeEndElement();
-        xml.writeEndElement();
-        xml.writeEndDocument();
-    };
-
     QString reason;
     const bool written = WriteStreamAtomically(
         path,
         [&](const AtomicWrite& write) {
-            AtomicWriteDevice device(write);
-            drawSvg(device);
-            device.finish();
+            SvgText svg(write);
+            svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+                << widthMm << "mm\" height=\"" << heightMm << "mm\" viewBox=\"0 0 " << widthMm
+                << " " << heightMm << "\">"
+                << "\n    <title>Rib</title>"
+                   "\n    <desc>Rib outline (red, cut) and marks (blue), millimetres</desc>";
+
+            startGroup(svg, "CUT", kRibSvgCutColor);
+            svg << "\n        <polygon points=\"";
+            bool first = true;
+            for (const QPointF& p : rib.outline) {
+                const QPointF q = toPage(p);
+                svg << (first ? "" : " ") << q.x() << "," << q.y();
+                first = false;
+            }
+            svg << "\"/>\n    </g>";
+
+            startGroup(svg, "MARK", kRibSvgMarkColor);
+            const auto line = [&](const QLineF& l) {
+                const QPointF a = toPage(l.p1()), b = toPage(l.p2());
+                svg << "\n        <line x1=\"" << a.x() << "\" y1=\"" << a.y() << "\" x2=\""
+                    << b.x() << "\" y2=\"" << b.y() << "\"/>";
+            };
+            for (const QLineF& l : rib.beamTicks)
+                line(l);
+            for (const QLineF& l : RibAxisAndFocusLines(rib))
+                line(l);
+            svg << "\n    </g>\n</svg>\n";
+            svg.finish();
         },
         &reason);
     if (!written)

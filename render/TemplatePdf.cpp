@@ -117,43 +117,114 @@ void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
     label(focus, QPointF(4, -1.5), QPointF(-4, -1.5), QStringLiteral("focal point"));
 }
 
+// The beams whose tick or label can put ink on a sheet: those whose point
+// on the curve lies within the window widened by the farthest a tick and
+// its label reach from it. The beams run outwards from the axis, x and
+// height growing, so each half's beams near the window are one run of
+// indices, found by bisection: a sheet paints only its own beams, and a
+// template's time grows with sheets plus beams, not sheets times beams.
+struct BeamRuns {
+    // [begin, end) of the right half's and of the left half's beams.
+    std::ptrdiff_t rightBegin = 0, rightEnd = 0, leftBegin = 0, leftEnd = 0;
+};
+
+BeamRuns beamsNear(const TemplatePlan& plan, const QRectF& windowMm, double reachXMm,
+                   double reachYMm)
+{
+    const std::vector<QPointF>& beams = plan.beamsMm;
+    const auto count = std::ptrdiff_t(beams.size());
+    const bool outwards = std::adjacent_find(beams.begin(), beams.end(), [](QPointF a, QPointF b) {
+                              return b.x() < a.x() || b.y() < a.y();
+                          }) == beams.end();
+    if (!outwards) // not as the plan makes them: every beam, as the clip keeps what shows
+        return {0, count, 0, count};
+    // The first index from which on beyond holds.
+    const auto firstWhere = [&](auto beyond) {
+        return std::ptrdiff_t(std::partition_point(beams.begin(), beams.end(),
+                                                   [&](QPointF b) { return !beyond(b); }) -
+                              beams.begin());
+    };
+    // Height above the vertex that the window reaches, y upright.
+    const double low = plan.vertexMm.y() - windowMm.bottom() - reachYMm;
+    const double high = plan.vertexMm.y() - windowMm.top() + reachYMm;
+    const std::ptrdiff_t fromY = firstWhere([&](QPointF b) { return b.y() >= low; });
+    const std::ptrdiff_t toY = firstWhere([&](QPointF b) { return b.y() > high; });
+    // Distance from the axis to the window's sides, each half on its own.
+    const double left = windowMm.left() - reachXMm - plan.vertexMm.x();
+    const double right = windowMm.right() + reachXMm - plan.vertexMm.x();
+    BeamRuns runs;
+    runs.rightBegin = std::max(fromY, firstWhere([&](QPointF b) { return b.x() >= left; }));
+    runs.rightEnd = std::min(toY, firstWhere([&](QPointF b) { return b.x() > right; }));
+    runs.leftBegin = std::max(fromY, firstWhere([&](QPointF b) { return b.x() >= -right; }));
+    runs.leftEnd = std::min(toY, firstWhere([&](QPointF b) { return b.x() > -left; }));
+    return runs;
+}
+
 // A tick across the curve at every beam, with its distance from the axis.
 // The label stands outside the curve; where it would not lie whole on a
 // printed sheet (at an end of the curve, at the edge of the template or of
 // an empty neighbour) it stands inside, towards the axis, so that no sheet
-// shows a cut number that reads as a smaller one.
-void paintBeams(PaperPainter& page, const TemplatePlan& plan)
+// shows a cut number that reads as a smaller one. Only the beams that can
+// show in windowMm are painted, in the order of all of them.
+void paintBeams(PaperPainter& page, const TemplatePlan& plan, const QRectF& windowMm)
 {
     const Parabola parabola(plan.focalHeightMm);
     constexpr double kPoints = 7;
     page.setPen(kMarkColor, kMarkLineMm);
     page.setFont(kPoints);
-    for (const QPointF& beam : plan.beamsMm) {
-        const QString label = QStringLiteral("beam x %1").arg(TenthsText(beam.x()));
-        for (int side : {1, -1}) {
-            if (side < 0 && beam.x() <= 0)
-                continue;
-            const double x = side * beam.x();
-            // The normal that points away from the focus, y upright.
-            const ParabolaPoint normal = parabola.normal(x);
-            const QPointF n(double(normal.x), double(normal.y));
-            const QPointF on(x, beam.y());
-            page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
-            QPointF at = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
-            Qt::Alignment align =
-                beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
-            if (!plan.wholeOnAPrintedSheet(textBoxMm(page, at, label, align, kPoints))) {
-                const QPointF inside = plan.onTemplate(on - 6.0 * n) + QPointF(0, 1.0);
-                const Qt::Alignment inward = beam.x() <= 0 ? Qt::AlignHCenter
-                                             : side > 0    ? Qt::AlignRight
-                                                           : Qt::AlignLeft;
-                if (plan.wholeOnAPrintedSheet(textBoxMm(page, inside, label, inward, kPoints))) {
-                    at = inside;
-                    align = inward;
-                }
+    if (plan.beamsMm.empty())
+        return;
+    const auto labelOf = [](const QPointF& beam) {
+        return QStringLiteral("beam x %1").arg(TenthsText(beam.x()));
+    };
+    // A tick reaches 3 mm from the curve, a label's anchor 6 mm and 1 mm
+    // down; the farthest beam's label has the most digits. Twice its ink
+    // and 10 mm more leave room for any glyph and pen.
+    const QRectF widest = page.textBoxMm(QPointF(), labelOf(plan.beamsMm.back()));
+    const BeamRuns runs =
+        beamsNear(plan, windowMm, 10.0 + 2 * widest.width(), 10.0 + 2 * widest.height());
+    const auto paint = [&](const QPointF& beam, int side, const QString& label) {
+        const double x = side * beam.x();
+        // The normal that points away from the focus, y upright.
+        const ParabolaPoint normal = parabola.normal(x);
+        const QPointF n(double(normal.x), double(normal.y));
+        const QPointF on(x, beam.y());
+        page.line(plan.onTemplate(on - 3.0 * n), plan.onTemplate(on + 3.0 * n));
+        QPointF at = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
+        Qt::Alignment align =
+            beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
+        if (!plan.wholeOnAPrintedSheet(textBoxMm(page, at, label, align, kPoints))) {
+            const QPointF inside = plan.onTemplate(on - 6.0 * n) + QPointF(0, 1.0);
+            const Qt::Alignment inward = beam.x() <= 0 ? Qt::AlignHCenter
+                                         : side > 0    ? Qt::AlignRight
+                                                       : Qt::AlignLeft;
+            if (plan.wholeOnAPrintedSheet(textBoxMm(page, inside, label, inward, kPoints))) {
+                at = inside;
+                align = inward;
             }
-            page.text(at, label, align);
         }
+        page.text(at, label, align);
+    };
+    // Both runs in one pass, so that the order stays that of all beams.
+    const std::pair<std::ptrdiff_t, std::ptrdiff_t> rightRun(runs.rightBegin, runs.rightEnd);
+    const std::pair<std::ptrdiff_t, std::ptrdiff_t> leftRun(runs.leftBegin, runs.leftEnd);
+    // The first index from i on in either run, or -1.
+    const auto nextBeam = [&](std::ptrdiff_t i) {
+        std::ptrdiff_t next = -1;
+        for (const auto& [begin, end] : {rightRun, leftRun}) {
+            const std::ptrdiff_t at = std::max(i, begin);
+            if (at < end && (next < 0 || at < next))
+                next = at;
+        }
+        return next;
+    };
+    for (std::ptrdiff_t i = nextBeam(0); i >= 0; i = nextBeam(i + 1)) {
+        const QPointF& beam = plan.beamsMm[std::size_t(i)];
+        const QString label = labelOf(beam);
+        if (i >= runs.rightBegin && i < runs.rightEnd)
+            paint(beam, 1, label);
+        if (beam.x() > 0 && i >= runs.leftBegin && i < runs.leftEnd)
+            paint(beam, -1, label);
     }
 }
 
@@ -411,7 +482,7 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
     // Nothing lands in the margin, where a printer could not put it.
     painter.setClipRect(page.dots(sheet.windowMm));
     paintAxisAndFocus(page, plan);
-    paintBeams(page, plan);
+    paintBeams(page, plan, sheet.windowMm);
     paintCutLines(page, plan, sheet);
     paintCrosses(page, plan, sheetIndex);
     paintLabelBlock(page, plan, sheet);
