@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -452,13 +453,21 @@ TEST(TemplateSheetsTest, APrintersOwnPaperAndTheOneLineDescription)
     plan = PlanTemplate(request);
     const int empty = plan.rows * plan.columns - plan.printedCount;
     ASSERT_GT(empty, 1);
+    ASSERT_EQ(plan.layout, TemplateLayout::Fewest);
     EXPECT_EQ(DescribeTemplate(plan),
               QStringLiteral("%1 sheets of A4 portrait, %2 rows of %3 (%4 cells not printed), "
-                             "and an overview.")
+                             "and an overview. Fewest sheets: %1 instead of %5 centred.")
                   .arg(plan.printedCount)
                   .arg(plan.rows)
                   .arg(plan.columns)
-                  .arg(empty));
+                  .arg(empty)
+                  .arg(plan.centredCount));
+    request.layout = TemplateLayout::Centred;
+    const TemplatePlan centred = PlanTemplate(request);
+    EXPECT_TRUE(DescribeTemplate(centred).endsWith(
+        QStringLiteral("and an overview. Fewest sheets would print %1.").arg(plan.printedCount)))
+        << DescribeTemplate(centred).toStdString();
+    request.layout = TemplateLayout::Fewest;
     request.onePiece = true;
     EXPECT_EQ(DescribeTemplate(PlanTemplate(request)),
               QStringLiteral("One page of 1050 \u00d7 330 mm."));
@@ -638,6 +647,175 @@ TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
         }
     }
     EXPECT_GE(layouts, 18);
+}
+
+} // namespace
+
+namespace {
+
+// Fewest sheets over a table of designs and papers: never more sheets than
+// the centred layout (which it names), every point of the curve on a printed
+// sheet, crosses clear of the axis, the orientation asked for kept; and on
+// real designs it saves sheets.
+TEST(TemplateSheetsTest, FewestSheetsNeverPrintsMoreThanCentredAndKeepsTheCurve)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+    } designs[] = {
+        {"start 1000/100/300", TemplateRequestOf(StartDesign(), 0)},
+        {"2500/300/600", DesignRequest(2500, 300, 600)},
+        {"3000/300/500", DesignRequest(3000, 300, 500)},
+        {"6000/500/1800", DesignRequest(6000, 500, 1800)},
+        {"1500/150/200 deep", DesignRequest(1500, 150, 200)},
+        {"deep parabola 200/600", Parabola(200, 600)},
+    };
+    int plans = 0, saving = 0, sheetsSaved = 0, centredSheets = 0;
+    for (const auto& d : designs) {
+        for (const PaperKind paper : {PaperKind::A4, PaperKind::Letter, PaperKind::A3}) {
+            // 0: the orientation chosen; 1 portrait, 2 landscape asked for.
+            for (const int orientation : {0, 1, 2}) {
+                for (const double overlap : {0.0, 5.0, 20.0}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << d.name << " " << PaperName(paper).toStdString()
+                                 << " orientation " << orientation << " overlap " << overlap);
+                    TemplateRequest request = d.request;
+                    request.paper = paper;
+                    request.chooseOrientation = orientation == 0;
+                    request.landscape = orientation == 2;
+                    request.overlapMm = overlap;
+                    request.layout = TemplateLayout::Centred;
+                    const TemplatePlan centred = PlanTemplate(request);
+                    request.layout = TemplateLayout::Fewest;
+                    const TemplatePlan plan = PlanTemplate(request);
+                    ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+                    ASSERT_TRUE(centred.ready);
+                    ++plans;
+                    EXPECT_EQ(centred.layout, TemplateLayout::Centred);
+                    EXPECT_EQ(plan.centredCount, centred.printedCount);
+                    EXPECT_EQ(centred.fewestCount, plan.printedCount);
+                    EXPECT_LE(plan.printedCount, centred.printedCount);
+                    if (orientation != 0) {
+                        EXPECT_EQ(plan.landscape, orientation == 2);
+                        EXPECT_EQ(centred.landscape, orientation == 2);
+                    }
+                    if (plan.printedCount < centred.printedCount) {
+                        ++saving;
+                        sheetsSaved += centred.printedCount - plan.printedCount;
+                        EXPECT_EQ(plan.layout, TemplateLayout::Fewest);
+                        EXPECT_EQ(LayoutSavingText(plan),
+                                  QStringLiteral("Fewest sheets: %1 instead of %2 centred.")
+                                      .arg(plan.printedCount)
+                                      .arg(centred.printedCount));
+                        EXPECT_EQ(
+                            LayoutSavingText(centred),
+                            QStringLiteral("Fewest sheets would print %1.").arg(plan.printedCount));
+                    } else {
+                        // Nothing saved: the centred layout itself.
+                        EXPECT_EQ(plan.layout, TemplateLayout::Centred);
+                        EXPECT_EQ(plan.vertexMm, centred.vertexMm);
+                        EXPECT_EQ(plan.landscape, centred.landscape);
+                        EXPECT_TRUE(LayoutSavingText(plan).isEmpty());
+                    }
+                    centredSheets += centred.printedCount;
+                    for (const TemplateSheet& s : plan.sheets)
+                        EXPECT_EQ(s.printed, CurveInside(plan, VisiblePart(plan, s)))
+                            << "row " << s.row << " column " << s.column;
+                    for (double x = -plan.halfWidthMm; x <= plan.halfWidthMm; x += 0.25) {
+                        const QPointF p =
+                            plan.onTemplate(QPointF(x, x * x / (4 * plan.focalHeightMm)));
+                        ASSERT_TRUE(std::any_of(plan.sheets.begin(), plan.sheets.end(),
+                                                [&](const TemplateSheet& s) {
+                                                    return s.printed && s.windowMm.contains(p);
+                                                }))
+                            << "x " << x;
+                    }
+                    // The search keeps the axis off the strips where columns
+                    // meet. (Centred on a grid too tight to move the curve,
+                    // the axis may lie on one, as before.)
+                    if (plan.layout == TemplateLayout::Fewest) {
+                        for (const AlignmentCross& cross : plan.crosses)
+                            EXPECT_GE(std::abs(cross.atMm.x() - plan.vertexMm.x()),
+                                      kCrossAxisClearanceMm - 1e-9);
+                    }
+                    // The curve's box with its border stays on the grid.
+                    EXPECT_GE(plan.vertexMm.x() - plan.halfWidthMm, kTemplateBorderMm - 1e-9);
+                    EXPECT_LE(plan.vertexMm.x() + plan.halfWidthMm,
+                              plan.templateMm.width() - kTemplateBorderMm + 1e-9);
+                    EXPECT_GE(plan.vertexMm.y() - plan.curveHeightMm, kTemplateBorderMm - 1e-9);
+                    EXPECT_LE(plan.vertexMm.y(),
+                              plan.templateMm.height() - kTemplateBorderMm + 1e-9);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(plans, 6 * 3 * 3 * 3);
+    EXPECT_GT(saving, 0);
+    std::printf("[ measured ] fewest sheets: %d of %d layouts save, %d of %d sheets saved\n",
+                saving, plans, sheetsSaved, centredSheets);
+}
+
+} // namespace
+
+namespace {
+
+// Where it saves, and the orientation: one chosen is kept, one left to the
+// plan turns the paper where that prints fewer sheets.
+TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
+{
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), 0);
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        std::optional<bool> landscape; // nothing: left to the plan
+        double overlap;
+        int centred, fewest;
+        bool turned; // the fewest sheets are landscape
+    } cases[] = {
+        // Two rows of four: the curve, 175,6 mm high, moves into one row of
+        // the lower half's cells but for its two ends.
+        {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 5, true},
+        {"start, Letter landscape", start, PaperKind::Letter, true, 5, 6, 4, true},
+        {"start, Letter portrait kept", start, PaperKind::Letter, false, 5, 5, 5, false},
+        // Centred, portrait prints fewer (5 against 6); moved, landscape (4).
+        {"start, Letter, either way", start, PaperKind::Letter, std::nullopt, 5, 5, 4, true},
+        {"3000/300/500, Letter landscape", DesignRequest(3000, 300, 500), PaperKind::Letter, true,
+         0, 18, 16, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.landscape = c.landscape.value_or(false);
+        request.chooseOrientation = !c.landscape;
+        request.overlapMm = c.overlap;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        EXPECT_EQ(plan.centredCount, c.centred);
+        EXPECT_EQ(plan.printedCount, c.fewest);
+        EXPECT_EQ(plan.landscape, c.turned);
+        request.layout = TemplateLayout::Centred;
+        const TemplatePlan centred = PlanTemplate(request);
+        EXPECT_EQ(centred.printedCount, c.centred);
+        EXPECT_EQ(centred.landscape, c.landscape.value_or(false));
+    }
+    // A vertex placed by hand wins over the layout, and the plan says so.
+    TemplateRequest request = start;
+    request.paper = PaperKind::Letter;
+    request.landscape = true;
+    const TemplatePlan fewest = PlanTemplate(request);
+    ASSERT_EQ(fewest.layout, TemplateLayout::Fewest);
+    request.layout = TemplateLayout::Centred;
+    request.vertexMm = PlanTemplate(request).vertexMm;
+    request.layout = TemplateLayout::Fewest;
+    const TemplatePlan placed = PlanTemplate(request);
+    EXPECT_TRUE(placed.placedByHand);
+    EXPECT_EQ(placed.printedCount, 6);
+    EXPECT_TRUE(LayoutSavingText(placed).isEmpty());
+    EXPECT_EQ(TemplateLayoutNamed(u"Centred"), TemplateLayout::Centred);
+    EXPECT_EQ(TemplateLayoutNamed(u"FEWEST"), TemplateLayout::Fewest);
+    EXPECT_EQ(TemplateLayoutNamed(u"middle"), std::nullopt);
 }
 
 } // namespace
