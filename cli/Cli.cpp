@@ -135,9 +135,9 @@ QString helpText()
                           "                     template comes in panels across it, each at "
                           "most 5080 mm long\n"
                           "  --portrait, --landscape  the paper upright or turned a quarter "
-                          "(default: the\n"
-                          "                     one that prints fewer sheets, portrait on a "
-                          "tie)\n"
+                          "(default: with\n"
+                          "                     --layout fewest the one that prints fewer "
+                          "sheets, else portrait)\n"
                           "  --layout fewest|centred  where the curve lies on the sheets: moved "
                           "to print the\n"
                           "                     fewest sheets (default; centred where that "
@@ -768,7 +768,7 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
     if (parser.isSet(options.portrait) && parser.isSet(options.landscape))
         return QStringLiteral("export: --portrait and --landscape exclude each other");
     templateOptions.landscape = parser.isSet(options.landscape);
-    // Neither: the orientation that prints fewer sheets.
+    // Neither: left to the layout, which may turn the paper for fewer sheets.
     templateOptions.chooseOrientation =
         !parser.isSet(options.portrait) && !parser.isSet(options.landscape);
     if (parser.isSet(options.layout)) {

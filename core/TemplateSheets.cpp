@@ -996,7 +996,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
                                                     plan.halfWidthMm + kTemplateBorderMm,
                                                     plan.templateMm.width()),
                                  v->y());
-            if (const int count = printedAt(option.layout, fewest); count < option.centredCount) {
+            // As few as centred will do: the place found keeps the axis off
+            // the strips where columns meet, which a grid too tight to
+            // centre the curve clear of them may not.
+            if (const int count = printedAt(option.layout, fewest); count <= option.centredCount) {
                 option.fewest = fewest;
                 option.fewestCount = count;
             }
@@ -1005,13 +1008,11 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     }
     if (options.empty())
         return std::move(*firstRefusal);
-    // The first of the fewest wins a tie: portrait before landscape, and
-    // the centred layout's orientation for the fewest sheets.
-    std::size_t centred = 0, fewest = 0;
-    for (std::size_t i = 1; i < options.size(); ++i)
-        if (options[i].centredCount < options[centred].centredCount)
-            centred = i;
-    fewest = centred;
+    // The centred layout is the curve in the middle as it always was: in the
+    // orientation asked for, else portrait (where the paper has room). The
+    // fewest sheets may turn the paper; the first wins a tie.
+    const std::size_t centred = 0;
+    std::size_t fewest = centred;
     for (std::size_t i = 0; i < options.size(); ++i)
         if (options[i].fewestCount < options[fewest].fewestCount)
             fewest = i;

@@ -65,7 +65,7 @@ inline constexpr double kCrossAxisClearanceMm = kCrossArmMm + 5.0;
 enum class TemplateLayout {
     // Fewest sheets: the offset on the grid (and, with chooseOrientation, the
     // orientation) that prints the fewest sheets; the centred layout wherever
-    // that saves none.
+    // that saves none against it.
     Fewest,
     // The curve in the middle of the grid.
     Centred,
@@ -74,9 +74,11 @@ enum class TemplateLayout {
 struct TemplateRequest {
     PaperKind paper = PaperKind::A4;
     bool landscape = false;
-    // The paper may be turned: of portrait and landscape the one that prints
-    // fewer sheets in the layout asked for (portrait on a tie); landscape is
-    // then not read. Not for a roll or a printer's own paper.
+    // The orientation is left to the plan: the fewest-sheets layout turns
+    // the paper where that prints fewer sheets, the centred one (and the
+    // count the fewest sheets are set against) is portrait; landscape is
+    // then not read. Not for a roll, a printer's own paper or a vertex
+    // placed by hand.
     bool chooseOrientation = false;
     TemplateLayout layout = TemplateLayout::Fewest;
     double marginMm = kDefaultTemplateMarginMm;
@@ -116,7 +118,7 @@ struct TemplateOptions {
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false;
     double rollWidthMm = 0.0; // above 0: a roll this wide
-    // No orientation chosen: the one that prints fewer sheets.
+    // No orientation chosen: left to the layout (TemplateRequest::chooseOrientation).
     bool chooseOrientation = true;
     TemplateLayout layout = TemplateLayout::Fewest;
 };

@@ -58,8 +58,8 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     orientationCombo->addItem(QStringLiteral("Portrait"), QStringLiteral("Portrait"));
     orientationCombo->addItem(QStringLiteral("Landscape"), QStringLiteral("Landscape"));
     orientationCombo->setCurrentIndex(proposed.chooseOrientation ? 0 : proposed.landscape ? 2 : 1);
-    orientationCombo->setToolTip(
-        QStringLiteral("Automatic turns the paper where that prints fewer sheets"));
+    orientationCombo->setToolTip(QStringLiteral("Automatic turns the paper where that prints "
+                                                "fewer sheets; centred, it is portrait"));
     layoutCombo = new QComboBox(this);
     layoutCombo->addItem(QStringLiteral("Fewest sheets"),
                          TemplateLayoutName(TemplateLayout::Fewest));

@@ -730,13 +730,22 @@ TEST(TemplateSheetsTest, FewestSheetsNeverPrintsMoreThanCentredAndKeepsTheCurve)
                                                 }))
                             << "x " << x;
                     }
-                    // The search keeps the axis off the strips where columns
-                    // meet. (Centred on a grid too tight to move the curve,
-                    // the axis may lie on one, as before.)
-                    if (plan.layout == TemplateLayout::Fewest) {
-                        for (const AlignmentCross& cross : plan.crosses)
-                            EXPECT_GE(std::abs(cross.atMm.x() - plan.vertexMm.x()),
-                                      kCrossAxisClearanceMm - 1e-9);
+                    // Crosses keep clear of the axis: the search keeps it off
+                    // the strips where columns meet. (A grid too tight to move
+                    // the curve may leave it on one, centred as before.)
+                    const auto onAxis = [](const TemplatePlan& p) {
+                        return std::count_if(p.crosses.begin(), p.crosses.end(),
+                                             [&](const AlignmentCross& cross) {
+                                                 return std::abs(cross.atMm.x() - p.vertexMm.x()) <
+                                                        kCrossAxisClearanceMm - 1e-9;
+                                             });
+                    };
+                    if (const auto axisCrosses = onAxis(plan); axisCrosses > 0) {
+                        TemplateRequest same = request;
+                        same.chooseOrientation = false;
+                        same.landscape = plan.landscape;
+                        same.layout = TemplateLayout::Centred;
+                        EXPECT_LE(axisCrosses, onAxis(PlanTemplate(same)));
                     }
                     // The curve's box with its border stays on the grid.
                     EXPECT_GE(plan.vertexMm.x() - plan.halfWidthMm, kTemplateBorderMm - 1e-9);
@@ -773,8 +782,7 @@ TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
         int centred, fewest;
         bool turned; // the fewest sheets are landscape
     } cases[] = {
-        // Two rows of four: the curve, 175,6 mm high, moves into one row of
-        // the lower half's cells but for its two ends.
+        // Two rows of four cells either way; moved, the curve meets fewer.
         {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 5, true},
         {"start, Letter landscape", start, PaperKind::Letter, true, 5, 6, 4, true},
         {"start, Letter portrait kept", start, PaperKind::Letter, false, 5, 5, 5, false},
@@ -782,6 +790,9 @@ TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
         {"start, Letter, either way", start, PaperKind::Letter, std::nullopt, 5, 5, 4, true},
         {"3000/300/500, Letter landscape", DesignRequest(3000, 300, 500), PaperKind::Letter, true,
          0, 18, 16, true},
+        // Long and shallow: turning the paper saves most; centred stays portrait.
+        {"16000/1600/64000, A4, either way", DesignRequest(16000, 1600, 64000), PaperKind::A4,
+         std::nullopt, 5, 89, 61, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
