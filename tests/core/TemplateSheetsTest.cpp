@@ -141,6 +141,7 @@ TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
         request.paper = c.paper;
         request.landscape = c.landscape;
         request.overlapMm = c.overlap;
+        request.layout = TemplateLayout::Centred;
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         EXPECT_DOUBLE_EQ(plan.paperMm.width(), c.paper_.width());
@@ -548,6 +549,7 @@ TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
         TemplateRequest request = c.request;
         request.paper = c.paper;
         request.marginMm = c.marginMm;
+        request.layout = TemplateLayout::Centred;
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         int covered = 0;
@@ -573,8 +575,10 @@ TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
 // refusal names that number: a long curve crosses few of a great many cells.
 TEST(TemplateSheetsTest, TheLimitCountsPrintedSheets)
 {
-    // 11000/500/1500 mm: a grid of 564 cells of A4, of which 69 print.
-    TemplatePlan plan = PlanTemplate(DesignRequest(11000, 500, 1500));
+    // 11000/500/1500 mm: a grid of 564 cells of A4, of which 69 print centred.
+    TemplateRequest centred = DesignRequest(11000, 500, 1500);
+    centred.layout = TemplateLayout::Centred;
+    TemplatePlan plan = PlanTemplate(centred);
     ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
     EXPECT_EQ(plan.rows * plan.columns, 564);
     EXPECT_EQ(plan.printedCount, 69);
@@ -617,6 +621,7 @@ TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
                     request.paper = paper;
                     request.landscape = landscape;
                     request.overlapMm = overlap;
+                    request.layout = TemplateLayout::Centred;
                     TemplatePlan plan = PlanTemplate(request);
                     ASSERT_TRUE(plan.ready);
                     if (placed) {
