@@ -11,8 +11,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,43 +75,6 @@ int main(int argc, char** argv)
         std::printf("x%d -> x%d: %.2f ms CPU and %.3f MiB per added sheet\n", a.factor, b.factor,
                     (b.m.cpuSeconds - a.m.cpuSeconds) * 1e3 / added,
                     (b.m.peakMiB - a.m.peakMiB) / added);
-    }
-    // The plan alone: the fewest-sheets search (both orientations) against
-    // the centred layout.
-    struct Timed {
-        const char* name;
-        TemplateRequest request;
-    };
-    std::vector<Timed> plans;
-    for (int factor : {1, 4, 16})
-        plans.push_back({factor == 1 ? "x1" : factor == 4 ? "x4" : "x16", requestFor(factor)});
-    // A 30 m sheet bent to a focus 3 m up: some 170 sheets of A4.
-    if (const DesignResult r =
-            CalculateDesign({30000.0, QStringLiteral("3000"), QStringLiteral("1000"), 0});
-        r.status == DesignResult::Status::Done)
-        plans.push_back({"30 m sheet, focus 3 m", TemplateRequestOf(r, 0)});
-    for (const Timed& t : plans) {
-        const auto time = [&](TemplateLayout layout, bool choose, int* sheets) {
-            TemplateRequest request = t.request;
-            request.layout = layout;
-            request.chooseOrientation = choose;
-            std::vector<double> ms;
-            for (int i = 0; i < 5; ++i) {
-                const auto start = std::chrono::steady_clock::now();
-                *sheets = PlanTemplate(request).printedCount;
-                ms.push_back(std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - start)
-                                 .count());
-            }
-            std::sort(ms.begin(), ms.end());
-            return ms[2];
-        };
-        int centredSheets = 0, fewestSheets = 0;
-        const double centred = time(TemplateLayout::Centred, false, &centredSheets);
-        const double fewest = time(TemplateLayout::Fewest, true, &fewestSheets);
-        std::printf("plan %s: centred portrait %d sheets %.1f ms, fewest (either "
-                    "orientation) %d sheets %.1f ms\n",
-                    t.name, centredSheets, centred, fewestSheets, fewest);
     }
     if (sizes.size() == 3) {
         const double perSheet4 =
