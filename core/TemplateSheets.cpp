@@ -1032,13 +1032,16 @@ QString LayoutSavingText(const TemplatePlan& plan)
 {
     if (!plan.ready || plan.onePiece || plan.placedByHand)
         return {};
+    // A roll's pieces are panels.
+    const QString pieces = plan.roll ? QStringLiteral("panels") : QStringLiteral("sheets");
     if (plan.layout == TemplateLayout::Fewest && plan.centredCount > plan.printedCount)
-        return QStringLiteral("Fewest sheets: %1 instead of %2 centred.")
+        return QStringLiteral("Fewest %1: %2 instead of %3 centred.")
+            .arg(pieces)
             .arg(plan.printedCount)
             .arg(plan.centredCount);
     if (plan.layout == TemplateLayout::Centred && plan.fewestCount > 0 &&
         plan.fewestCount < plan.printedCount)
-        return QStringLiteral("Fewest sheets would print %1.").arg(plan.fewestCount);
+        return QStringLiteral("Fewest %1 would print %2.").arg(pieces).arg(plan.fewestCount);
     return {};
 }
 

@@ -224,7 +224,7 @@ QString PrintedSheetsText(const TemplatePlan& plan);
 
 // What the layout saves: "Fewest sheets: 12 instead of 16 centred." for a
 // fewest-sheets plan that saves some, "Fewest sheets would print 12." for a
-// centred one that could; empty otherwise.
+// centred one that could (a roll's: "Fewest panels: ..."); empty otherwise.
 QString LayoutSavingText(const TemplatePlan& plan);
 // "fewest", "centred" and back (any case); nothing for another name.
 QString TemplateLayoutName(TemplateLayout layout);
