@@ -52,7 +52,8 @@ const QString kUsage = QStringLiteral(
     "                                 [--target PERCENT] [--rays N]\n"
     "       vardelo export DESIGN.ini [--beams-csv FILE] [--curve-csv FILE]\n"
     "                                 [--plot-jpeg FILE [--plot-size WxH]]\n"
-    "                                 [--template-pdf FILE [--paper NAME] [--landscape]\n"
+    "                                 [--template-pdf FILE [--paper NAME]\n"
+    "                                  [--portrait|--landscape] [--layout fewest|centred]\n"
     "                                  [--margin MM] [--overlap MM] [--one-piece]\n"
     "                                  [--roll-width MM]\n"
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
@@ -133,7 +134,15 @@ QString helpText()
                           "mm); the\n"
                           "                     template comes in panels across it, each at "
                           "most 5080 mm long\n"
-                          "  --landscape        turn the paper a quarter\n"
+                          "  --portrait, --landscape  the paper upright or turned a quarter "
+                          "(default: with\n"
+                          "                     --layout fewest the one that prints fewer "
+                          "sheets, else portrait)\n"
+                          "  --layout fewest|centred  where the curve lies on the sheets: moved "
+                          "to print the\n"
+                          "                     fewest sheets (default; centred where that "
+                          "saves none, and\n"
+                          "                     the saving is printed) or centred on them\n"
                           "  --margin MM        the unprinted edge of each sheet (default 10)\n"
                           "  --overlap MM       how far neighbouring sheets overlap (default 5; "
                           "0 to butt)\n"
@@ -228,6 +237,8 @@ struct CommandOptions {
                                    QStringLiteral("FILE")};
     QCommandLineOption paper{QStringLiteral("paper"), QString(), QStringLiteral("NAME")};
     QCommandLineOption landscape{QStringLiteral("landscape")};
+    QCommandLineOption portrait{QStringLiteral("portrait")};
+    QCommandLineOption layout{QStringLiteral("layout"), QString(), QStringLiteral("NAME")};
     QCommandLineOption margin{QStringLiteral("margin"), QString(), QStringLiteral("MM")};
     QCommandLineOption overlap{QStringLiteral("overlap"), QString(), QStringLiteral("MM")};
     QCommandLineOption onePiece{QStringLiteral("one-piece")};
@@ -247,12 +258,14 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
     else if (command == kOptics)
         parser.addOptions(
             {options.json, options.tube, options.surface, options.target, options.rays});
-    else
+    else {
         parser.addOptions({options.beamsCsv, options.curveCsv, options.plotJpeg, options.plotSize,
                            options.templatePdf, options.paper, options.landscape, options.margin,
                            options.overlap, options.onePiece, options.rollWidth, options.scaleX,
                            options.scaleY, options.ribDxf, options.dxfVersion, options.ribSvg,
                            options.buildSheetPdf, options.sheetShapeCsv});
+        parser.addOptions({options.portrait, options.layout});
+    }
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
         return false;
@@ -608,7 +621,7 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
     return status;
 }
 
-int runExport(const QString& path, const ExportTargets& targets, QTextStream& err)
+int runExport(const QString& path, const ExportTargets& targets, QTextStream& out, QTextStream& err)
 {
     std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
@@ -659,13 +672,19 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& er
         const TemplateRequest& options = targets.templateOptions;
         request.paper = options.paper;
         request.landscape = options.landscape;
+        request.chooseOrientation = options.chooseOrientation;
+        request.layout = options.layout;
         request.marginMm = options.marginMm;
         request.overlapMm = options.overlapMm;
         request.onePiece = options.onePiece;
         request.rollWidthMm = options.rollWidthMm;
         request.correction = options.correction;
-        if (!WriteTemplatePdf(request, targets.templatePdf, &reason))
+        const TemplatePlan plan = PlanTemplate(request);
+        if (!WriteTemplatePdf(plan, targets.templatePdf, &reason))
             status = notWritten(err, reason);
+        else if (const QString saving = LayoutSavingText(plan); !saving.isEmpty())
+            out << EscapeControls(targets.templatePdf) << ": " << PrintedSheetsText(plan) << ". "
+                << saving << '\n';
     }
     if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
         status = std::max(status, exportWorkshop(path, *design, targets, err));
@@ -706,8 +725,9 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
                               "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
                               "--build-sheet-pdf, --sheet-shape-csv");
     for (const QCommandLineOption* option :
-         {&options.paper, &options.landscape, &options.margin, &options.overlap, &options.onePiece,
-          &options.rollWidth, &options.scaleX, &options.scaleY})
+         {&options.paper, &options.landscape, &options.portrait, &options.layout, &options.margin,
+          &options.overlap, &options.onePiece, &options.rollWidth, &options.scaleX,
+          &options.scaleY})
         if (parser.isSet(*option) && targets.templatePdf.isEmpty())
             return QStringLiteral("export: --%1 needs --template-pdf").arg(option->names().front());
     return std::nullopt;
@@ -741,7 +761,20 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
                 .arg(ShortenedText(parser.value(options.paper)));
         templateOptions.paper = *paper;
     }
+    if (parser.isSet(options.portrait) && parser.isSet(options.landscape))
+        return QStringLiteral("export: --portrait and --landscape exclude each other");
     templateOptions.landscape = parser.isSet(options.landscape);
+    // Neither: left to the layout, which may turn the paper for fewer sheets.
+    templateOptions.chooseOrientation =
+        !parser.isSet(options.portrait) && !parser.isSet(options.landscape);
+    if (parser.isSet(options.layout)) {
+        const std::optional<TemplateLayout> layout =
+            TemplateLayoutNamed(parser.value(options.layout));
+        if (!layout)
+            return QStringLiteral("export: --layout %1 is not fewest or centred")
+                .arg(ShortenedText(parser.value(options.layout)));
+        templateOptions.layout = *layout;
+    }
     templateOptions.onePiece = parser.isSet(options.onePiece);
     const struct {
         const QCommandLineOption* option;
@@ -780,7 +813,13 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
     // room to print on: said here, before anything is written, with the
     // margin that fits.
     if (!templateOptions.onePiece && templateOptions.rollWidthMm == 0.0) {
-        const double largest = LargestTemplateMarginMm(templateOptions);
+        double largest = LargestTemplateMarginMm(templateOptions);
+        if (templateOptions.chooseOrientation) {
+            // Either orientation will do.
+            TemplateRequest turned = templateOptions;
+            turned.landscape = !turned.landscape;
+            largest = std::max(largest, LargestTemplateMarginMm(turned));
+        }
         if (templateOptions.marginMm > largest + 1e-9) {
             const QString sheet =
                 QStringLiteral("export: a margin of %1 mm and an overlap of %2 mm "
@@ -908,7 +947,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
             return usageError(err, *problem);
     if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))
         return usageError(err, *problem);
-    return runExport(design, targets, err);
+    const int status = runExport(design, targets, out, err);
+    return std::max(status, finishOutput(out, err));
 }
 
 // Qt's own options (vardelo -platform offscreen): the command line takes none

@@ -24,6 +24,19 @@ TemplateOptions LoadTemplateOptions(QSettings& settings)
     options.paper =
         PaperKindNamed(settings.value(QStringLiteral("Paper")).toString()).value_or(PaperKind::A4);
     options.landscape = settings.value(QStringLiteral("Landscape"), false).toBool();
+    const QString orientation = settings.value(QStringLiteral("Orientation")).toString();
+    if (orientation == QLatin1String("Portrait") || orientation == QLatin1String("Landscape")) {
+        options.chooseOrientation = false;
+        options.landscape = orientation == QLatin1String("Landscape");
+    } else if (orientation == QLatin1String("Automatic")) {
+        options.chooseOrientation = true;
+    } else {
+        // Kept before the orientation could be left to the program: a
+        // ticked Landscape was chosen, an unticked one was the default.
+        options.chooseOrientation = !options.landscape;
+    }
+    options.layout = TemplateLayoutNamed(settings.value(QStringLiteral("Layout")).toString())
+                         .value_or(TemplateLayout::Fewest);
     options.marginMm = lengthOr(settings.value(QStringLiteral("Margin")), kMaxTemplateMarginMm,
                                 kDefaultTemplateMarginMm);
     options.overlapMm = lengthOr(settings.value(QStringLiteral("Overlap")), kMaxTemplateOverlapMm,
@@ -42,6 +55,11 @@ void SaveTemplateOptions(QSettings& settings, const TemplateOptions& options)
     settings.beginGroup(kGroup);
     settings.setValue(QStringLiteral("Paper"), PaperName(options.paper));
     settings.setValue(QStringLiteral("Landscape"), options.landscape);
+    settings.setValue(QStringLiteral("Orientation"),
+                      options.chooseOrientation ? QStringLiteral("Automatic")
+                      : options.landscape       ? QStringLiteral("Landscape")
+                                                : QStringLiteral("Portrait"));
+    settings.setValue(QStringLiteral("Layout"), TemplateLayoutName(options.layout));
     settings.setValue(QStringLiteral("Margin"), options.marginMm);
     settings.setValue(QStringLiteral("Overlap"), options.overlapMm);
     settings.setValue(QStringLiteral("OnePiece"), options.onePiece);

@@ -445,7 +445,10 @@ QString DescribeTemplate(const TemplatePlan& plan)
         text += QStringLiteral(" (%1 %2 not printed)")
                     .arg(left)
                     .arg(left == 1 ? QStringLiteral("cell") : QStringLiteral("cells"));
-    return text + QStringLiteral(", and an overview.");
+    text += QStringLiteral(", and an overview.");
+    if (const QString saving = LayoutSavingText(plan); !saving.isEmpty())
+        text += QLatin1Char(' ') + saving;
+    return text;
 }
 
 QString PrintedSheetsText(const TemplatePlan& plan)
@@ -506,6 +509,8 @@ void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& optio
 {
     request.paper = options.paper;
     request.landscape = options.landscape;
+    request.chooseOrientation = options.chooseOrientation;
+    request.layout = options.layout;
     request.marginMm = options.marginMm;
     request.overlapMm = options.overlapMm;
     request.onePiece = options.onePiece;
@@ -552,13 +557,31 @@ double LargestTemplateMarginMm(const TemplateRequest& request)
     return largest;
 }
 
-TemplatePlan PlanTemplate(const TemplateRequest& request)
-{
+namespace {
+
+// The plan up to its grid, in one orientation: paper, curve, grid and the
+// centred vertex. Refused (not ready, with the reason) where the request
+// cannot be planned.
+struct GridLayout {
     TemplatePlan plan;
+    Grid grid;
+    QPointF marginOnTemplate; // the margin on paper, in template millimetres
+    bool refused() const { return !plan.refusal.isEmpty(); }
+};
+
+GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
+{
+    GridLayout out;
+    TemplatePlan& plan = out.plan;
+    const auto refused = [&](const QString& reason) {
+        plan.ready = false;
+        plan.refusal = reason;
+        return out;
+    };
     const bool custom = request.customPaperMm.has_value();
     plan.paperName = custom ? request.customPaperName : PaperName(request.paper);
-    plan.landscape = custom ? request.customPaperMm->width() > request.customPaperMm->height()
-                            : request.landscape;
+    plan.landscape =
+        custom ? request.customPaperMm->width() > request.customPaperMm->height() : landscape;
     plan.onePiece = request.onePiece;
     plan.marginMm = request.marginMm;
     plan.overlapMm = request.onePiece ? 0.0 : request.overlapMm;
@@ -567,37 +590,37 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
     plan.labelHeightMm = labelHeightOf(request);
 
     if (request.curve.empty())
-        return refuse(plan, QStringLiteral("There is no curve to print."));
+        return refused(QStringLiteral("There is no curve to print."));
     for (const CurvePoint& p : request.curve)
         if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return refuse(plan, QStringLiteral("The curve holds a point that is not a number."));
+            return refused(QStringLiteral("The curve holds a point that is not a number."));
     if (!std::isfinite(request.focalHeight) || request.focalHeight <= 0)
-        return refuse(plan, QStringLiteral("The focal height is not a positive number."));
+        return refused(QStringLiteral("The focal height is not a positive number."));
     if (!(request.marginMm >= 0 && request.marginMm <= kMaxTemplateMarginMm))
-        return refuse(plan, QStringLiteral("The margin must be from 0 to %1 mm.")
-                                .arg(TenthsText(kMaxTemplateMarginMm)));
+        return refused(QStringLiteral("The margin must be from 0 to %1 mm.")
+                           .arg(TenthsText(kMaxTemplateMarginMm)));
     if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
-        return refuse(plan, QStringLiteral("The overlap must be from 0 to %1 mm.")
-                                .arg(TenthsText(kMaxTemplateOverlapMm)));
+        return refused(QStringLiteral("The overlap must be from 0 to %1 mm.")
+                           .arg(TenthsText(kMaxTemplateOverlapMm)));
     if (custom && !(request.customPaperMm->width() >= 1 && request.customPaperMm->height() >= 1 &&
                     request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
-        return refuse(plan, QStringLiteral("The printer's paper has no usable size."));
+        return refused(QStringLiteral("The printer's paper has no usable size."));
 
     plan.roll = request.rollWidthMm != 0.0 && !request.onePiece;
     if (plan.roll) {
         if (!(request.rollWidthMm >= kMinRollWidthMm && request.rollWidthMm <= kMaxRollWidthMm))
-            return refuse(plan, QStringLiteral("The roll width must be from %1 to %2 mm.")
-                                    .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm)));
+            return refused(QStringLiteral("The roll width must be from %1 to %2 mm.")
+                               .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm)));
         plan.rollWidthMm = request.rollWidthMm;
         plan.paperName = QStringLiteral("Roll %1 mm").arg(TenthsText(request.rollWidthMm));
     }
     if (!IsPlausibleCorrection(request.correction))
-        return refuse(plan, QStringLiteral("The printer correction must be from %1 to %2.")
-                                .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
-                                     CorrectionPercentText(kMaxPrinterCorrectionPercent)));
+        return refused(QStringLiteral("The printer correction must be from %1 to %2.")
+                           .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
+                                CorrectionPercentText(kMaxPrinterCorrectionPercent)));
     const double fx = plan.correction.xFactor(), fy = plan.correction.yFactor();
     // The margin on paper, in template millimetres.
-    const QPointF marginOnTemplate(plan.marginMm / fx, plan.marginMm / fy);
+    out.marginOnTemplate = QPointF(plan.marginMm / fx, plan.marginMm / fy);
 
     for (const CurvePoint& p : request.curve)
         plan.curveMm.emplace_back(double(p.x) * 1000.0, double(std::abs(p.y)) * 1000.0);
@@ -612,7 +635,6 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         const double mm = double(std::abs(x)) * 1000.0;
         plan.beamsMm.emplace_back(mm, double(parabola.height(mm)));
     }
-    const HalfCurve curve(plan.curveMm);
 
     // The curve's box with its border.
     const QSizeF box(2 * plan.halfWidthMm + 2 * kTemplateBorderMm,
@@ -629,9 +651,9 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.templateMm = QSizeF(windowW, windowH);
     } else {
         const QSizeF portrait = PaperSizeMm(request.paper);
-        plan.paperMm = custom              ? *request.customPaperMm
-                       : request.landscape ? portrait.transposed()
-                                           : portrait;
+        plan.paperMm = custom      ? *request.customPaperMm
+                       : landscape ? portrait.transposed()
+                                   : portrait;
         if (plan.roll) {
             plan.paperMm = rollPanel(box, plan.rollWidthMm, plan.marginMm, plan.overlapMm, fx, fy);
             plan.landscape = plan.paperMm.width() > plan.paperMm.height();
@@ -639,10 +661,10 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
         windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
         if (!sheetHasRoom(QSizeF(windowW, windowH), plan.overlapMm, plan.labelHeightMm))
-            return refuse(plan, QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
-                                               "too little of the %3 sheet to print on.")
-                                    .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm),
-                                         plan.paperName));
+            return refused(
+                QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
+                               "too little of the %3 sheet to print on.")
+                    .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm), plan.paperName));
         stepX = windowW - plan.overlapMm;
         stepY = windowH - plan.overlapMm;
         // A sliver of a millimetre's billionth does not need another sheet.
@@ -653,17 +675,18 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         const double rows = count(box.height(), windowH, stepY);
         // Far beyond any sheets a printer could print; keeps the counts in range.
         if (columns > 1e7 || rows > 1e7)
-            return refuse(plan, QStringLiteral("The template is far too large for sheets of %1. "
-                                               "Export it as one piece instead: one page sized "
-                                               "to the curve.")
-                                    .arg(plan.paperName));
+            return refused(QStringLiteral("The template is far too large for sheets of %1. "
+                                          "Export it as one piece instead: one page sized "
+                                          "to the curve.")
+                               .arg(plan.paperName));
         plan.columns = int(columns);
         plan.rows = int(rows);
         plan.templateMm =
             QSizeF(windowW + (plan.columns - 1) * stepX, windowH + (plan.rows - 1) * stepY);
         boxTop = (plan.templateMm.height() - box.height()) / 2;
     }
-    const Grid grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    out.grid = Grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    const Grid& grid = out.grid;
     // A roll's overview takes a piece of the roll as long as a sheet of A
     // paper of that width.
     plan.overviewPaperMm =
@@ -677,27 +700,183 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm,
                                               plan.halfWidthMm + kTemplateBorderMm,
                                               plan.templateMm.width()));
-    if (request.vertexMm && !request.onePiece && std::isfinite(request.vertexMm->x()) &&
-        std::isfinite(request.vertexMm->y())) {
-        // lo wins where rounding leaves hi a hair below it.
-        const auto keep = [](double v, double lo, double hi) {
-            return std::max(lo, std::min(v, hi));
+    return out;
+}
+
+// The fewest-sheets layout keeps the curve's ink this far from a cell it does
+// not meet, so that no sheet is saved by a hair.
+constexpr double kFewestClearanceMm = 2.0;
+// Vertex heights tried per grid, at most: a step of half a millimetre or more.
+constexpr int kFewestHeightSteps = 1000;
+
+// Where the vertex goes, on this grid, for the curve's ink to meet the
+// fewest visible cells, each cell it leaves out kFewestClearanceMm clear of
+// it and the axis clear of the strips where columns meet (their crosses go
+// there); of equal counts the place nearest the centred vertex. Counted per
+// row from the stretch of the curve within the row's band, which a curve
+// rising from its vertex gives from its two ends; so for every height tried
+// the count is a step function of x, exact between its steps, and the search
+// costs rows, not curve points. Nothing where the curve does not rise from
+// its vertex (a design's always does) or no place is clear of those strips.
+std::optional<QPointF> fewestVertex(const TemplatePlan& plan, const Grid& grid)
+{
+    const std::vector<QPointF>& half = plan.curveMm;
+    for (std::size_t i = 1; i < half.size(); ++i)
+        if (half[i].y() < half[i - 1].y())
+            return std::nullopt;
+    const double reachX = plan.halfWidthMm + kTemplateBorderMm;
+    const double xMin = reachX, xMax = plan.templateMm.width() - reachX;
+    const double yMin = kTemplateBorderMm + plan.curveHeightMm;
+    const double yMax = plan.templateMm.height() - kTemplateBorderMm;
+    if (!(xMax >= xMin) || !(yMax >= yMin))
+        return std::nullopt;
+    const double m = kInkReachMm + kFewestClearanceMm;
+    const QPointF centre = plan.vertexMm;
+
+    // Where the half curve, x >= 0, first reaches height h and last lies at
+    // or below it; h within its heights.
+    const auto along = [](QPointF a, QPointF b, double h) {
+        return b.y() > a.y() ? a.x() + (h - a.y()) / (b.y() - a.y()) * (b.x() - a.x()) : a.x();
+    };
+    const auto firstAt = [&](double h) {
+        const auto it = std::lower_bound(half.begin(), half.end(), h,
+                                         [](const QPointF& p, double v) { return p.y() < v; });
+        if (it == half.begin())
+            return half.front().x();
+        return it == half.end() ? half.back().x() : along(*(it - 1), *it, h);
+    };
+    const auto lastAt = [&](double h) {
+        const auto it = std::upper_bound(half.begin(), half.end(), h,
+                                         [](double v, const QPointF& p) { return v < p.y(); });
+        if (it == half.end())
+            return half.back().x();
+        return it == half.begin() ? half.front().x() : along(*(it - 1), *it, h);
+    };
+
+    // The ink in one row's band, in x from the vertex: one stretch through
+    // the vertex, or one on each side.
+    struct RowInk {
+        double lo0, hi0, lo1, hi1;
+        bool split;
+    };
+    const auto cell = [&](double x) {
+        return int(std::clamp(std::floor(x / grid.stepX), 0.0, double(grid.columns - 1)));
+    };
+    const auto columnsMet = [&](const RowInk& row, double vx) {
+        const int a0 = cell(vx + row.lo0), a1 = cell(vx + row.hi0);
+        if (!row.split)
+            return a1 - a0 + 1;
+        const int b0 = cell(vx + row.lo1), b1 = cell(vx + row.hi1);
+        return (a1 - a0 + 1) + (b1 - b0 + 1) - std::max(0, a1 - b0 + 1);
+    };
+    const auto axisClear = [&](double vx) {
+        const double k = std::round((vx - plan.overlapMm / 2) / grid.stepX);
+        return k < 1 || k > grid.columns - 1 ||
+               std::abs(vx - (k * grid.stepX + plan.overlapMm / 2)) >= kCrossAxisClearanceMm;
+    };
+
+    std::optional<QPointF> best;
+    int bestCount = std::numeric_limits<int>::max();
+    double bestDistance = 0;
+    std::vector<RowInk> rows;
+    std::vector<std::pair<double, int>> events; // vertex x where a row's count may change
+    std::vector<int> rowCount;
+    std::vector<double> cuts;
+    const int steps = int(std::min(double(kFewestHeightSteps), std::ceil((yMax - yMin) / 0.5)));
+    for (int step = -1; step <= steps; ++step) {
+        // The centred height first, then the range's heights.
+        const double vy = step < 0     ? std::clamp(centre.y(), yMin, yMax)
+                          : steps == 0 ? yMin
+                                       : yMin + (yMax - yMin) * step / steps;
+        rows.clear();
+        events.clear();
+        for (int r = 0; r < grid.rows; ++r) {
+            const double top = r * grid.stepY;
+            const double bottom = grid.visibleEnd(r, grid.rows, grid.stepY, grid.windowH);
+            const double h0 = vy - bottom - m, h1 = vy - top + m;
+            if (h1 < 0 || h0 > plan.curveHeightMm)
+                continue;
+            const double xb = h1 >= plan.curveHeightMm ? plan.halfWidthMm : lastAt(h1);
+            const double xa = h0 <= 0 ? 0.0 : firstAt(h0);
+            if (xa - m <= 0)
+                rows.push_back({-xb - m, xb + m, 0, 0, false});
+            else
+                rows.push_back({-xb - m, -xa + m, xa - m, xb + m, true});
+        }
+        const auto addEvents = [&](double offset, int row) {
+            // The vertex x at which x = offset from it lies on a column's edge.
+            const double k0 = std::max(1.0, std::ceil((xMin + offset) / grid.stepX));
+            const double k1 =
+                std::min(double(grid.columns - 1), std::floor((xMax + offset) / grid.stepX));
+            for (double k = k0; k <= k1; ++k)
+                events.emplace_back(k * grid.stepX - offset, row);
         };
-        const double reachX = plan.halfWidthMm + kTemplateBorderMm;
-        plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
-        plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
-                                plan.templateMm.height() - kTemplateBorderMm));
-        // A placement that puts the axis where two columns meet moves off it
-        // by the least that keeps their crosses clear of it.
-        plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm, reachX,
-                                              plan.templateMm.width()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const RowInk& row = rows[i];
+            for (double e : {row.lo0, row.hi0})
+                addEvents(e, int(i));
+            if (row.split)
+                for (double e : {row.lo1, row.hi1})
+                    addEvents(e, int(i));
+        }
+        for (double side : {-kCrossAxisClearanceMm, kCrossAxisClearanceMm})
+            addEvents(-(plan.overlapMm / 2 + side), -1);
+        std::sort(events.begin(), events.end());
+
+        cuts.assign(1, xMin);
+        for (const auto& e : events)
+            cuts.push_back(std::clamp(e.first, xMin, xMax));
+        cuts.push_back(xMax);
+        rowCount.assign(rows.size(), 0);
+        int total = 0;
+        bool counted = false;
+        std::vector<int> changed;
+        for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
+            if (j > 0 && events[j - 1].second >= 0)
+                changed.push_back(events[j - 1].second);
+            const double lo = cuts[j], hi = cuts[j + 1];
+            if (!(hi > lo) && cuts.size() > 2)
+                continue;
+            const double mid = (lo + hi) / 2;
+            if (!counted) {
+                for (std::size_t i = 0; i < rows.size(); ++i)
+                    total += rowCount[i] = columnsMet(rows[i], mid);
+                counted = true;
+            } else {
+                for (int i : changed) {
+                    total -= rowCount[std::size_t(i)];
+                    total += rowCount[std::size_t(i)] = columnsMet(rows[std::size_t(i)], mid);
+                }
+            }
+            changed.clear();
+            if (!axisClear(mid) || total > bestCount)
+                continue;
+            const QPointF at(std::clamp(centre.x(), lo, hi), vy);
+            const QPointF d = at - centre;
+            const double distance = QPointF::dotProduct(d, d);
+            if (total < bestCount || distance < bestDistance) {
+                best = at;
+                bestCount = total;
+                bestDistance = distance;
+            }
+        }
     }
+    return best;
+}
+
+// The plan on its grid with its vertex placed: the sheets that print, their
+// cut edges and crosses, the label blocks; refused beyond kMaxTemplateSheets.
+TemplatePlan finishPlan(GridLayout layout)
+{
+    TemplatePlan& plan = layout.plan;
+    const Grid& grid = layout.grid;
+    const HalfCurve curve(plan.curveMm);
     // The sheets that would print are counted before any grid is built: a
     // long curve crosses a few of a great many cells.
-    if (!request.onePiece) {
+    if (!plan.onePiece) {
         const std::size_t printed = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false).size();
         if (printed > std::size_t(kMaxTemplateSheets))
-            return refuse(plan,
+            return refuse(std::move(plan),
                           QStringLiteral("The template would print %1 of %2 (a grid of %3 "
                                          "%4 of %5); the most is %6. Export it as one "
                                          "piece instead: one page sized to the curve.")
@@ -716,7 +895,7 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
             sheet.row = r;
             sheet.column = c;
             sheet.windowMm = grid.window(r, c);
-            sheet.paperOriginMm = sheet.windowMm.topLeft() - marginOnTemplate;
+            sheet.paperOriginMm = sheet.windowMm.topLeft() - layout.marginOnTemplate;
             plan.sheets.push_back(sheet);
         }
     markPrinted(plan, grid);
@@ -749,5 +928,131 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
         if (s.printed)
             s.labelMm = placeLabel(plan, curve, s);
     plan.ready = true;
-    return plan;
+    return std::move(plan);
+}
+
+// Sheets whose visible cell the curve's ink meets, the vertex at vertex.
+int printedAt(const GridLayout& layout, QPointF vertex)
+{
+    return int(
+        std::min<std::size_t>(cellsWithInk(layout.plan.curveMm, vertex, layout.grid, false).size(),
+                              std::size_t(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+TemplatePlan PlanTemplate(const TemplateRequest& request)
+{
+    const bool placed = request.vertexMm && !request.onePiece &&
+                        std::isfinite(request.vertexMm->x()) &&
+                        std::isfinite(request.vertexMm->y());
+    if (placed || request.onePiece) {
+        GridLayout layout = layOutGrid(request, request.landscape);
+        if (layout.refused() || request.onePiece)
+            return layout.refused() ? std::move(layout.plan) : finishPlan(std::move(layout));
+        TemplatePlan& plan = layout.plan;
+        // lo wins where rounding leaves hi a hair below it.
+        const auto keep = [](double v, double lo, double hi) {
+            return std::max(lo, std::min(v, hi));
+        };
+        const double reachX = plan.halfWidthMm + kTemplateBorderMm;
+        plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
+        plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
+                                plan.templateMm.height() - kTemplateBorderMm));
+        // A placement that puts the axis where two columns meet moves off it
+        // by the least that keeps their crosses clear of it.
+        plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), layout.grid, plan.overlapMm,
+                                              reachX, plan.templateMm.width()));
+        plan.placedByHand = true;
+        return finishPlan(std::move(layout));
+    }
+
+    // Each orientation that may be used, with its centred and its
+    // fewest-sheets vertex and what they print.
+    struct Option {
+        GridLayout layout;
+        QPointF centred, fewest;
+        int centredCount = 0, fewestCount = 0;
+    };
+    std::vector<Option> options;
+    std::optional<TemplatePlan> firstRefusal;
+    const bool turn =
+        request.rollWidthMm == 0.0 && !request.customPaperMm && request.chooseOrientation;
+    for (bool landscape :
+         turn ? std::vector<bool>{false, true} : std::vector<bool>{request.landscape}) {
+        GridLayout layout = layOutGrid(request, landscape);
+        if (layout.refused()) {
+            if (!firstRefusal)
+                firstRefusal = std::move(layout.plan);
+            continue;
+        }
+        Option option{std::move(layout), {}, {}, 0, 0};
+        option.centred = option.fewest = option.layout.plan.vertexMm;
+        option.centredCount = option.fewestCount = printedAt(option.layout, option.centred);
+        if (const std::optional<QPointF> v = fewestVertex(option.layout.plan, option.layout.grid)) {
+            const TemplatePlan& plan = option.layout.plan;
+            const QPointF fewest(clearOfColumnEdges(v->x(), option.layout.grid, plan.overlapMm,
+                                                    plan.halfWidthMm + kTemplateBorderMm,
+                                                    plan.templateMm.width()),
+                                 v->y());
+            // As few as centred will do: the place found keeps the axis off
+            // the strips where columns meet, which a grid too tight to
+            // centre the curve clear of them may not.
+            if (const int count = printedAt(option.layout, fewest); count <= option.centredCount) {
+                option.fewest = fewest;
+                option.fewestCount = count;
+            }
+        }
+        options.push_back(std::move(option));
+    }
+    if (options.empty())
+        return std::move(*firstRefusal);
+    // The centred layout is the curve in the middle as it always was: in the
+    // orientation asked for, else portrait (where the paper has room). The
+    // fewest sheets may turn the paper; the first wins a tie.
+    const std::size_t centred = 0;
+    std::size_t fewest = centred;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i].fewestCount < options[fewest].fewestCount)
+            fewest = i;
+    const int centredCount = options[centred].centredCount;
+    const int fewestCount = options[fewest].fewestCount;
+    const bool useFewest = request.layout == TemplateLayout::Fewest && fewestCount < centredCount;
+    Option& chosen = options[useFewest ? fewest : centred];
+    GridLayout layout = std::move(chosen.layout);
+    layout.plan.vertexMm = useFewest ? chosen.fewest : chosen.centred;
+    layout.plan.layout = useFewest ? TemplateLayout::Fewest : TemplateLayout::Centred;
+    layout.plan.centredCount = centredCount;
+    layout.plan.fewestCount = std::min(fewestCount, centredCount);
+    return finishPlan(std::move(layout));
+}
+
+QString LayoutSavingText(const TemplatePlan& plan)
+{
+    if (!plan.ready || plan.onePiece || plan.placedByHand)
+        return {};
+    // A roll's pieces are panels.
+    const QString pieces = plan.roll ? QStringLiteral("panels") : QStringLiteral("sheets");
+    if (plan.layout == TemplateLayout::Fewest && plan.centredCount > plan.printedCount)
+        return QStringLiteral("Fewest %1: %2 instead of %3 centred.")
+            .arg(pieces)
+            .arg(plan.printedCount)
+            .arg(plan.centredCount);
+    if (plan.layout == TemplateLayout::Centred && plan.fewestCount > 0 &&
+        plan.fewestCount < plan.printedCount)
+        return QStringLiteral("Fewest %1 would print %2.").arg(pieces).arg(plan.fewestCount);
+    return {};
+}
+
+QString TemplateLayoutName(TemplateLayout layout)
+{
+    return layout == TemplateLayout::Fewest ? QStringLiteral("fewest") : QStringLiteral("centred");
+}
+
+std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name)
+{
+    for (TemplateLayout layout : {TemplateLayout::Fewest, TemplateLayout::Centred})
+        if (name.compare(TemplateLayoutName(layout), Qt::CaseInsensitive) == 0)
+            return layout;
+    return std::nullopt;
 }

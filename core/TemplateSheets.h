@@ -62,9 +62,26 @@ inline constexpr double kCrossArmMm = 5.0;
 // as a piece of it.
 inline constexpr double kCrossAxisClearanceMm = kCrossArmMm + 5.0;
 
+// Where the curve goes on the grid of sheets when the user has not placed it.
+enum class TemplateLayout {
+    // Fewest sheets: the offset on the grid (and, with chooseOrientation, the
+    // orientation) that prints the fewest sheets; the centred layout wherever
+    // that saves none against it.
+    Fewest,
+    // The curve in the middle of the grid.
+    Centred,
+};
+
 struct TemplateRequest {
     PaperKind paper = PaperKind::A4;
     bool landscape = false;
+    // The orientation is left to the plan: the fewest-sheets layout turns
+    // the paper where that prints fewer sheets, the centred one (and the
+    // count the fewest sheets are set against) is portrait; landscape is
+    // then not read. Not for a roll, a printer's own paper or a vertex
+    // placed by hand.
+    bool chooseOrientation = false;
+    TemplateLayout layout = TemplateLayout::Fewest;
     double marginMm = kDefaultTemplateMarginMm;
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false; // one page sized to the curve plus margins
@@ -102,6 +119,9 @@ struct TemplateOptions {
     double overlapMm = kDefaultTemplateOverlapMm;
     bool onePiece = false;
     double rollWidthMm = 0.0; // above 0: a roll this wide
+    // No orientation chosen: left to the layout (TemplateRequest::chooseOrientation).
+    bool chooseOrientation = true;
+    TemplateLayout layout = TemplateLayout::Fewest;
 };
 
 void ApplyTemplateOptions(TemplateRequest& request, const TemplateOptions& options);
@@ -158,6 +178,14 @@ struct TemplatePlan {
     std::vector<AlignmentCross> crosses;
 
     QPointF vertexMm;
+    // How the vertex was placed: Fewest only where that saves sheets against
+    // the centred layout; placedByHand where the request gave the vertex.
+    TemplateLayout layout = TemplateLayout::Centred;
+    bool placedByHand = false;
+    // Sheets the centred and the fewest-sheets layouts print (the same
+    // orientation rule); 0 for one piece and a vertex placed by hand.
+    int centredCount = 0;
+    int fewestCount = 0;
     double halfWidthMm = 0.0;
     double curveHeightMm = 0.0;
     double focalHeightMm = 0.0;
@@ -194,12 +222,22 @@ QString SheetCountText(int count);
 // "2 panels of 4210 mm on a roll 914 mm wide".
 QString PrintedSheetsText(const TemplatePlan& plan);
 
+// What the layout saves: "Fewest sheets: 12 instead of 16 centred." for a
+// fewest-sheets plan that saves some, "Fewest sheets would print 12." for a
+// centred one that could (a roll's: "Fewest panels: ..."); empty otherwise.
+QString LayoutSavingText(const TemplatePlan& plan);
+// "fewest", "centred" and back (any case); nothing for another name.
+QString TemplateLayoutName(TemplateLayout layout);
+std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name);
+
 // One line for a plan: "6 sheets of A4 portrait, 2 rows of 4 (2 cells not
 // printed), and an overview.",
 // "one page of 1168 × 420 mm", or the refusal.
 QString DescribeTemplate(const TemplatePlan& plan);
 
-// Pure: reads only its request. Refuses, with a one-line reason, a curve
+// Pure: reads only its request. Places the curve by the request's layout
+// (or where the request puts the vertex) and, with chooseOrientation, turns
+// the paper where that prints fewer sheets. Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap
 // outside 0..50 mm or that leaves no room on the paper, a printer correction
 // beyond +-5 %, and more than kMaxTemplateSheets printed sheets (naming how

@@ -468,7 +468,8 @@ void MainWindow::exportTemplatePdf()
     StoreTemplateOptions(*options);
     ApplyTemplateOptions(templateRequest, *options);
     // A template that cannot be made is told before a file is chosen.
-    if (const TemplatePlan plan = PlanTemplate(templateRequest); !plan.ready) {
+    const TemplatePlan plan = PlanTemplate(templateRequest);
+    if (!plan.ready) {
         showCommandError(plan.refusal);
         return;
     }
@@ -478,9 +479,11 @@ void MainWindow::exportTemplatePdf()
     if (!target)
         return;
     QString reason;
-    if (!WriteTemplatePdf(templateRequest, *target, &reason)) {
+    if (!WriteTemplatePdf(plan, *target, &reason)) {
         showFileError(reason);
         return;
     }
     exported(*target);
+    if (const QString saving = LayoutSavingText(plan); !saving.isEmpty())
+        statusBar()->showMessage(statusBar()->currentMessage() + QLatin1Char(' ') + saving);
 }

@@ -52,8 +52,22 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     rollWidthSpin->setMinimum(kMinRollWidthMm);
     rollWidthSpin->setToolTip(QStringLiteral("The width of the plotter's roll, e.g. 610, 914 or "
                                              "1067 mm; each panel is at most 5080 mm long"));
-    landscapeCheck = new QCheckBox(QStringLiteral("Landscape"), this);
-    landscapeCheck->setChecked(proposed.landscape);
+    orientationCombo = new QComboBox(this);
+    orientationCombo->addItem(QStringLiteral("Automatic (fewer sheets)"),
+                              QStringLiteral("Automatic"));
+    orientationCombo->addItem(QStringLiteral("Portrait"), QStringLiteral("Portrait"));
+    orientationCombo->addItem(QStringLiteral("Landscape"), QStringLiteral("Landscape"));
+    orientationCombo->setCurrentIndex(proposed.chooseOrientation ? 0 : proposed.landscape ? 2 : 1);
+    orientationCombo->setToolTip(QStringLiteral("Automatic turns the paper where that prints "
+                                                "fewer sheets; centred, it is portrait"));
+    layoutCombo = new QComboBox(this);
+    layoutCombo->addItem(QStringLiteral("Fewest sheets"),
+                         TemplateLayoutName(TemplateLayout::Fewest));
+    layoutCombo->addItem(QStringLiteral("Centred on the sheets"),
+                         TemplateLayoutName(TemplateLayout::Centred));
+    layoutCombo->setCurrentIndex(proposed.layout == TemplateLayout::Centred ? 1 : 0);
+    layoutCombo->setToolTip(QStringLiteral("Fewest sheets moves the curve on the sheets where "
+                                           "that saves some; otherwise it stays centred"));
     marginSpin = lengthBox(this, kMaxTemplateMarginMm, proposed.marginMm);
     marginSpin->setToolTip(QStringLiteral("Paper left free at every edge; at least what your "
                                           "printer cannot print on"));
@@ -72,7 +86,8 @@ TemplateOptionsDialog::TemplateOptionsDialog(
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Paper:"), paperCombo);
-    form->addRow(QString(), landscapeCheck);
+    form->addRow(QStringLiteral("Orientation:"), orientationCombo);
+    form->addRow(QStringLiteral("Layout:"), layoutCombo);
     form->addRow(QStringLiteral("Roll width:"), rollWidthSpin);
     form->addRow(QStringLiteral("Margin:"), marginSpin);
     form->addRow(QStringLiteral("Overlap:"), overlapSpin);
@@ -85,7 +100,9 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(paperCombo, &QComboBox::currentIndexChanged, this, &TemplateOptionsDialog::update);
-    connect(landscapeCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
+    connect(orientationCombo, &QComboBox::currentIndexChanged, this,
+            &TemplateOptionsDialog::update);
+    connect(layoutCombo, &QComboBox::currentIndexChanged, this, &TemplateOptionsDialog::update);
     connect(marginSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     connect(overlapSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     connect(onePieceCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
@@ -99,7 +116,11 @@ TemplateOptions TemplateOptionsDialog::options() const
     options.paper = PaperKindNamed(paperCombo->currentData().toString()).value_or(PaperKind::A4);
     if (paperCombo->currentData().toString() == QStringLiteral("Roll"))
         options.rollWidthMm = rollWidthSpin->value();
-    options.landscape = landscapeCheck->isChecked();
+    const QString orientation = orientationCombo->currentData().toString();
+    options.chooseOrientation = orientation == QStringLiteral("Automatic");
+    options.landscape = orientation == QStringLiteral("Landscape");
+    options.layout =
+        TemplateLayoutNamed(layoutCombo->currentData().toString()).value_or(TemplateLayout::Fewest);
     options.marginMm = marginSpin->value();
     options.overlapMm = overlapSpin->value();
     options.onePiece = onePieceCheck->isChecked();
@@ -113,7 +134,8 @@ void TemplateOptionsDialog::update()
     const bool roll = paperCombo->currentData().toString() == QStringLiteral("Roll");
     paperCombo->setEnabled(sheets);
     // A roll's panels lie as the curve needs; the roll has no orientation.
-    landscapeCheck->setEnabled(sheets && !roll);
+    orientationCombo->setEnabled(sheets && !roll);
+    layoutCombo->setEnabled(sheets);
     rollWidthSpin->setEnabled(sheets && roll);
     overlapSpin->setEnabled(sheets);
     if (describe_)

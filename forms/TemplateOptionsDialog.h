@@ -1,5 +1,5 @@
-// The choices of a full-scale template export: paper, orientation, margin,
-// overlap, one piece. They are remembered for the next export.
+// The choices of a full-scale template export: paper, orientation, layout,
+// margin, overlap, one piece. They are remembered for the next export.
 #pragma once
 
 #include "TemplateSheets.h"
@@ -25,7 +25,10 @@ public:
     TemplateOptions options() const;
 
     QComboBox* paperCombo = nullptr;
-    QCheckBox* landscapeCheck = nullptr;
+    // "Automatic" (the one that prints fewer sheets), "Portrait", "Landscape".
+    QComboBox* orientationCombo = nullptr;
+    // Where the curve lies on the sheets: "fewest" or "centred".
+    QComboBox* layoutCombo = nullptr;
     QDoubleSpinBox* marginSpin = nullptr;
     QDoubleSpinBox* overlapSpin = nullptr;
     QCheckBox* onePieceCheck = nullptr;

@@ -107,7 +107,8 @@ void TemplatePrintDialog::setUpPrinter()
         state_.printerReady = true;
     if (state_.request.curve.empty())
         state_.printerReady = false;
-    // Every setup puts the curve back in the middle of the sheets.
+    // Every setup puts the curve back where it prints the fewest sheets (or
+    // in the middle, where that saves none).
     replan(std::nullopt);
 }
 
@@ -150,12 +151,27 @@ void TemplatePrintDialog::showPlan()
     curveOverlay->setGeometry(p.overlay);
     curveOverlay->image()->raster() = TemplateCurveImage(plan, p);
     curveOverlay->update();
-    sheetsLabel->setText(
+    QString text =
         QStringLiteral("%1 of %2 %3 and the overview")
             .arg(SheetCountText(plan.printedCount), plan.paperName,
                  plan.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")) +
         (plan.correction.isNone() ? QString()
-                                  : QStringLiteral(", ") + PrinterCorrectionText(plan.correction)));
+                                  : QStringLiteral(", ") + PrinterCorrectionText(plan.correction));
+    QString more = LayoutSavingText(plan);
+    // The orientation is the printer setup's; where the other one would
+    // print fewer sheets, the user is told rather than overruled.
+    TemplateRequest turned = state_.request;
+    turned.vertexMm.reset();
+    turned.landscape = !turned.landscape;
+    if (turned.customPaperMm)
+        turned.customPaperMm = turned.customPaperMm->transposed();
+    if (const TemplatePlan other = PlanTemplate(turned);
+        other.ready && other.printedCount < plan.printedCount)
+        more += QStringLiteral("%1%2 would print %3 (Printer Setup).")
+                    .arg(more.isEmpty() ? QString() : QStringLiteral(" "),
+                         other.landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"))
+                    .arg(other.printedCount);
+    sheetsLabel->setText(more.isEmpty() ? text : text + QStringLiteral(". ") + more);
 }
 
 void TemplatePrintDialog::placeFromOverlay()

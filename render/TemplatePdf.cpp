@@ -523,7 +523,11 @@ int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const Templ
 
 bool WriteTemplatePdf(const TemplateRequest& request, const QString& path, QString* error)
 {
-    const TemplatePlan plan = PlanTemplate(request);
+    return WriteTemplatePdf(PlanTemplate(request), path, error);
+}
+
+bool WriteTemplatePdf(const TemplatePlan& plan, const QString& path, QString* error)
+{
     if (!plan.ready)
         return CannotWrite(path, plan.refusal, error);
     return WritePaintedPdf(

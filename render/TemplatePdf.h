@@ -57,3 +57,5 @@ int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const Templ
 // refusal); the file is then as it was.
 bool WriteTemplatePdf(const TemplateRequest& request, const QString& path,
                       QString* error = nullptr);
+// The same for a plan already made, so that its counts can be told too.
+bool WriteTemplatePdf(const TemplatePlan& plan, const QString& path, QString* error = nullptr);

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 class TemplateExportTest : public StartDesignFolder {
@@ -18,13 +20,17 @@ protected:
     const QString pdf = path("template.pdf");
 };
 
-// The plan of the start design with these options, to count its pages.
-TemplatePlan StartPlan(PaperKind paper, bool landscape, double margin, double overlap,
-                       bool onePiece)
+// The plan of the start design with these options, to count its pages;
+// without an orientation the one that prints fewer sheets.
+TemplatePlan StartPlan(PaperKind paper, std::optional<bool> landscape, double margin,
+                       double overlap, bool onePiece,
+                       TemplateLayout layout = TemplateLayout::Fewest)
 {
     TemplateRequest request = TemplateRequestOf(StartDesign(), Unit::Millimetres);
     request.paper = paper;
-    request.landscape = landscape;
+    request.landscape = landscape.value_or(false);
+    request.chooseOrientation = !landscape;
+    request.layout = layout;
     request.marginMm = margin;
     request.overlapMm = overlap;
     request.onePiece = onePiece;
@@ -37,8 +43,10 @@ TEST_F(TemplateExportTest, WritesTheTemplateWithThePaperAndLengthsGiven)
         QStringList options;
         TemplatePlan plan;
     } cases[] = {
-        {{}, StartPlan(PaperKind::A4, false, 10, 5, false)},
+        {{}, StartPlan(PaperKind::A4, std::nullopt, 10, 5, false)},
         {{"--paper", "a4", "--landscape"}, StartPlan(PaperKind::A4, true, 10, 5, false)},
+        {{"--portrait", "--layout", "centred"},
+         StartPlan(PaperKind::A4, false, 10, 5, false, TemplateLayout::Centred)},
         {{"--paper", "Letter", "--margin", "12.5", "--overlap", "0"},
          StartPlan(PaperKind::Letter, false, 12.5, 0, false)},
         {{"--paper", "Tabloid", "--margin", "12,5", "--overlap", "7,5", "--landscape"},
@@ -52,13 +60,54 @@ TEST_F(TemplateExportTest, WritesTheTemplateWithThePaperAndLengthsGiven)
         const CliRun run = RunCli(QStringList{"export", start, "--template-pdf", pdf} + c.options);
         EXPECT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << name;
-        EXPECT_TRUE(run.out.isEmpty()) << name;
+        // Only a layout that saves sheets, or could, has something to say.
+        EXPECT_EQ(run.out.isEmpty(), LayoutSavingText(c.plan).isEmpty()) << name;
         // The overview, then each printed sheet; the one piece alone.
         EXPECT_EQ(PdfPageCount(pdf), c.plan.printedCount + (c.plan.onePiece ? 0 : 1)) << name;
     }
     // Different sheets give different plans, so the counts above tell them apart.
     EXPECT_NE(StartPlan(PaperKind::A4, false, 10, 5, false).columns,
               StartPlan(PaperKind::Letter, false, 12.5, 0, false).columns);
+}
+
+// The fewest sheets by default, and what that saves said on the standard
+// output; the centred layout and an orientation for the asking. The start
+// design on Letter prints 5 sheets centred (portrait; 6 landscape) and 4
+// moved, landscape.
+TEST_F(TemplateExportTest, FewestSheetsIsTheDefaultAndSaysWhatItSaves)
+{
+    const struct {
+        QStringList options;
+        std::optional<bool> landscape;
+        TemplateLayout layout;
+        const char* out; // %1: the file
+    } cases[] = {
+        {{},
+         std::nullopt,
+         TemplateLayout::Fewest,
+         "%1: 4 sheets of Letter landscape. Fewest sheets: 4 instead of 5 centred.\n"},
+        {{"--layout", "centred"},
+         std::nullopt,
+         TemplateLayout::Centred,
+         "%1: 5 sheets of Letter portrait. Fewest sheets would print 4.\n"},
+        {{"--portrait"}, false, TemplateLayout::Fewest, ""},
+        {{"--landscape", "--layout", "FEWEST"},
+         true,
+         TemplateLayout::Fewest,
+         "%1: 4 sheets of Letter landscape. Fewest sheets: 4 instead of 6 centred.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.options.join(' ').toStdString();
+        const TemplatePlan plan = StartPlan(PaperKind::Letter, c.landscape, 10, 5, false, c.layout);
+        QFile::remove(pdf);
+        const CliRun run = RunCli(
+            QStringList{"export", start, "--template-pdf", pdf, "--paper", "letter"} + c.options);
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << name;
+        const QString out = QString::fromUtf8(c.out);
+        EXPECT_EQ(run.out, out.isEmpty() ? out : out.arg(pdf)) << name;
+        EXPECT_EQ(PdfPageCount(pdf), plan.printedCount + 1) << name;
+    }
 }
 
 TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
@@ -71,6 +120,12 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--beams-csv", "b.csv", "--paper", "A4"}, "--paper needs --template-pdf"},
         {{"--beams-csv", "b.csv", "--landscape"}, "--landscape needs --template-pdf"},
         {{"--beams-csv", "b.csv", "--one-piece"}, "--one-piece needs --template-pdf"},
+        {{"--beams-csv", "b.csv", "--portrait"}, "--portrait needs --template-pdf"},
+        {{"--beams-csv", "b.csv", "--layout", "fewest"}, "--layout needs --template-pdf"},
+        {{"--template-pdf", "t.pdf", "--layout", "tight"},
+         "--layout 'tight' is not fewest or centred"},
+        {{"--template-pdf", "t.pdf", "--landscape", "--portrait"},
+         "--portrait and --landscape exclude each other"},
         {{"--template-pdf", "t.pdf", "--paper", "A5"},
          "--paper 'A5' is not one of A4, A3, A2, Letter, Legal, Tabloid, Roll"},
         {{"--template-pdf", "t.pdf", "--paper", ""}, "--paper '' is not one of"},
@@ -80,7 +135,8 @@ TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
         {{"--template-pdf", "t.pdf", "--margin", "50.1"}, "--margin '50.1' is not a length"},
         {{"--template-pdf", "t.pdf", "--margin", "nan"}, "--margin 'nan' is not a length"},
         // In its range, yet too wide for the paper: said before anything is written.
-        {{"--template-pdf", "t.pdf", "--margin", "50"},
+        // (Portrait: turned, an A4 sheet has room for it.)
+        {{"--template-pdf", "t.pdf", "--margin", "50", "--portrait"},
          "export: a margin of 50 mm and an overlap of 5 mm leave too little of the A4 sheet to "
          "print on; a margin of at most 36 mm fits"},
         {{"--template-pdf", "t.pdf", "--overlap", "1,2.3"}, "--overlap '1,2.3' is not a length"},

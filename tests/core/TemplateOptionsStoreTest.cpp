@@ -38,8 +38,9 @@ TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
     QSettings reread(settings.fileName(), QSettings::IniFormat);
     QStringList keys = reread.allKeys();
     keys.sort();
-    EXPECT_EQ(keys, QStringList({"Template/Landscape", "Template/Margin", "Template/OnePiece",
-                                 "Template/Overlap", "Template/Paper", "Template/RollWidth"}));
+    EXPECT_EQ(keys, QStringList({"Template/Landscape", "Template/Layout", "Template/Margin",
+                                 "Template/OnePiece", "Template/Orientation", "Template/Overlap",
+                                 "Template/Paper", "Template/RollWidth"}));
     EXPECT_EQ(reread.value("Template/Paper").toString(), "Letter");
     const TemplateOptions back = LoadTemplateOptions(reread);
     EXPECT_EQ(back.paper, PaperKind::Letter);
@@ -52,6 +53,48 @@ TEST_F(TemplateOptionsStoreTest, ChoicesComeBackUnderTheTemplateKeys)
     chosen.rollWidthMm = 914.4;
     SaveTemplateOptions(settings, chosen);
     EXPECT_EQ(LoadTemplateOptions(settings).rollWidthMm, 914.4);
+}
+
+// The orientation may be left to the program (the default) or chosen; the
+// layout is fewest sheets unless centred was chosen. Settings kept before
+// the choice existed: a ticked Landscape stays a choice.
+TEST_F(TemplateOptionsStoreTest, OrientationAndLayoutComeBackAsChosen)
+{
+    const TemplateOptions defaults = LoadTemplateOptions(settings);
+    EXPECT_TRUE(defaults.chooseOrientation);
+    EXPECT_EQ(defaults.layout, TemplateLayout::Fewest);
+    const struct {
+        bool choose, landscape;
+        TemplateLayout layout;
+        const char* stored;
+    } cases[] = {
+        {true, false, TemplateLayout::Fewest, "Automatic"},
+        {false, false, TemplateLayout::Centred, "Portrait"},
+        {false, true, TemplateLayout::Fewest, "Landscape"},
+    };
+    for (const auto& c : cases) {
+        TemplateOptions chosen;
+        chosen.chooseOrientation = c.choose;
+        chosen.landscape = c.landscape;
+        chosen.layout = c.layout;
+        SaveTemplateOptions(settings, chosen);
+        EXPECT_EQ(settings.value("Template/Orientation").toString(), c.stored);
+        const TemplateOptions back = LoadTemplateOptions(settings);
+        EXPECT_EQ(back.chooseOrientation, c.choose) << c.stored;
+        EXPECT_EQ(back.landscape && !back.chooseOrientation, c.landscape) << c.stored;
+        EXPECT_EQ(back.layout, c.layout) << c.stored;
+    }
+    settings.setValue("Template/Layout", "CENTRED");
+    EXPECT_EQ(LoadTemplateOptions(settings).layout, TemplateLayout::Centred);
+    settings.setValue("Template/Layout", "tight");
+    EXPECT_EQ(LoadTemplateOptions(settings).layout, TemplateLayout::Fewest);
+    for (const bool landscape : {false, true}) {
+        settings.remove("Template/Orientation");
+        settings.setValue("Template/Landscape", landscape);
+        const TemplateOptions old = LoadTemplateOptions(settings);
+        EXPECT_EQ(old.chooseOrientation, !landscape);
+        EXPECT_EQ(old.landscape, landscape);
+    }
 }
 
 TEST_F(TemplateOptionsStoreTest, EntriesEditedByHandFallBackEachOnItsOwn)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -140,6 +141,7 @@ TEST(TemplateSheetsTest, GridForPaperOrientationAndOverlap)
         request.paper = c.paper;
         request.landscape = c.landscape;
         request.overlapMm = c.overlap;
+        request.layout = TemplateLayout::Centred;
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         EXPECT_DOUBLE_EQ(plan.paperMm.width(), c.paper_.width());
@@ -452,13 +454,21 @@ TEST(TemplateSheetsTest, APrintersOwnPaperAndTheOneLineDescription)
     plan = PlanTemplate(request);
     const int empty = plan.rows * plan.columns - plan.printedCount;
     ASSERT_GT(empty, 1);
+    ASSERT_EQ(plan.layout, TemplateLayout::Fewest);
     EXPECT_EQ(DescribeTemplate(plan),
               QStringLiteral("%1 sheets of A4 portrait, %2 rows of %3 (%4 cells not printed), "
-                             "and an overview.")
+                             "and an overview. Fewest sheets: %1 instead of %5 centred.")
                   .arg(plan.printedCount)
                   .arg(plan.rows)
                   .arg(plan.columns)
-                  .arg(empty));
+                  .arg(empty)
+                  .arg(plan.centredCount));
+    request.layout = TemplateLayout::Centred;
+    const TemplatePlan centred = PlanTemplate(request);
+    EXPECT_TRUE(DescribeTemplate(centred).endsWith(
+        QStringLiteral("and an overview. Fewest sheets would print %1.").arg(plan.printedCount)))
+        << DescribeTemplate(centred).toStdString();
+    request.layout = TemplateLayout::Fewest;
     request.onePiece = true;
     EXPECT_EQ(DescribeTemplate(PlanTemplate(request)),
               QStringLiteral("One page of 1050 \u00d7 330 mm."));
@@ -540,6 +550,7 @@ TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
         TemplateRequest request = c.request;
         request.paper = c.paper;
         request.marginMm = c.marginMm;
+        request.layout = TemplateLayout::Centred;
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         int covered = 0;
@@ -565,8 +576,10 @@ TEST(TemplateSheetsTest, NoSheetIsPrintedForCurveThatANeighbourCovers)
 // refusal names that number: a long curve crosses few of a great many cells.
 TEST(TemplateSheetsTest, TheLimitCountsPrintedSheets)
 {
-    // 11000/500/1500 mm: a grid of 564 cells of A4, of which 69 print.
-    TemplatePlan plan = PlanTemplate(DesignRequest(11000, 500, 1500));
+    // 11000/500/1500 mm: a grid of 564 cells of A4, of which 69 print centred.
+    TemplateRequest centred = DesignRequest(11000, 500, 1500);
+    centred.layout = TemplateLayout::Centred;
+    TemplatePlan plan = PlanTemplate(centred);
     ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
     EXPECT_EQ(plan.rows * plan.columns, 564);
     EXPECT_EQ(plan.printedCount, 69);
@@ -609,6 +622,7 @@ TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
                     request.paper = paper;
                     request.landscape = landscape;
                     request.overlapMm = overlap;
+                    request.layout = TemplateLayout::Centred;
                     TemplatePlan plan = PlanTemplate(request);
                     ASSERT_TRUE(plan.ready);
                     if (placed) {
@@ -639,6 +653,186 @@ TEST(TemplateSheetsTest, CrossesKeepClearOfTheAxis)
         }
     }
     EXPECT_GE(layouts, 18);
+}
+
+} // namespace
+
+namespace {
+
+// Fewest sheets over a table of designs and papers: never more sheets than
+// the centred layout (which it names), every point of the curve on a printed
+// sheet, crosses clear of the axis, the orientation asked for kept; and on
+// real designs it saves sheets.
+TEST(TemplateSheetsTest, FewestSheetsNeverPrintsMoreThanCentredAndKeepsTheCurve)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+    } designs[] = {
+        {"start 1000/100/300", TemplateRequestOf(StartDesign(), Unit::Millimetres)},
+        {"2500/300/600", DesignRequest(2500, 300, 600)},
+        {"3000/300/500", DesignRequest(3000, 300, 500)},
+        {"6000/500/1800", DesignRequest(6000, 500, 1800)},
+        {"1500/150/200 deep", DesignRequest(1500, 150, 200)},
+        {"deep parabola 200/600", Parabola(200, 600)},
+    };
+    int plans = 0, saving = 0, sheetsSaved = 0, centredSheets = 0;
+    for (const auto& d : designs) {
+        for (const PaperKind paper : {PaperKind::A4, PaperKind::Letter, PaperKind::A3}) {
+            // 0: the orientation chosen; 1 portrait, 2 landscape asked for.
+            for (const int orientation : {0, 1, 2}) {
+                for (const double overlap : {0.0, 5.0, 20.0}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << d.name << " " << PaperName(paper).toStdString()
+                                 << " orientation " << orientation << " overlap " << overlap);
+                    TemplateRequest request = d.request;
+                    request.paper = paper;
+                    request.chooseOrientation = orientation == 0;
+                    request.landscape = orientation == 2;
+                    request.overlapMm = overlap;
+                    request.layout = TemplateLayout::Centred;
+                    const TemplatePlan centred = PlanTemplate(request);
+                    request.layout = TemplateLayout::Fewest;
+                    const TemplatePlan plan = PlanTemplate(request);
+                    ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+                    ASSERT_TRUE(centred.ready);
+                    ++plans;
+                    EXPECT_EQ(centred.layout, TemplateLayout::Centred);
+                    EXPECT_EQ(plan.centredCount, centred.printedCount);
+                    EXPECT_EQ(centred.fewestCount, plan.printedCount);
+                    EXPECT_LE(plan.printedCount, centred.printedCount);
+                    if (orientation != 0) {
+                        EXPECT_EQ(plan.landscape, orientation == 2);
+                        EXPECT_EQ(centred.landscape, orientation == 2);
+                    }
+                    if (plan.printedCount < centred.printedCount) {
+                        ++saving;
+                        sheetsSaved += centred.printedCount - plan.printedCount;
+                        EXPECT_EQ(plan.layout, TemplateLayout::Fewest);
+                        EXPECT_EQ(LayoutSavingText(plan),
+                                  QStringLiteral("Fewest sheets: %1 instead of %2 centred.")
+                                      .arg(plan.printedCount)
+                                      .arg(centred.printedCount));
+                        EXPECT_EQ(
+                            LayoutSavingText(centred),
+                            QStringLiteral("Fewest sheets would print %1.").arg(plan.printedCount));
+                    } else {
+                        // Nothing saved: the centred layout itself.
+                        EXPECT_EQ(plan.layout, TemplateLayout::Centred);
+                        EXPECT_EQ(plan.vertexMm, centred.vertexMm);
+                        EXPECT_EQ(plan.landscape, centred.landscape);
+                        EXPECT_TRUE(LayoutSavingText(plan).isEmpty());
+                    }
+                    centredSheets += centred.printedCount;
+                    for (const TemplateSheet& s : plan.sheets)
+                        EXPECT_EQ(s.printed, CurveInside(plan, VisiblePart(plan, s)))
+                            << "row " << s.row << " column " << s.column;
+                    for (double x = -plan.halfWidthMm; x <= plan.halfWidthMm; x += 0.25) {
+                        const QPointF p =
+                            plan.onTemplate(QPointF(x, x * x / (4 * plan.focalHeightMm)));
+                        ASSERT_TRUE(std::any_of(plan.sheets.begin(), plan.sheets.end(),
+                                                [&](const TemplateSheet& s) {
+                                                    return s.printed && s.windowMm.contains(p);
+                                                }))
+                            << "x " << x;
+                    }
+                    // Crosses keep clear of the axis: the search keeps it off
+                    // the strips where columns meet. (A grid too tight to move
+                    // the curve may leave it on one, centred as before.)
+                    const auto onAxis = [](const TemplatePlan& p) {
+                        return std::count_if(p.crosses.begin(), p.crosses.end(),
+                                             [&](const AlignmentCross& cross) {
+                                                 return std::abs(cross.atMm.x() - p.vertexMm.x()) <
+                                                        kCrossAxisClearanceMm - 1e-9;
+                                             });
+                    };
+                    if (const auto axisCrosses = onAxis(plan); axisCrosses > 0) {
+                        TemplateRequest same = request;
+                        same.chooseOrientation = false;
+                        same.landscape = plan.landscape;
+                        same.layout = TemplateLayout::Centred;
+                        EXPECT_LE(axisCrosses, onAxis(PlanTemplate(same)));
+                    }
+                    // The curve's box with its border stays on the grid.
+                    EXPECT_GE(plan.vertexMm.x() - plan.halfWidthMm, kTemplateBorderMm - 1e-9);
+                    EXPECT_LE(plan.vertexMm.x() + plan.halfWidthMm,
+                              plan.templateMm.width() - kTemplateBorderMm + 1e-9);
+                    EXPECT_GE(plan.vertexMm.y() - plan.curveHeightMm, kTemplateBorderMm - 1e-9);
+                    EXPECT_LE(plan.vertexMm.y(),
+                              plan.templateMm.height() - kTemplateBorderMm + 1e-9);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(plans, 6 * 3 * 3 * 3);
+    EXPECT_GT(saving, 0);
+    std::printf("[ measured ] fewest sheets: %d of %d layouts save, %d of %d sheets saved\n",
+                saving, plans, sheetsSaved, centredSheets);
+}
+
+} // namespace
+
+namespace {
+
+// Where it saves, and the orientation: one chosen is kept, one left to the
+// plan turns the paper where that prints fewer sheets.
+TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
+{
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), Unit::Millimetres);
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        std::optional<bool> landscape; // nothing: left to the plan
+        double overlap;
+        int centred, fewest;
+        bool turned; // the fewest sheets are landscape
+    } cases[] = {
+        // Two rows of four cells either way; moved, the curve meets fewer.
+        {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 5, true},
+        {"start, Letter landscape", start, PaperKind::Letter, true, 5, 6, 4, true},
+        {"start, Letter portrait kept", start, PaperKind::Letter, false, 5, 5, 5, false},
+        // Centred, portrait prints fewer (5 against 6); moved, landscape (4).
+        {"start, Letter, either way", start, PaperKind::Letter, std::nullopt, 5, 5, 4, true},
+        {"3000/300/500, Letter landscape", DesignRequest(3000, 300, 500), PaperKind::Letter, true,
+         0, 18, 16, true},
+        // Long and shallow: turning the paper saves most; centred stays portrait.
+        {"16000/1600/64000, A4, either way", DesignRequest(16000, 1600, 64000), PaperKind::A4,
+         std::nullopt, 5, 89, 61, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.landscape = c.landscape.value_or(false);
+        request.chooseOrientation = !c.landscape;
+        request.overlapMm = c.overlap;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        EXPECT_EQ(plan.centredCount, c.centred);
+        EXPECT_EQ(plan.printedCount, c.fewest);
+        EXPECT_EQ(plan.landscape, c.turned);
+        request.layout = TemplateLayout::Centred;
+        const TemplatePlan centred = PlanTemplate(request);
+        EXPECT_EQ(centred.printedCount, c.centred);
+        EXPECT_EQ(centred.landscape, c.landscape.value_or(false));
+    }
+    // A vertex placed by hand wins over the layout, and the plan says so.
+    TemplateRequest request = start;
+    request.paper = PaperKind::Letter;
+    request.landscape = true;
+    const TemplatePlan fewest = PlanTemplate(request);
+    ASSERT_EQ(fewest.layout, TemplateLayout::Fewest);
+    request.layout = TemplateLayout::Centred;
+    request.vertexMm = PlanTemplate(request).vertexMm;
+    request.layout = TemplateLayout::Fewest;
+    const TemplatePlan placed = PlanTemplate(request);
+    EXPECT_TRUE(placed.placedByHand);
+    EXPECT_EQ(placed.printedCount, 6);
+    EXPECT_TRUE(LayoutSavingText(placed).isEmpty());
+    EXPECT_EQ(TemplateLayoutNamed(u"Centred"), TemplateLayout::Centred);
+    EXPECT_EQ(TemplateLayoutNamed(u"FEWEST"), TemplateLayout::Fewest);
+    EXPECT_EQ(TemplateLayoutNamed(u"middle"), std::nullopt);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TemplatePrintDialog.h"
 #include "PrinterCorrection.h"
 #include "ScriptedPrompts.h"
+#include "StartDesign.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -164,11 +165,46 @@ TEST_F(TemplatePrintDialogTest, DraggingPlacesTheCurveInMillimetresAndKeepsItOnT
     EXPECT_DOUBLE_EQ(plan().vertexMm.y(), plan().templateMm.height() - kTemplateBorderMm);
     EXPECT_LE(dialog->curveOverlay->geometry().right(), dialog->sheetsImage->geometry().right());
 
-    // Another setup, even a cancelled one, centres the curve again.
+    // Another setup, even a cancelled one, puts the curve back as it was laid out.
     prompts.cancelPrinterSetup();
     QTest::mouseClick(dialog->setupButton, Qt::LeftButton);
     EXPECT_TRUE(dialog->state().printerReady);
     EXPECT_EQ(plan().vertexMm, centred);
+}
+
+// The curve goes where it prints the fewest sheets, and the label says what
+// that saves; the printer's orientation is kept, and where the other one
+// would print fewer the label says so. The start design on Letter: 5 sheets
+// portrait either way, 4 landscape moved (6 centred).
+TEST_F(TemplatePrintDialogTest, TheCurveLiesWhereItPrintsTheFewestSheets)
+{
+    const struct {
+        QPageLayout::Orientation orientation;
+        const char* label;
+    } cases[] = {
+        {QPageLayout::Portrait,
+         "5 sheets of Letter portrait and the overview. Landscape would print 4 (Printer Setup)."},
+        {QPageLayout::Landscape, "4 sheets of Letter landscape and the overview. Fewest sheets: 4 "
+                                 "instead of 6 centred."},
+    };
+    for (const auto& c : cases) {
+        prompts.confirmPrinterSetup(
+            ScriptedPrompts::PdfPrinter(pdf, QPageSize::Letter, 600, c.orientation));
+        dialog = std::make_unique<TemplatePrintDialog>(nullptr, TemplateRequestOf(StartDesign(), Unit::Millimetres),
+                                                       prompts, printer);
+        dialog->show();
+        for (int i = 0; i < 20 && !dialog->state().printerReady; ++i)
+            QTest::qWait(5);
+        ASSERT_TRUE(dialog->state().printerReady);
+        EXPECT_EQ(dialog->sheetsLabel->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(plan().landscape, c.orientation == QPageLayout::Landscape);
+    }
+    // Dragged, the curve stays where the user put it and nothing is claimed.
+    const QPoint on = dialog->curveOverlay->geometry().center();
+    drag(on, on + QPoint(dialog->curveOverlay->x() > 0 ? -2000 : 2000, 0));
+    EXPECT_TRUE(plan().placedByHand);
+    EXPECT_FALSE(dialog->sheetsLabel->text().contains(QStringLiteral("Fewest")))
+        << dialog->sheetsLabel->text().toStdString();
 }
 
 TEST_F(TemplatePrintDialogTest, PrintWritesTheOverviewAndEveryPrintedSheet)
@@ -207,8 +243,8 @@ TEST_F(TemplatePrintDialogTest, TheStoredCorrectionOfThePrinterIsApplied)
     open(Request(kCurve), {true});
     ASSERT_TRUE(dialog->state().printerReady);
     EXPECT_EQ(plan().correction, (PrinterCorrection{0.5, -0.3}));
-    EXPECT_TRUE(dialog->sheetsLabel->text().endsWith(
-        QStringLiteral("printer correction x +0,50 %, y \u22120,30 %")))
+    EXPECT_TRUE(dialog->sheetsLabel->text().contains(
+        QStringLiteral("and the overview, printer correction x +0,50 %, y \u22120,30 %")))
         << dialog->sheetsLabel->text().toStdString();
     // Drawn times the factors, a sheet's window still fits the paper inside its margins.
     const TemplateSheet& first = plan().sheets.front();

@@ -27,7 +27,7 @@ TemplatePlan planOf(const DesignInput& input)
 {
     const DesignResult r = CalculateDesign(input);
     EXPECT_EQ(r.status, DesignResult::Status::Done);
-    return PlanTemplate(TemplateRequestOf(r, 0));
+    return PlanTemplate(TemplateRequestOf(r, Unit::Millimetres));
 }
 
 const struct {

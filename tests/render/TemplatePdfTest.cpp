@@ -48,6 +48,7 @@ struct PdfCase {
     bool landscape;
     double overlapMm;
     bool onePiece;
+    TemplateLayout layout = TemplateLayout::Centred;
 };
 
 void PrintTo(const PdfCase& c, std::ostream* os)
@@ -65,12 +66,15 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     const DesignResult design = StartDesign();
     ASSERT_EQ(design.status, DesignResult::Status::Done);
     TemplateRequest request = TemplateRequestOf(design, Unit::Millimetres);
+    request.layout = c.layout;
     request.paper = c.paper;
     request.landscape = c.landscape;
     request.overlapMm = c.overlapMm;
     request.onePiece = c.onePiece;
     const TemplatePlan plan = PlanTemplate(request);
     ASSERT_TRUE(plan.ready);
+    // The fewest-sheets cases are chosen where that layout saves sheets.
+    EXPECT_EQ(plan.layout, c.layout);
 
     const QString pdf = dir.filePath(QStringLiteral("template.pdf"));
     QString error;
@@ -204,7 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                       PdfCase{"A4portraitNoOverlap", PaperKind::A4, false, 0.0, false},
                       PdfCase{"LetterPortrait", PaperKind::Letter, false, 5.0, false},
                       PdfCase{"A4Overlap3", PaperKind::A4, false, 3.0, false},
-                      PdfCase{"OnePiece", PaperKind::A4, false, 5.0, true}),
+                      PdfCase{"OnePiece", PaperKind::A4, false, 5.0, true},
+                      // Moved off the middle to print fewer sheets: 4 in
+                      // place of 6, and 5 in place of 6.
+                      PdfCase{"FewestLetterLandscape", PaperKind::Letter, true, 5.0, false,
+                              TemplateLayout::Fewest},
+                      PdfCase{"CentredLetterLandscape", PaperKind::Letter, true, 5.0, false},
+                      PdfCase{"FewestA4LandscapeNoOverlap", PaperKind::A4, true, 0.0, false,
+                              TemplateLayout::Fewest}),
     [](const testing::TestParamInfo<PdfCase>& info) { return std::string(info.param.name); });
 
 TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)

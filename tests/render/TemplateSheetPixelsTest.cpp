@@ -98,7 +98,10 @@ TEST(TemplateSheetPixels, WholeTemplatesPaintTheRecordedSheets)
     for (const auto& c : cases) {
         const DesignResult r = CalculateDesign(c.input);
         ASSERT_EQ(r.status, DesignResult::Status::Done) << c.name;
-        const TemplatePlan plan = PlanTemplate(TemplateRequestOf(r, Unit::Millimetres));
+        // The recorded pictures are of the centred layout.
+        TemplateRequest request = TemplateRequestOf(r, Unit::Millimetres);
+        request.layout = TemplateLayout::Centred;
+        const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << c.name << ": " << plan.refusal.toStdString();
         int sheets = 0;
         const std::string hash = sheetsHash(plan, 3.0, &sheets);
@@ -143,6 +146,7 @@ TEST(TemplateSheetPixels, OverviewAndPreviewCurvePaintTheRecordedPictures)
         TemplateRequest request = TemplateRequestOf(r, Unit::Millimetres);
         request.landscape = c.landscape;
         request.overlapMm = c.overlapMm;
+        request.layout = TemplateLayout::Centred;
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << c.name << ": " << plan.refusal.toStdString();
         EXPECT_EQ(overviewHash(plan, 3.0), c.overview) << c.name;
