@@ -212,6 +212,10 @@ TEST(BinaryTest, FileNamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_NE(missingErr.find("n\\xe4me.ini: no such design file"), std::string::npos)
         << missingErr;
     EXPECT_EQ(missingErr.find('\xe4'), std::string::npos) << missingErr;
+
+    // QTemporaryDir cannot see these names to remove them.
+    for (const std::string& name : {design, csv, replaced})
+        ::unlink(name.c_str());
 }
 
 // An option's number is read to double precision and then held against its
