@@ -46,15 +46,16 @@ int runWindow(int argc, char** argv)
     // and show its icon.
     QGuiApplication::setDesktopFileName(QLatin1String(kProgramIconName));
     QApplication::setWindowIcon(ProgramIcon());
-    const QStringList args = QApplication::arguments();
+    // The design's name as the system gave it: QApplication::arguments()
+    // decodes it lossily. The constructor took its own options out of argv.
+    const QString design = argc > 1 ? PathFromSystem(argv[1]) : QString();
     try {
         MainWindow window;
         window.show();
         // Once the event loop runs, so that the plot is drawn at the plot
         // area's size and any message about the file appears over the window.
-        if (args.size() > 1)
-            QTimer::singleShot(0, &window,
-                               [&window, path = args.at(1)] { window.openDesignFile(path); });
+        if (argc > 1)
+            QTimer::singleShot(0, &window, [&window, design] { window.openDesignFile(design); });
         app.exec();
     } catch (const std::exception& e) {
         showError(QString::fromLocal8Bit(e.what()));

@@ -286,12 +286,16 @@ std::optional<QSize> parsePlotSize(const QString& text)
     return QSize(width, height);
 }
 
+// The options' numbers are read to double precision ("1e-400" is 0, "1e400"
+// infinity) and then held against their range, so that a number the program
+// cannot hold exactly is refused, if at all, by the range its option names.
+
 // A template length in millimetres from 0 to max, with a decimal comma or point.
 std::optional<double> parseTemplateMm(const QString& text, double max)
 {
     QString comma = text;
     comma.replace(QLatin1Char('.'), QLatin1Char(','));
-    const std::optional<double> mm = ParseNumber(comma);
+    const std::optional<double> mm = ParseNumberRounded(comma);
     if (!mm || !(*mm >= 0 && *mm <= max))
         return std::nullopt;
     return mm;
@@ -303,7 +307,7 @@ std::optional<double> parseCorrectionPercent(const QString& text)
 {
     QString comma = text;
     comma.replace(QLatin1Char('.'), QLatin1Char(','));
-    const std::optional<double> percent = ParseNumber(comma);
+    const std::optional<double> percent = ParseNumberRounded(comma);
     if (!percent || !IsPlausibleCorrectionPercent(*percent))
         return std::nullopt;
     return percent;
@@ -435,7 +439,7 @@ std::optional<double> parseDecimal(const QString& text)
 {
     QString comma = text;
     comma.replace(QLatin1Char('.'), QLatin1Char(','));
-    return ParseNumber(comma);
+    return ParseNumberRounded(comma);
 }
 
 // Reads the optics options, or says what is wrong with them.

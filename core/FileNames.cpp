@@ -1,6 +1,8 @@
 #include "FileNames.h"
 
-#include <QFileInfo>
+#include "SystemPath.h"
+
+#include <sys/stat.h>
 
 QString ProposedDesignFileName(const QString& workingDir)
 {
@@ -20,7 +22,12 @@ QString WithDefaultExtension(const QString& chosen, const QString& extension)
 
 bool RegularFileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    // By the name's own bytes: Qt would test the file whose name has U+FFFD
+    // in place of a byte that is not UTF-8, and Save As would replace a file
+    // without asking.
+    struct stat st {};
+    return !path.isEmpty() && ::stat(PathToSystem(path).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 namespace {

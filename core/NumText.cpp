@@ -1,7 +1,9 @@
 #include "NumText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -83,7 +85,11 @@ QString NotANumberMessage(const QString& text)
     return QStringLiteral("%1 is not a valid floating point value").arg(ShortenedText(text));
 }
 
-std::optional<double> ParseNumber(QStringView text)
+namespace {
+
+// The text of a number in ParseNumber's syntax as from_chars reads it
+// ("-12.5e3"), or nothing when the text is not such a number.
+std::optional<std::string> numberAscii(QStringView text)
 {
     const QStringView t = text.trimmed();
     qsizetype i = 0;
@@ -131,12 +137,73 @@ std::optional<double> ParseNumber(QStringView text)
     }
     if (i != n)
         return std::nullopt;
+    return ascii;
+}
 
+// For a number from_chars finds out of a double's range: true when it is too
+// large, false when too small. Its decimal order decides: out of range, it
+// is beyond +-300.
+bool isTooLarge(const std::string& ascii)
+{
+    const size_t begin = ascii.front() == '-' ? 1 : 0;
+    const size_t e = ascii.find('e');
+    const size_t end = std::min(e, ascii.size());
+    const size_t point = std::min(ascii.find('.'), end);
+    size_t j = begin;
+    while (j < end && (ascii[j] == '0' || ascii[j] == '.'))
+        ++j;
+    // The power of ten of the first digit that is not 0.
+    const long long first = j < point ? (long long)(point - j) - 1 : -(long long)(j - point);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        size_t k = e + 1;
+        const bool negative = k < ascii.size() && ascii[k] == '-';
+        if (k < ascii.size() && (ascii[k] == '-' || ascii[k] == '+'))
+            ++k;
+        for (; k < ascii.size(); ++k) // held short of overflow
+            exponent = std::min(exponent * 10 + (ascii[k] - '0'), 1000000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    return first + exponent > 0;
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(QStringView text)
+{
+    const std::optional<std::string> ascii = numberAscii(text);
+    if (!ascii)
+        return std::nullopt;
     double value = 0.0;
-    const char* first = ascii.data();
-    const char* last = first + ascii.size();
+    const char* first = ascii->data();
+    const char* last = first + ascii->size();
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec != std::errc() || ptr != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseNumberRounded(QStringView text)
+{
+    const std::optional<std::string> ascii = numberAscii(text);
+    if (!ascii)
+        return std::nullopt;
+    double value = 0.0;
+    const char* first = ascii->data();
+    const char* last = first + ascii->size();
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ptr != last)
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars fails exactly where the nearest double is 0 or infinity.
+        const bool negative = ascii->front() == '-';
+        if (isTooLarge(*ascii))
+            return negative ? -std::numeric_limits<double>::infinity()
+                            : std::numeric_limits<double>::infinity();
+        return negative ? -0.0 : 0.0;
+    }
+    if (ec != std::errc())
         return std::nullopt;
     return value;
 }

@@ -47,6 +47,12 @@ char* WriteFixed(char* first, char* last, double value, int decimals);
 // other character, and for a value too large or too small for a double.
 std::optional<double> ParseNumber(QStringView text);
 
+// ParseNumber's syntax, read to double precision: a number too small for a
+// double gives 0 with its sign ("1e-400" is 0), one too large gives infinity
+// with its sign. For values checked against a range afterwards, where such a
+// number is in or out of the range, not a text that is no number.
+std::optional<double> ParseNumberRounded(QStringView text);
+
 // The text in single quotes for a message, cut after 40 characters ("...").
 QString ShortenedText(const QString& text);
 

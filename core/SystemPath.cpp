@@ -1,5 +1,13 @@
 #include "SystemPath.h"
 
+#include <QFile>
+#include <QStringList>
+
+#include <optional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 // The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none
@@ -36,6 +44,31 @@ int validSequenceAt(const QByteArray& bytes, qsizetype i)
         if (at(i + k) < 0x80 || at(i + k) > 0xbf)
             return 0;
     return length;
+}
+
+bool pathExists(const QByteArray& bytes)
+{
+    struct stat st {};
+    return ::lstat(bytes.constData(), &st) == 0;
+}
+
+// The one entry of folder whose name Qt decodes to name, or nothing.
+std::optional<QByteArray> onlyEntryDecodedAs(const QByteArray& folder, const QString& name)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QByteArray> found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray bytes(entry->d_name);
+        if (QFile::decodeName(bytes) == name) {
+            found = bytes;
+            ++matches;
+        }
+    }
+    ::closedir(dir);
+    return matches == 1 ? found : std::nullopt;
 }
 
 bool isEscapedByte(char16_t u)
@@ -81,4 +114,23 @@ QByteArray PathToSystem(const QString& path)
     }
     bytes += QStringView(path).mid(run).toUtf8();
     return bytes;
+}
+
+QString PathFromDecoded(const QString& path)
+{
+    const QChar replacement(QChar::ReplacementCharacter);
+    if (!path.contains(replacement) || pathExists(PathToSystem(path)))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QByteArray resolved;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QByteArray folder = i == 0 ? QByteArray(".") : resolved.isEmpty() ? "/" : resolved;
+        if (i > 0)
+            resolved += '/';
+        QByteArray part = PathToSystem(parts[i]);
+        if (parts[i].contains(replacement) && !pathExists(resolved + part))
+            part = onlyEntryDecodedAs(folder, parts[i]).value_or(part);
+        resolved += part;
+    }
+    return PathFromSystem(resolved);
 }

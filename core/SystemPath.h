@@ -10,3 +10,12 @@
 
 QString PathFromSystem(const QByteArray& bytes);
 QByteArray PathToSystem(const QString& path);
+
+// A path as Qt's own decoding gives it back (a file dialog's choice), where
+// each byte that is not UTF-8 became U+FFFD, made the name the system holds.
+// When the path names nothing as it stands, each of its components holding
+// U+FFFD that names nothing is looked up in its folder: the one entry that
+// Qt decodes to that text gives its bytes (as PathFromSystem holds them).
+// A path that exists, a component that matches no entry (a new name) or
+// several (which one is unknowable) stay as given.
+QString PathFromDecoded(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "FileNames.h"
 #include "RecentDesigns.h"
+#include "SystemPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,7 +41,8 @@ std::optional<QString> ChooseTargetFile(Prompts& prompts, const FileDialogReques
         const std::optional<QString> chosen = prompts.saveFile(request);
         if (!chosen)
             return std::nullopt;
-        const QString candidate = WithDefaultExtension(*chosen, extension);
+        // A name Qt decoded lossily is taken back to the file the system holds.
+        const QString candidate = WithDefaultExtension(PathFromDecoded(*chosen), extension);
         if (!RegularFileExists(candidate) || prompts.askYesNo(kOverwrite, kQuestion))
             return candidate;
     }

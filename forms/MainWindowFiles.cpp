@@ -7,6 +7,7 @@
 #include "DesignFile.h"
 #include "ExportTargets.h"
 #include "FileErrorText.h"
+#include "FileNames.h"
 #include "FileTargets.h"
 #include "JpegWriter.h"
 #include "NumText.h"
@@ -16,6 +17,8 @@
 #include "RibDxf.h"
 #include "RibSvg.h"
 #include "SheetResultsPanel.h"
+#include "ShownText.h"
+#include "SystemPath.h"
 #include "TableCsv.h"
 #include "TemplateOptionsStore.h"
 #include "TemplatePdf.h"
@@ -54,13 +57,13 @@ void MainWindow::openDesign()
         return;
     // The opened design is calculated at once, so that the plot and the
     // tables never show another design than the fields.
-    openDesignFile(*chosen);
+    openDesignFile(PathFromDecoded(*chosen));
 }
 
 bool MainWindow::openDesignFile(const QString& path)
 {
     if (!loadDesignFile(path)) {
-        if (!QFileInfo::exists(path))
+        if (!RegularFileExists(path))
             ForgetDesign(path);
         updateRecentMenu();
         return false;
@@ -76,9 +79,11 @@ void MainWindow::updateRecentMenu()
     recentMenu->clear();
     const QStringList recent = RecentDesigns();
     for (const QString& path : recent) {
-        // "&" in a path is text, not a mnemonic.
-        QAction* action = recentMenu->addAction(
-            QDir::toNativeSeparators(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        // "&" in a path is text, not a mnemonic; a byte that is not UTF-8
+        // shows as "\xNN".
+        QAction* action =
+            recentMenu->addAction(EscapeControls(QDir::toNativeSeparators(path))
+                                      .replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(action, &QAction::triggered, this, [this, path] { openRecentDesign(path); });
     }
     recentMenu->setEnabled(!recent.isEmpty());
@@ -119,9 +124,9 @@ void MainWindow::refreshModified()
     const QString& file = state_.values.designFileName;
     setWindowFilePath(file);
     // "[*]" is where Qt shows the modified marker.
-    setWindowTitle(
-        QStringLiteral("%1[*] \u2014 Vardelo")
-            .arg(file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName()));
+    setWindowTitle(QStringLiteral("%1[*] \u2014 Vardelo")
+                       .arg(file.isEmpty() ? QStringLiteral("Untitled")
+                                           : EscapeControls(QFileInfo(file).fileName())));
     setWindowModified(!state_.firstShow && designModified());
 }
 
@@ -130,7 +135,8 @@ bool MainWindow::mayDropChanges()
     if (state_.firstShow || !designModified())
         return true;
     const QString& file = state_.values.designFileName;
-    const QString name = file.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(file).fileName();
+    const QString name =
+        file.isEmpty() ? QStringLiteral("Untitled") : EscapeControls(QFileInfo(file).fileName());
     const QString question =
         QStringLiteral("The design \"%1\" has changes that are not saved.\nSave them first?")
             .arg(name);

@@ -212,6 +212,75 @@ TEST(BinaryTest, FileNamesThatAreNotUtf8KeepTheirBytes)
     EXPECT_NE(missingErr.find("n\\xe4me.ini: no such design file"), std::string::npos)
         << missingErr;
     EXPECT_EQ(missingErr.find('\xe4'), std::string::npos) << missingErr;
+
+    // QTemporaryDir cannot see these names to remove them.
+    for (const std::string& name : {design, csv, replaced})
+        ::unlink(name.c_str());
+}
+
+// An option's number is read to double precision and then held against its
+// range: "1e-400" is a number next to 0 (in the range of a margin or a
+// scale, below that of a tube or a roll), "1e400" is beyond every range. The
+// message names the option and the value as typed.
+TEST(BinaryTest, OptionNumbersBeyondADoubleMeetTheirRange)
+{
+    QTemporaryDir dir;
+    const QString design = dir.filePath("start.ini");
+    WriteBytes(design, kStartDesignFile);
+    const QString pdf = dir.filePath("t.pdf");
+    const QStringList exportPdf{"export", design, "--template-pdf", pdf};
+    const QStringList optics{"optics", design, "--rays", "1000"};
+    const struct {
+        QStringList args;
+        int status;
+        const char* err; // a part of stderr; empty for a run without a message
+    } cases[] = {
+        {exportPdf + QStringList{"--scale-x", "1e-400", "--scale-y", "-1e-400"}, 0, ""},
+        {exportPdf + QStringList{"--margin", "1e-400", "--overlap", "-1e-400"}, 0, ""},
+        {exportPdf + QStringList{"--scale-x", "0", "--scale-y", "2,5", "--margin", "0"}, 0, ""},
+        {exportPdf + QStringList{"--scale-x", "1e400"}, 2,
+         "export: --scale-x '1e400' is not a percentage from -5 to 5\n"},
+        {exportPdf + QStringList{"--scale-y", "-1e400"}, 2,
+         "export: --scale-y '-1e400' is not a percentage from -5 to 5\n"},
+        {exportPdf + QStringList{"--margin", "1e400"}, 2,
+         "export: --margin '1e400' is not a length from 0 to 50 mm\n"},
+        {exportPdf + QStringList{"--overlap", "-0,001"}, 2,
+         "export: --overlap '-0,001' is not a length from 0 to 50 mm\n"},
+        {exportPdf + QStringList{"--paper", "roll", "--roll-width", "1e-400"}, 2,
+         "export: --roll-width '1e-400' is not a width from 150 to 5000 mm\n"},
+        {exportPdf + QStringList{"--paper", "roll", "--roll-width", "1e400"}, 2,
+         "export: --roll-width '1e400' is not a width from 150 to 5000 mm\n"},
+        {optics + QStringList{"--tube", "1e-400"}, 2,
+         "optics: --tube '1e-400' is not a diameter above 0 mm\n"},
+        {optics + QStringList{"--tube", "-1e-400"}, 2,
+         "optics: --tube '-1e-400' is not a diameter above 0 mm\n"},
+        {optics + QStringList{"--tube", "1e400"}, 2,
+         "optics: --tube '1e400' is not a diameter above 0 mm\n"},
+        {optics + QStringList{"--tube", "0"}, 2,
+         "optics: --tube '0' is not a diameter above 0 mm\n"},
+        {optics + QStringList{"--target", "1e-400"}, 2,
+         "optics: --target '1e-400' is not a percentage above 0 and below 100\n"},
+        {optics + QStringList{"--target", "1e400"}, 2,
+         "optics: --target '1e400' is not a percentage above 0 and below 100\n"},
+        {QStringList{"optics", design, "--rays", "1e400"}, 2,
+         "optics: --rays '1e400' is not a whole number from 1 to 2147483648\n"},
+        {optics + QStringList{"--tube", "7,5e0", "--target", "9e1"}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.args.mid(2).join(' ').toStdString();
+        QFile::remove(pdf);
+        const ProcessRun run = RunWithoutDisplay(c.args);
+        ASSERT_TRUE(run.finished) << name;
+        EXPECT_EQ(run.status, c.status) << name << ": " << run.err.toStdString();
+        const QByteArray err(c.err);
+        EXPECT_EQ(run.err.contains("vardelo"), !err.isEmpty())
+            << name << ": " << run.err.toStdString();
+        if (err.isEmpty())
+            continue;
+        EXPECT_TRUE(run.err.contains(err)) << name << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("Usage: vardelo")) << name;
+        EXPECT_FALSE(QFile::exists(pdf)) << name << ": refused before anything is written";
+    }
 }
 
 // The ray trace runs on every core, yet separate runs of the program give

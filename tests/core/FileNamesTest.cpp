@@ -1,10 +1,14 @@
 #include "FileNames.h"
+#include "SystemPath.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +73,17 @@ TEST(FileNames, OnlyARegularFileExists)
     EXPECT_FALSE(RegularFileExists(dir.filePath("sub.ini")));
     EXPECT_FALSE(RegularFileExists(dir.filePath("missing.ini")));
     EXPECT_FALSE(RegularFileExists(QString()));
+
+    // A name that is not UTF-8 is tested by its own bytes, never by the
+    // name with U+FFFD that Qt would make of it.
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xe9.ini";
+    EXPECT_FALSE(RegularFileExists(PathFromSystem(latin1)));
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(RegularFileExists(PathFromSystem(latin1)));
+    EXPECT_FALSE(RegularFileExists(QFile::decodeName(latin1)));
+    EXPECT_EQ(::unlink(latin1.constData()), 0) << "QTemporaryDir cannot see this name";
 }
 
 TEST(FileNames, DialogFiltersBecomeQtNameFilters)

@@ -113,6 +113,41 @@ TEST(NumText, RefusesEverythingElse)
     EXPECT_FALSE(ParseNumber(u"１２").has_value()) << "only ASCII digits";
 }
 
+// The command line's reading: a number beyond a double's range is the
+// nearest double (0 or infinity, with its sign), the syntax stays ParseNumber's.
+TEST(NumText, ParseNumberRoundedGivesTheNearestDouble)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        double expected;
+    } cases[] = {
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"0,0000001e-399", 0.0},
+        {"2e-324", 0.0}, // below half the smallest subnormal
+        {"3e-324", std::numeric_limits<double>::denorm_min()},
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"100000000000e299", inf},
+        {"0,001e309", 1e306},
+        {"1e99999999999999999999", inf},
+        {"1e-99999999999999999999", 0.0},
+        {"12,5", 12.5},
+        {"-5", -5.0},
+    };
+    for (const auto& c : cases) {
+        const auto v = ParseNumberRounded(QString::fromLatin1(c.text));
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.expected) << c.text;
+        EXPECT_EQ(std::signbit(*v), std::signbit(c.expected)) << c.text;
+    }
+    for (const char* text : {"", "1e", "12.5", "inf", "nan", "1,,2", "0x10"})
+        EXPECT_FALSE(ParseNumberRounded(QString::fromLatin1(text)).has_value()) << text;
+    // Design files keep refusing what a double cannot hold.
+    EXPECT_FALSE(ParseNumber(u"1e-400").has_value());
+}
+
 TEST(NumText, GeneralNumberTextFormat)
 {
     const struct {
