@@ -329,15 +329,20 @@ TEST_F(BuildTabTest, EveryColumnAndUnitIsWhollyVisibleAtTheStartSize)
 
     auto* pages = window->buildTab->findChild<QTabWidget*>("buildPages");
     ASSERT_NE(pages, nullptr);
-    for (const char* name : {"tblBuildNumbers", "tblBuildBeams"}) {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->buildTab->results->running(); }, 60000));
+    for (const char* name :
+         {"tblBuildNumbers", "tblBuildBeams", "tblSheetNumbers", "tblOpticsNumbers"}) {
         SCOPED_TRACE(name);
         auto* table = window->buildTab->findChild<QTableView*>(name);
         ASSERT_NE(table, nullptr);
-        pages->setCurrentIndex(pages->indexOf(table));
-        ASSERT_EQ(pages->currentWidget(), table);
+        // The page that holds the table: the table itself, or a scrolled page.
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(table) || pages->widget(i) == table)
+                pages->setCurrentIndex(i);
+        ASSERT_TRUE(pages->currentWidget() == table || pages->currentWidget()->isAncestorOf(table));
         QApplication::processEvents();
         const QAbstractItemModel* model = table->model();
-        ASSERT_GT(model->rowCount(), 5);
+        ASSERT_GE(model->rowCount(), 5);
         const QHeaderView* header = table->horizontalHeader();
         EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
         const QFontMetrics cellFont(table->font());
@@ -354,9 +359,13 @@ TEST_F(BuildTabTest, EveryColumnAndUnitIsWhollyVisibleAtTheStartSize)
             for (const QString& line : lines)
                 EXPECT_LE(nameFont.horizontalAdvance(line), header->sectionSize(c));
             EXPECT_GE(header->height(), int(lines.size()) * nameFont.height());
-            for (int r = 0; r < model->rowCount(); ++r)
-                EXPECT_LE(cellFont.horizontalAdvance(model->index(r, c).data().toString()),
-                          header->sectionSize(c));
+            for (int r = 0; r < model->rowCount(); ++r) {
+                // A value for both surfaces spans their two columns.
+                int width = 0;
+                for (int k = c; k < c + table->columnSpan(r, c); ++k)
+                    width += header->sectionSize(k);
+                EXPECT_LE(cellFont.horizontalAdvance(model->index(r, c).data().toString()), width);
+            }
         }
     }
 
