@@ -39,13 +39,13 @@ int main(int argc, char** argv)
         DesignInput input; // sheet mm, focal height, beam spacing, unit
     } designs[] = {
         // The template benchmark's designs, 1x, 4x and 16x the sheets.
-        {"1000 mm sheet, focus 250 mm", {1000.0, "250", "100", 0}},
-        {"4000 mm sheet, focus 4 m", {4000.0, "4000", "400", 0}},
-        {"16 m sheet, focus 64 m", {16000.0, "64000", "1600", 0}},
-        {"11 m sheet, focus 1,5 m", {11000.0, "1500", "500", 0}},
-        {"30 m sheet, focus 3 m", {30000.0, "3000", "1000", 0}},
+        {"1000 mm sheet, focus 250 mm", {1000.0, "250", "100", Unit::Millimetres}},
+        {"4000 mm sheet, focus 4 m", {4000.0, "4000", "400", Unit::Millimetres}},
+        {"16 m sheet, focus 64 m", {16000.0, "64000", "1600", Unit::Millimetres}},
+        {"11 m sheet, focus 1,5 m", {11000.0, "1500", "500", Unit::Millimetres}},
+        {"30 m sheet, focus 3 m", {30000.0, "3000", "1000", Unit::Millimetres}},
         // Refused (over 500 sheets) after the search: some 360 rows of A4.
-        {"200 m sheet, focus 300 mm", {200000.0, "300", "1000", 0}},
+        {"200 m sheet, focus 300 mm", {200000.0, "300", "1000", Unit::Millimetres}},
     };
     for (const auto& d : designs) {
         const DesignResult r = CalculateDesign(d.input);

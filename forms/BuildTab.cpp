@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -84,11 +85,26 @@ public:
     {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
             section < headers_.size())
-            return headers_[section];
+            return twoLines(headers_[section]);
         return QAbstractTableModel::headerData(section, orientation, role);
     }
 
 private:
+    // A long column name on two lines, broken at the blank nearest its
+    // middle, so that the column is no wider than its numbers need.
+    static QString twoLines(QString name)
+    {
+        if (name.size() <= 10)
+            return name;
+        qsizetype best = -1;
+        for (qsizetype i = name.indexOf(' '); i >= 0; i = name.indexOf(' ', i + 1))
+            if (best < 0 || std::abs(i - name.size() / 2) < std::abs(best - name.size() / 2))
+                best = i;
+        if (best >= 0)
+            name[best] = QLatin1Char('\n');
+        return name;
+    }
+
     std::vector<WorkshopBeam> beams_;
     Unit unit_ = Unit::Millimetres;
     QStringList headers_;
@@ -139,7 +155,6 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     edgeLabel->hide();
     column->addWidget(edgeLabel);
 
-    auto* tables = new QHBoxLayout;
     numbersTable = makeTable(this);
     numbersTable->setObjectName(QStringLiteral("tblBuildNumbers"));
     numbersTable->setColumnCount(3);
@@ -157,24 +172,22 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     beamsView->setWordWrap(false);
     beamModel = new BuildBeamModel(this);
     beamsView->setModel(beamModel);
-    tables->addWidget(numbersTable, 1);
-    tables->addWidget(beamsView, 1);
     // The workshop numbers, the bent sheet and the light on the tube each
     // on a page of their own, so that each gets the tab's height; the
     // status of the bent sheet and the light below them, seen from every page.
     results = new SheetResultsPanel(this);
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("buildPages"));
-    auto* numbersPage = new QWidget;
-    tables->setContentsMargins(0, 0, 0, 0);
-    numbersPage->setLayout(tables);
-    pages->addTab(numbersPage, QStringLiteral("Numbers and Beams"));
+    // The numbers and the beams on pages of their own: side by side, the
+    // beams' columns hid behind a scroll bar at the window's start size.
+    pages->addTab(numbersTable, QStringLiteral("Numbers"));
+    pages->addTab(beamsView, QStringLiteral("Beams"));
     for (QWidget* page : {results->sheetPage, results->opticsPage}) {
         // A small window scrolls the page rather than squeezing its charts.
         auto* scroll = new QScrollArea;
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        page->setMinimumSize(480, 280);
+        page->setMinimumSize(420, 280);
         scroll->setWidget(page);
         pages->addTab(scroll, page == results->sheetPage ? QStringLiteral("Bent Sheet")
                                                          : QStringLiteral("Light on the Tube"));

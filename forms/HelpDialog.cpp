@@ -1,66 +1,94 @@
 #include "HelpDialog.h"
 
+#include "ClassicFont.h"
+
+#include <QFile>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
-QStringList HelpDialog::helpLines()
+QString HelpDialog::helpHtml()
 {
-    // Trailing blanks are part of the text.
-    return {
-        QStringLiteral("General:"),
-        QStringLiteral("This tool will help you to design a parabolic trough and give you the "),
-        QStringLiteral("information you will need to build a simple one on your own."),
-        QString(),
-        QString(),
-        QStringLiteral("Reflector Width: "),
-        QStringLiteral(
-            "Here you can enter the width of the reflector. The length of the parabolic "),
-        QStringLiteral("trough is not necessary."),
-        QString(),
-        QStringLiteral("Supporting Beams:"),
-        QStringLiteral("To stabilize the parabolic shape, it is useful to place some supporting "),
-        QStringLiteral("beams along the curve. The middle is always fixed to x=0 and the outer "),
-        QStringLiteral("one to the highest point of the reflector."),
-        QString(),
-        QStringLiteral("Focal Point Height:"),
-        QStringLiteral("Vardelo calculates the curve by selecting the damping of the "),
-        QStringLiteral(
-            "parabola. The height of the focal point is the most important variable you "),
-        QStringLiteral("have to select to get good results. The higher this value is, the lower "),
-        QStringLiteral("are the shadowing effects. Keep in mind that this will also increase the "),
-        QStringLiteral("vulnerability to inaccuracy. A good starting point should be 30cm-1m for "),
-        QStringLiteral("1mX2m base frames and 3/4\" absorbers."),
-        QString(),
-        QStringLiteral("Parabola Width:"),
-        QStringLiteral("Is the shortest distance between both ends of the reflector. You can use "),
-        QStringLiteral("this as a starting point for the width of the base frame."),
-        QStringLiteral(" "),
-    };
+    QFile file(QStringLiteral(":/help/help.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
 }
 
-HelpDialog::HelpDialog(QWidget* owner) : FixedTextDialog(owner, QStringLiteral("Help"), helpLines())
+HelpDialog::HelpDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowMaximizeButtonHint)
 {
     setObjectName(QStringLiteral("helpDialog"));
-    // The text's and the button's object names are what tests find them by.
-    text_->setObjectName(QStringLiteral("memHelp"));
-    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    close_->setObjectName(QStringLiteral("btnClose"));
+    setWindowTitle(QStringLiteral("Help"));
+    setFont(ClassicFont());
 
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("buttonPanel"));
-    panel->setFixedHeight(41);
-    auto* buttons = new QHBoxLayout(panel);
+    // The text's and the button's object names are what tests find them by.
+    text_ = new QTextBrowser(this);
+    text_->setObjectName(QStringLiteral("memHelp"));
+    // The contents' links jump within the text; nothing opens outside.
+    text_->setOpenLinks(true);
+    text_->setOpenExternalLinks(false);
+    text_->setLineWrapMode(QTextEdit::WidgetWidth);
+    text_->setTabChangesFocus(true);
+    text_->document()->setDocumentMargin(10);
+    text_->setHtml(helpHtml());
+
+    close_ = new QPushButton(QStringLiteral("Close"), this);
+    close_->setObjectName(QStringLiteral("btnClose"));
+    // Neither default nor cancel button: Enter closes only while the button
+    // has the focus (see eventFilter), and the text has it first.
+    close_->setDefault(false);
+    close_->setAutoDefault(false);
+    connect(close_, &QPushButton::clicked, this, [this] { done(0); });
+    close_->installEventFilter(this);
+
+    auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 8, 8, 8);
     buttons->addStretch();
-    close_->setFixedSize(75, 25);
     buttons->addWidget(close_);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(text_);
-    layout->addWidget(panel);
-    setFixedSize(365, 311);
+    layout->addWidget(text_, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(text_, close_);
+    text_->setFocus();
+    // Room for a good line of text; any size the user drags it to.
+    setSizeGripEnabled(true);
+    setMinimumSize(280, 200);
+    resize(620, 560);
+}
+
+bool HelpDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == close_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            close_->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpDialog::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        event->accept();
+        done(0);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Reaches the dialog only from the text: nothing happens.
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
 }

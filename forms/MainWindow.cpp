@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "AboutDialog.h"
+#include "AltTextGuard.h"
 #include "BentSheetPlot.h"
 #include "BuildTab.h"
 #include "ClassicFont.h"
@@ -251,8 +252,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         // An Alt+letter that is no menu's mnemonic is no text for the field.
-        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) &&
-            !key->text().isEmpty())
+        if (IsAltText(key))
             return true;
         if (key->key() == Qt::Key_Backspace || isEditingKey(key))
             return false;
@@ -337,6 +337,12 @@ void MainWindow::calculate()
     // A design without beams leaves the beam table as it was.
     if (shownDesign_->hasBeams) {
         shownBeams_ = RowsOf(shownDesign_, &DesignResult::beamRows);
+        shownBeamsDesign_ = {ExactLengthOf(input.sheetWidth, unit),
+                             shownDesign_->spacingAdjusted
+                                 ? ExactLength{shownDesign_->adjustedSpacingText, unit}
+                                 : ExactLength{input.beamSpacingText, unit},
+                             ExactLength{input.focalHeightText, unit},
+                             ExactLengthOf(shownDesign_->apertureWidth, unit)};
         beamTableModel->showRows(shownBeams_);
     }
     drawPlot();

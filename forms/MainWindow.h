@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -214,6 +215,9 @@ private:
     // The beam rows shown: the shown design's, or those of the last design
     // that had beams when the shown one has none.
     std::shared_ptr<const std::vector<TableRow>> shownBeams_;
+    // The design of those beams as OK calculated it (sheet width, beam
+    // spacing, focal height, aperture), for the printout's heading in any unit.
+    std::array<ExactLength, 4> shownBeamsDesign_;
     // The printer the print dialogs configure; made on first use.
     QPrinter& printer();
 

@@ -1,6 +1,7 @@
 // The main window's controls and menu, placed as designed.
 #include "MainWindow.h"
 
+#include "AltTextGuard.h"
 #include "BuildTab.h"
 #include "PlotImageWidget.h"
 #include "ResultTableModel.h"
@@ -52,6 +53,8 @@ void MainWindow::buildLayout()
 
     for (QLineEdit* edit : {sheetWidthEdit, beamSpacingEdit, focalHeightEdit})
         edit->installEventFilter(this);
+    // No input of the window, the Build tab's included, takes an Alt+letter.
+    (new AltTextGuard(this))->guardInputsOf(central);
     // The title's modified marker follows every input as it is typed.
     for (QLineEdit* edit :
          {sheetWidthEdit, beamSpacingEdit, focalHeightEdit, buildTab->sheetThicknessEdit,

@@ -3,14 +3,18 @@
 
 #include "CalibrationDialog.h"
 #include "FileTargets.h"
+#include "NumText.h"
 #include "PlotImageWidget.h"
 #include "PrintCommands.h"
 #include "QtPrintSurface.h"
 #include "TemplateOptionsStore.h"
 
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStatusBar>
+
+#include <limits>
 
 QPrinter& MainWindow::printer()
 {
@@ -23,9 +27,21 @@ QPrinter& MainWindow::printer()
 
 void MainWindow::printBeamTable()
 {
+    // A page with a heading and no rows would only puzzle; the export says the same.
+    if (beamRows().empty()) {
+        showCommandError(QStringLiteral("There is no beam table yet: press OK first."));
+        return;
+    }
+    const Unit unit = state_.values.unit;
+    BeamTableDesign design;
+    design.name = QFileInfo(state_.values.designFileName).fileName();
+    // The design of the beams, in the unit the table prints in.
+    for (size_t i = 0; i < design.lengths.size(); ++i)
+        design.lengths[i] = ParseNumber(ExactLengthText(shownBeamsDesign_[i], unit))
+                                .value_or(std::numeric_limits<double>::quiet_NaN());
     ProposeOutputFile(printer(), state_.values.designFileName,
                       QStringLiteral("SupportingBeams.pdf"));
-    PrintBeamTableCommand(*prompts_, printer(), beamRows(), state_.values.unit);
+    PrintBeamTableCommand(*prompts_, printer(), beamRows(), unit, design);
 }
 
 void MainWindow::printCurve()

@@ -21,12 +21,12 @@ bool askPrinter(Prompts& prompts, QPrinter& printer)
 } // namespace
 
 void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
-                           Unit unit)
+                           Unit unit, const BeamTableDesign& design)
 {
     if (!askPrinter(prompts, printer))
         return;
     QtPrintSurface surface(printer);
-    PrintBeamTable(surface, rows, unit, printer.copyCount());
+    PrintBeamTable(surface, rows, unit, printer.copyCount(), design);
 }
 
 void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot)

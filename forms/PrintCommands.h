@@ -1,9 +1,9 @@
 // The three print commands of the main window: dialog first, then the printout.
 #pragma once
 
+#include "BeamTablePrint.h"
 #include "CurveTypes.h"
 #include "TemplateSheets.h"
-#include "Unit.h"
 
 #include <QImage>
 #include <QString>
@@ -15,9 +15,10 @@ class QPrinter;
 class QWidget;
 
 // "Print Supporting Beam Table": the print dialog, its copy count starting at
-// 1 every time, then the rows. Nothing is printed when the dialog is cancelled.
+// 1 every time, then the rows under the heading of design. Nothing is printed
+// when the dialog is cancelled.
 void PrintBeamTableCommand(Prompts& prompts, QPrinter& printer, std::span<const TableRow> rows,
-                           Unit unit);
+                           Unit unit, const BeamTableDesign& design);
 
 // "Print Curve": the print dialog, then plot centred and enlarged on one page.
 void PrintCurveCommand(Prompts& prompts, QPrinter& printer, const QImage& plot);

@@ -6,6 +6,7 @@
 #include "NumText.h"
 #include "WorkshopData.h"
 
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,9 +14,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -163,10 +167,11 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
                             QStringLiteral("tblOpticsNumbers"));
     interceptChart = new ChartWidget(opticsPage);
     interceptChart->setObjectName(QStringLiteral("interceptChart"));
-    auto* opticsRow = new QHBoxLayout;
+    opticsRow = new QBoxLayout(QBoxLayout::LeftToRight);
     opticsRow->addWidget(opticsTable, 1);
     opticsRow->addWidget(interceptChart, 1);
     opticsColumn->addLayout(opticsRow, 1);
+    opticsPage->installEventFilter(this);
 
     adviceLabel = new QLabel(opticsPage);
     adviceLabel->setObjectName(QStringLiteral("lblSpacingAdvice"));
@@ -195,6 +200,33 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
 
     showSheet();
     showOptics();
+}
+
+bool SheetResultsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == opticsPage && event->type() == QEvent::Resize)
+        arrangeOptics();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SheetResultsPanel::arrangeOptics()
+{
+    // Every column as wide as its name and its cells want.
+    const QAbstractItemView* view = opticsTable;
+    const QHeaderView* header = opticsTable->horizontalHeader();
+    int tableWidth =
+        2 * opticsTable->frameWidth() + opticsTable->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < opticsTable->columnCount(); ++c)
+        tableWidth += std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c));
+    const QMargins margins = opticsPage->layout()->contentsMargins();
+    const int room = opticsPage->width() - margins.left() - margins.right();
+    const bool beside = room >= tableWidth + opticsRow->spacing() + interceptChart->minimumWidth();
+    opticsRow->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Above the chart the table shows every row; the page scrolls instead.
+    opticsTable->setMinimumHeight(beside ? 0
+                                         : 2 * opticsTable->frameWidth() +
+                                               header->sizeHint().height() +
+                                               opticsTable->verticalHeader()->length());
 }
 
 SheetResultsPanel::~SheetResultsPanel()
@@ -498,6 +530,7 @@ void SheetResultsPanel::showOptics()
         setCell(opticsTable, i, 3, row.unit);
     }
     opticsTable->resizeColumnsToContents();
+    arrangeOptics();
 
     SmallChart chart;
     chart.xTitle = QStringLiteral("Tube diameter [%1]").arg(unit);

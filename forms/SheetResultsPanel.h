@@ -18,6 +18,7 @@
 #include <optional>
 
 class AnalysisRunner;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -99,9 +100,15 @@ signals:
     // A run has ended, with its results or without them.
     void analysisFinished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showSheet();
     void showOptics();
+    // The optics table beside its chart where the page is wide enough for
+    // all its columns and the chart, else above it.
+    void arrangeOptics();
     void showStatus();
 
     AnalysisRunner* runner_;
@@ -122,5 +129,6 @@ private:
     ChartWidget* deviationChart;
     QTableWidget* opticsTable;
     ChartWidget* interceptChart;
+    QBoxLayout* opticsRow;
     QLabel* adviceLabel;
 };

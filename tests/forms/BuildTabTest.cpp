@@ -1,15 +1,24 @@
 #include "MainWindowFixture.h"
 
 #include "BuildTab.h"
+#include "SheetResultsPanel.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -252,6 +261,124 @@ TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
     EXPECT_EQ(window->sheetWidthEdit->text(), "2000,00");
     EXPECT_NE(window->apertureEdit->text(), "0,00");
     EXPECT_GT(window->curveTableModel->rowCount(), 460);
+}
+
+TEST_F(BuildTabTest, AnAltLetterNeverLandsInAnInputButAMnemonicOpensItsMenu)
+{
+    // Every input of the window: the lengths, the workshop inputs, the tube.
+    QList<QLineEdit*> edits;
+    for (QLineEdit* edit : window->centralWidget()->findChildren<QLineEdit*>())
+        if (edit->isEnabled() && !edit->isReadOnly())
+            edits << edit;
+    EXPECT_GE(edits.size(), 7);
+    for (QLineEdit* edit : edits) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setText("5");
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_K, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_3, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_2);
+        EXPECT_EQ(edit->text(), "52");
+    }
+    // The unit box does not jump to the item the letter starts.
+    QTest::keyClick(window->unitCombo, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(window->unitCombo->currentIndex(), 0);
+    EXPECT_EQ(values().unit, Unit::Millimetres);
+
+    // A mnemonic typed in a Build input still opens its menu.
+    window->viewTabs->setCurrentWidget(window->buildTab);
+    window->buildTab->ribDepthEdit->setFocus();
+    QTest::keyClick(window->buildTab->ribDepthEdit, Qt::Key_F, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->objectName(), "fileMenu");
+    popup->close();
+    EXPECT_EQ(window->buildTab->ribDepthEdit->text(), "52");
+}
+
+// The label is drawn whole: as wide as its text and inside the window.
+void ExpectWhole(const QLabel* label, const QWidget* window)
+{
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    const QRect inWindow(label->mapTo(window, QPoint(0, 0)), label->size());
+    EXPECT_TRUE(window->rect().contains(inWindow));
+}
+
+TEST_F(BuildTabTest, EveryColumnAndUnitIsWhollyVisibleAtTheStartSize)
+{
+    // The start size fits a 1366 x 768 screen.
+    EXPECT_LE(window->frameGeometry().width(), 1366);
+    EXPECT_LE(window->frameGeometry().height(), 768);
+    clickOk();
+    window->viewTabs->setCurrentWidget(window->buildTab);
+    QApplication::processEvents();
+    const QSize startSize = window->size();
+
+    // The workshop inputs: names, fields and units.
+    auto* inputs = window->buildTab->findChild<QGroupBox*>();
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ(inputs->title(), "Workshop");
+    const QList<QLabel*> labels = inputs->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 6);
+    for (const QLabel* label : labels)
+        ExpectWhole(label, window.get());
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* label) { return label->text() == "mrad"; }));
+
+    auto* pages = window->buildTab->findChild<QTabWidget*>("buildPages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->buildTab->results->running(); }, 60000));
+    for (const char* name :
+         {"tblBuildNumbers", "tblBuildBeams", "tblSheetNumbers", "tblOpticsNumbers"}) {
+        SCOPED_TRACE(name);
+        auto* table = window->buildTab->findChild<QTableView*>(name);
+        ASSERT_NE(table, nullptr);
+        // The page that holds the table: the table itself, or a scrolled page.
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(table) || pages->widget(i) == table)
+                pages->setCurrentIndex(i);
+        ASSERT_TRUE(pages->currentWidget() == table || pages->currentWidget()->isAncestorOf(table));
+        QApplication::processEvents();
+        const QAbstractItemModel* model = table->model();
+        ASSERT_GE(model->rowCount(), 5);
+        const QHeaderView* header = table->horizontalHeader();
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+        const QFontMetrics cellFont(table->font());
+        const QFontMetrics nameFont(header->font());
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString columnName = model->headerData(c, Qt::Horizontal).toString();
+            SCOPED_TRACE(columnName.toStdString());
+            // The column lies inside the view ...
+            const int left = header->sectionViewportPosition(c);
+            EXPECT_GE(left, 0);
+            EXPECT_LE(left + header->sectionSize(c), table->viewport()->width());
+            // ... and its name, every line of it, and its cells fit it.
+            const QStringList lines = columnName.split('\n');
+            for (const QString& line : lines)
+                EXPECT_LE(nameFont.horizontalAdvance(line), header->sectionSize(c));
+            EXPECT_GE(header->height(), int(lines.size()) * nameFont.height());
+            for (int r = 0; r < model->rowCount(); ++r) {
+                // A value for both surfaces spans their two columns.
+                int width = 0;
+                for (int k = c; k < c + table->columnSpan(r, c); ++k)
+                    width += header->sectionSize(k);
+                EXPECT_LE(cellFont.horizontalAdvance(model->index(r, c).data().toString()), width);
+            }
+        }
+    }
+
+    // The tube's unit on the page of the light, without scrolling across.
+    pages->setCurrentIndex(pages->count() - 1);
+    QApplication::processEvents();
+    auto* tube = window->buildTab->results->tubeDiameterEdit;
+    for (const QLabel* label : tube->parentWidget()->findChildren<QLabel*>())
+        if (label->text() == "mm" || label->text() == "Tube Diameter")
+            ExpectWhole(label, pages);
+    for (auto* scroll : pages->findChildren<QScrollArea*>())
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(window->size(), startSize) << "nothing widened the window";
 }
 
 TEST_F(BuildTabTest, ShortcutsReachTheirCommands)

@@ -101,7 +101,7 @@ TEST_F(DesignFileNamesTest, OpenAndSaveKeepTheNamesBytes)
     // Open, with the name as Qt decodes it.
     prompts->choose(QFile::decodeName(design));
     window->openAction->trigger();
-    EXPECT_EQ(PathToSystem(values().DesignFileName), design);
+    EXPECT_EQ(PathToSystem(values().designFileName), design);
     EXPECT_EQ(window->sheetWidthEdit->text(), "1200,00");
     EXPECT_TRUE(window->windowTitle().startsWith("caf\\xe9.ini[*]"))
         << window->windowTitle().toStdString();
@@ -118,10 +118,10 @@ TEST_F(DesignFileNamesTest, OpenAndSaveKeepTheNamesBytes)
     // unchanged; replacing the file is asked about.
     typeInto(window->sheetWidthEdit, "1600");
     leave(window->sheetWidthEdit);
-    prompts->choose(values().DesignFileName).answerYes();
+    prompts->choose(values().designFileName).answerYes();
     window->saveAsAction->trigger();
     ASSERT_EQ(prompts->requests().size(), 3u);
-    EXPECT_EQ(prompts->requests()[1].fileName, values().DesignFileName);
+    EXPECT_EQ(prompts->requests()[1].fileName, values().designFileName);
     EXPECT_EQ(prompts->requests()[2].kind, ScriptedPrompts::Kind::YesNo);
     EXPECT_EQ(prompts->requests()[2].text, "File already exists. Overwrite?");
     QByteArray expected = kStartDesignFile;
@@ -134,7 +134,7 @@ TEST_F(DesignFileNamesTest, OpenAndSaveKeepTheNamesBytes)
     const QByteArray settings = ReadBytes(UserSettingsFile());
     EXPECT_TRUE(settings.contains("caf\\xe9.ini")) << settings.toStdString();
     EXPECT_FALSE(settings.contains("\xef\xbf\xbd")) << settings.toStdString();
-    EXPECT_EQ(RecentDesigns().value(0), values().DesignFileName);
+    EXPECT_EQ(RecentDesigns().value(0), values().designFileName);
     content.replace("ReflectorWidth=1200,00", "ReflectorWidth=1300,00");
     writeSystemFile(design, content);
     window->recentMenu->actions().at(0)->trigger();

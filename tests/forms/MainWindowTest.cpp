@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -16,8 +17,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -356,24 +364,18 @@ TEST_F(MainWindowTest, ExitReleasesThePlot)
     window->onResize(); // a late resize finds nothing to draw on
 }
 
-TEST_F(MainWindowTest, HelpDialogShowsItsTextAndClosesWithEscape)
+TEST_F(MainWindowTest, HelpOpensAtTheTopAndClosesWithTheButtonOrEscape)
 {
-    const QStringList lines = HelpDialog::helpLines();
-    ASSERT_EQ(lines.size(), 26);
-    EXPECT_EQ(lines[5], "Reflector Width: ");
-    EXPECT_EQ(lines[20], "1mX2m base frames and 3/4\" absorbers.");
-    EXPECT_EQ(lines[25], " ");
-
     for (int round = 0; round < 2; ++round) {
         bool checked = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), "Help");
-            auto* text = dialog->findChild<QPlainTextEdit*>("memHelp");
+            auto* text = dialog->findChild<QTextBrowser*>("memHelp");
             ASSERT_NE(text, nullptr);
             EXPECT_TRUE(text->isReadOnly());
-            EXPECT_EQ(text->toPlainText(), lines.join('\n'));
+            EXPECT_EQ(dialog->focusWidget(), text);
             EXPECT_EQ(text->verticalScrollBar()->value(), 0) << "a fresh dialog starts at the top";
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             QTest::keyClick(text, Qt::Key_Return);
@@ -383,13 +385,92 @@ TEST_F(MainWindowTest, HelpDialogShowsItsTextAndClosesWithEscape)
             if (round == 0)
                 QTest::mouseClick(close, Qt::LeftButton);
             else
-                QTest::keyClick(dialog, Qt::Key_Escape);
+                QTest::keyClick(text, Qt::Key_Escape);
             EXPECT_FALSE(dialog->isVisible()) << "closed by the button, then by Escape";
             checked = true;
         });
         window->helpAction->trigger();
         EXPECT_TRUE(checked);
     }
+}
+
+// The help's paragraphs: blocks of the document, none holding a line break
+// of its own, and how many lines each takes at the text's present width.
+std::vector<std::pair<QString, int>> HelpParagraphs(QTextBrowser* text)
+{
+    std::vector<std::pair<QString, int>> paragraphs;
+    text->document()->size(); // lays the whole text out
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next())
+        paragraphs.emplace_back(block.text(), block.layout() ? block.layout()->lineCount() : 0);
+    return paragraphs;
+}
+
+TEST_F(MainWindowTest, HelpNamesEveryCommandInParagraphsThatWrapWithItsResizableWindow)
+{
+    HelpDialog dialog(window.get());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTextBrowser* text = dialog.textBox();
+    const QString plain = text->toPlainText();
+    ASSERT_GT(plain.size(), 5000);
+
+    // Every command of the menus, every tab and page, every button of the window.
+    QStringList names;
+    const std::function<void(const QMenu*)> collect = [&](const QMenu* menu) {
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            names << QString(action->text()).remove('&').remove(QChar(0x2026));
+            if (action->menu())
+                collect(action->menu());
+        }
+    };
+    for (const QAction* menu : window->menuBar()->actions()) {
+        names << QString(menu->text()).remove('&');
+        collect(menu->menu());
+    }
+    EXPECT_GE(names.size(), 24);
+    for (const QTabWidget* tabs : window->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->tabText(i);
+    for (const QPushButton* button : window->findChildren<QPushButton*>())
+        names << button->text();
+    for (const QGroupBox* group : window->findChildren<QGroupBox*>())
+        names << group->title();
+    // The inputs' names; units and sentences are no names.
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->text().size() <= 30 && label->text()[0].isUpper())
+            names << label->text();
+    EXPECT_TRUE(names.contains("Tube Diameter"));
+    for (const QString& name : names)
+        EXPECT_TRUE(plain.contains(name)) << "the help does not name " << name.toStdString();
+
+    // Resizable, and the text follows the window's width: no paragraph
+    // carries a line break of its own, and a long one takes more lines
+    // in a narrow window than in a wide one.
+    EXPECT_NE(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_EQ(text->lineWrapMode(), QTextEdit::WidgetWidth);
+    dialog.resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), QSize(1000, 600));
+    const auto wide = HelpParagraphs(text);
+    dialog.resize(360, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), QSize(360, 600));
+    const auto narrow = HelpParagraphs(text);
+    ASSERT_EQ(wide.size(), narrow.size());
+    int longParagraphs = 0;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        const QString& paragraph = wide[i].first;
+        EXPECT_FALSE(paragraph.contains(QChar::LineSeparator)) << paragraph.toStdString();
+        EXPECT_FALSE(paragraph.contains('\n')) << paragraph.toStdString();
+        if (paragraph.size() > 300) {
+            ++longParagraphs;
+            EXPECT_GT(narrow[i].second, wide[i].second) << paragraph.left(60).toStdString();
+        }
+    }
+    EXPECT_GE(longParagraphs, 10);
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0) << "nothing wider than the window";
 }
 
 TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)

@@ -38,7 +38,7 @@ TEST_F(PrintCommands, CancelledPrintDialogPrintsNothing)
 {
     prompts.cancelPrint().cancelPrint();
     const std::vector<TableRow> rows{{0.1f, 0.2f, 3.0f}};
-    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres);
+    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres, {});
     PrintCurveCommand(prompts, printer, QImage(50, 50, QImage::Format_RGB32));
     EXPECT_EQ(calls(ScriptedPrompts::Kind::PrintDialog), 2);
     EXPECT_FALSE(QFileInfo::exists(pdf));
@@ -55,16 +55,18 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
         probe.setFont("Arial", 10);
         const BeamTableLayout layout = MeasureBeamTable(probe, one);
         ASSERT_GT(layout.linePitch, 0);
-        while (probe.pageHeight() >= layout.linePitch * (rowsPerPage + 1) + 600)
+        // Below the heading's four lines: title, design, blank, column names.
+        while (probe.pageHeight() >= layout.linePitch * (rowsPerPage + 1 + 4) + 600)
             ++rowsPerPage;
         ++rowsPerPage;
     }
     ASSERT_GT(rowsPerPage, 20);
 
     const std::vector<TableRow> rows(size_t(rowsPerPage), one[0]);
+    const BeamTableDesign design{QStringLiteral("trough.ini"), {1000.0, 91.8, 300.0, 918.0}};
     printer.setCopyCount(7);
     prompts.confirmPrint(a4).confirmPrint(a4);
-    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres);
+    PrintBeamTableCommand(prompts, printer, rows, Unit::Millimetres, design);
     ASSERT_TRUE(QFileInfo::exists(pdf));
     EXPECT_EQ(pdfPages(), 1);
     EXPECT_EQ(printer.copyCount(), 1); // the dialog starts from one copy, not 7
@@ -73,7 +75,7 @@ TEST_F(PrintCommands, BeamTableFillingItsPageExactlyEndsWithoutAnEmptyPage)
     // Printing into the same file again asks first.
     prompts.answerYes();
     const std::vector<TableRow> more(size_t(rowsPerPage) + 1, one[0]);
-    PrintBeamTableCommand(prompts, printer, more, Unit::Millimetres);
+    PrintBeamTableCommand(prompts, printer, more, Unit::Millimetres, design);
     EXPECT_EQ(pdfPages(), 2);
 }
 

@@ -38,12 +38,12 @@ const struct {
     // A long, shallow curve, one sheet row: a beam every 20 mm, labels
     // across every sheet edge.
     {"wide and shallow, 20 mm",
-     {4000.0, "4000,00", "20,00", 0},
+     {4000.0, "4000,00", "20,00", Unit::Millimetres},
      "8491e159bfb1be9079e5cb553c1137de840988ef97cb5d716a82b4da92007348"},
     // A deep curve, sheets in rows above each other: the beams of a column
     // stand on several of its sheets.
     {"deep trough, 10 mm",
-     {1000.0, "100,00", "10,00", 0},
+     {1000.0, "100,00", "10,00", Unit::Millimetres},
      "3768d400a1fea79bc7885f37704b16eda0d90d6996266b7c34bc2d623aa2669d"},
 };
 
