@@ -27,7 +27,10 @@ TemplatePlan planOf(const DesignInput& input)
 {
     const DesignResult r = CalculateDesign(input);
     EXPECT_EQ(r.status, DesignResult::Status::Done);
-    return PlanTemplate(TemplateRequestOf(r, Unit::Millimetres));
+    // The recorded pictures are of the centred layout.
+    TemplateRequest request = TemplateRequestOf(r, Unit::Millimetres);
+    request.layout = TemplateLayout::Centred;
+    return PlanTemplate(request);
 }
 
 const struct {
