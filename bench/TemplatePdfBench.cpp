@@ -26,9 +26,8 @@ namespace {
 
 TemplateRequest requestFor(int factor, int spacingMm)
 {
-    const DesignResult r =
-        CalculateDesign({1000.0 * factor, QString::number(250 * factor * factor),
-                         QString::number(spacingMm), Unit::Millimetres});
+    const DesignResult r = CalculateDesign({1000.0 * factor, QString::number(250 * factor * factor),
+                                            QString::number(spacingMm), Unit::Millimetres});
     if (r.status != DesignResult::Status::Done)
         return {};
     return TemplateRequestOf(r, Unit::Millimetres);

@@ -190,8 +190,8 @@ TEST_F(TemplatePrintDialogTest, TheCurveLiesWhereItPrintsTheFewestSheets)
     for (const auto& c : cases) {
         prompts.confirmPrinterSetup(
             ScriptedPrompts::PdfPrinter(pdf, QPageSize::Letter, 600, c.orientation));
-        dialog = std::make_unique<TemplatePrintDialog>(nullptr, TemplateRequestOf(StartDesign(), Unit::Millimetres),
-                                                       prompts, printer);
+        dialog = std::make_unique<TemplatePrintDialog>(
+            nullptr, TemplateRequestOf(StartDesign(), Unit::Millimetres), prompts, printer);
         dialog->show();
         for (int i = 0; i < 20 && !dialog->state().printerReady; ++i)
             QTest::qWait(5);
