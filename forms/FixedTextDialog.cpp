@@ -28,32 +28,43 @@ FixedTextDialog::FixedTextDialog(QWidget* owner, const QString& caption, const Q
     text_->setFocus();
 }
 
-bool FixedTextDialog::eventFilter(QObject* watched, QEvent* event)
+bool CloseButtonTakesKey(QPushButton* close, QObject* watched, QEvent* event)
 {
-    if (watched == close_ && event->type() == QEvent::KeyPress) {
+    if (watched == close && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            close_->click();
+            close->click();
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }
 
-void FixedTextDialog::keyPressEvent(QKeyEvent* event)
+bool TextDialogTakesKey(QDialog* dialog, QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
         // Escape closes, as it does every dialog of a desktop program.
         event->accept();
-        done(0);
-        return;
+        dialog->done(0);
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Reaches the dialog only from the text box: nothing happens.
+        // Reaches the dialog only from the text: nothing happens.
         event->accept();
-        return;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
+}
+
+bool FixedTextDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    return CloseButtonTakesKey(close_, watched, event) || QDialog::eventFilter(watched, event);
+}
+
+void FixedTextDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!TextDialogTakesKey(this, event))
+        QDialog::keyPressEvent(event);
 }

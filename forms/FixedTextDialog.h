@@ -6,6 +6,14 @@
 class QPlainTextEdit;
 class QPushButton;
 
+class QKeyEvent;
+
+// The keys of a dialog that only shows text: Enter on the Close button
+// presses it, Escape closes the dialog, Enter in the text does nothing.
+// Each returns true when it took the event.
+bool CloseButtonTakesKey(QPushButton* close, QObject* watched, QEvent* event);
+bool TextDialogTakesKey(QDialog* dialog, QKeyEvent* event);
+
 class FixedTextDialog : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "HelpDialog.h"
 
 #include "ClassicFont.h"
+#include "FixedTextDialog.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -66,29 +67,11 @@ HelpDialog::HelpDialog(QWidget* owner)
 
 bool HelpDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == close_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            close_->click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    return CloseButtonTakesKey(close_, watched, event) || QDialog::eventFilter(watched, event);
 }
 
 void HelpDialog::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        done(0);
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Reaches the dialog only from the text: nothing happens.
-        event->accept();
-        return;
-    default:
+    if (!TextDialogTakesKey(this, event))
         QDialog::keyPressEvent(event);
-    }
 }
