@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -168,44 +169,56 @@ bool isTooLarge(const std::string& ascii)
     return first + exponent > 0;
 }
 
+// A text of the number syntax read by from_chars to its end: the value and
+// from_chars' verdict. Nothing for a text outside the syntax or one that
+// from_chars does not read whole.
+struct ScannedNumber {
+    std::string ascii;
+    double value = 0.0;
+    std::errc ec = std::errc();
+};
+
+std::optional<ScannedNumber> scanNumber(QStringView text)
+{
+    std::optional<std::string> ascii = numberAscii(text);
+    if (!ascii)
+        return std::nullopt;
+    ScannedNumber number{std::move(*ascii)};
+    const char* first = number.ascii.data();
+    const char* last = first + number.ascii.size();
+    const auto [ptr, ec] = std::from_chars(first, last, number.value);
+    if (ptr != last)
+        return std::nullopt;
+    number.ec = ec;
+    return number;
+}
+
 } // namespace
 
 std::optional<double> ParseNumber(QStringView text)
 {
-    const std::optional<std::string> ascii = numberAscii(text);
-    if (!ascii)
+    const std::optional<ScannedNumber> number = scanNumber(text);
+    if (!number || number->ec != std::errc() || !std::isfinite(number->value))
         return std::nullopt;
-    double value = 0.0;
-    const char* first = ascii->data();
-    const char* last = first + ascii->size();
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return number->value;
 }
 
 std::optional<double> ParseNumberRounded(QStringView text)
 {
-    const std::optional<std::string> ascii = numberAscii(text);
-    if (!ascii)
+    const std::optional<ScannedNumber> number = scanNumber(text);
+    if (!number)
         return std::nullopt;
-    double value = 0.0;
-    const char* first = ascii->data();
-    const char* last = first + ascii->size();
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ptr != last)
-        return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
+    if (number->ec == std::errc::result_out_of_range) {
         // from_chars fails exactly where the nearest double is 0 or infinity.
-        const bool negative = ascii->front() == '-';
-        if (isTooLarge(*ascii))
+        const bool negative = number->ascii.front() == '-';
+        if (isTooLarge(number->ascii))
             return negative ? -std::numeric_limits<double>::infinity()
                             : std::numeric_limits<double>::infinity();
         return negative ? -0.0 : 0.0;
     }
-    if (ec != std::errc())
+    if (number->ec != std::errc())
         return std::nullopt;
-    return value;
+    return number->value;
 }
 
 QString GeneralNumberText(long double value)

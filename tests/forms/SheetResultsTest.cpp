@@ -43,7 +43,7 @@ protected:
     {
         window->unitCombo->setCurrentIndex(1);
         window->switchUnit();
-        typeInto(window->sheetWidthEdit, "20");
+        typeInto(window->sheetWidthEdit, "80");
         typeInto(window->beamSpacingEdit, "0,001");
         typeInto(window->focalHeightEdit, "5");
         leave(window->focalHeightEdit);

@@ -5,6 +5,7 @@
 #include "ReadOnlyDir.h"
 #include "StartDesign.h"
 #include "TestFiles.h"
+#include "WorkshopDesigns.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,6 @@ BuildSheetContent contentFor(const WorkshopInput& in, double spacing, Unit unit)
     c.date = QDate(2024, 5, 17);
     c.title = QStringLiteral("start.par");
     return c;
-}
-
-WorkshopInput startDesign()
-{
-    WorkshopInput in;
-    in.focalHeight = 0.3;
-    in.halfWidth = 0.459;
-    in.sheetWidth = 1.0;
-    in.beamX = {0, 0.0918, 0.1836, 0.2754, 0.3672, 0.459};
-    in.sheetThickness = 0.002;
-    return in;
 }
 
 // The text of every page, laid out as on the page.
@@ -78,7 +68,7 @@ int countPixels(const QImage& image, bool (*match)(QRgb))
 
 TEST(BuildSheetPdf, HoldsTheDesignTheNumbersAndTheBeamMarks)
 {
-    const BuildSheetContent c = contentFor(startDesign(), 0.0918, Unit::Millimetres);
+    const BuildSheetContent c = contentFor(StartWorkshopInput(), 0.0918, Unit::Millimetres);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     QString error;
@@ -119,14 +109,15 @@ TEST(BuildSheetPdf, SaysWhenTheTicksStandOutsideAThinRib)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
-    WorkshopInput in = startDesign();
+    WorkshopInput in = StartWorkshopInput();
     in.ribDepth = 0.0021;
     ASSERT_TRUE(WriteBuildSheetPdf(contentFor(in, 0.0918, Unit::Millimetres), path));
     const QString note = QStringLiteral("The rib is too shallow for the beam ticks (0,10 mm at the "
                                         "axis): they stand outside the cutting line, on the waste "
                                         "side.");
     EXPECT_TRUE(pdfText(path).simplified().contains(note)) << pdfText(path).toStdString();
-    ASSERT_TRUE(WriteBuildSheetPdf(contentFor(startDesign(), 0.0918, Unit::Millimetres), path));
+    ASSERT_TRUE(
+        WriteBuildSheetPdf(contentFor(StartWorkshopInput(), 0.0918, Unit::Millimetres), path));
     EXPECT_FALSE(pdfText(path).contains(QStringLiteral("too shallow")));
 }
 
@@ -158,7 +149,7 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
 TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
 {
     const DesignResult design = StartDesign();
-    BuildSheetContent c = contentFor(startDesign(), design.beamSpacing, Unit::Millimetres);
+    BuildSheetContent c = contentFor(StartWorkshopInput(), design.beamSpacing, Unit::Millimetres);
     c.sheet = AnalyseBentSheet(design);
     ASSERT_TRUE(c.sheet->solved());
     DesignInput input;
@@ -323,7 +314,7 @@ TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
 
 TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)
 {
-    const BuildSheetContent c = contentFor(startDesign(), 0.0918, Unit::Millimetres);
+    const BuildSheetContent c = contentFor(StartWorkshopInput(), 0.0918, Unit::Millimetres);
     ReadOnlyDir dir;
     const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
     WriteBytes(path, "old sheet");

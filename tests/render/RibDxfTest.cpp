@@ -5,6 +5,7 @@
 #include "ReadOnlyDir.h"
 #include "RibReference.h"
 #include "TestFiles.h"
+#include "WorkshopDesigns.h"
 
 #include <gtest/gtest.h>
 
@@ -70,21 +71,10 @@ public:
     }
 };
 
-WorkshopInput startDesign(double thickness)
-{
-    WorkshopInput in;
-    in.focalHeight = 0.3;
-    in.halfWidth = 0.459;
-    in.sheetWidth = 1.0;
-    in.beamX = {0, 0.0918, 0.1836, 0.2754, 0.3672, 0.459};
-    in.sheetThickness = thickness;
-    return in;
-}
-
 TEST(RibDxf, ReadsBackAsAClosedMillimetreOutlineOnCutAndMarksOnMark)
 {
     RibOutline rib;
-    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    ASSERT_TRUE(MakeRibOutline(StartWorkshopInput(0.002), &rib));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rib.dxf"));
     QString error;
@@ -131,7 +121,7 @@ TEST(RibDxf, ReadsBackAsAClosedMillimetreOutlineOnCutAndMarksOnMark)
 TEST(RibDxf, AFailedWriteNamesTheFileAndLeavesItAlone)
 {
     RibOutline rib;
-    ASSERT_TRUE(MakeRibOutline(startDesign(0.0), &rib));
+    ASSERT_TRUE(MakeRibOutline(StartWorkshopInput(0.0), &rib));
     ReadOnlyDir dir;
     const QString path = dir.filePath(QStringLiteral("rib.dxf"));
     WriteBytes(path, "old drawing");
@@ -147,7 +137,7 @@ TEST(RibDxf, AFailedWriteNamesTheFileAndLeavesItAlone)
 TEST(RibDxf, WritesNoScratchFileAndNothingBesideTheTarget)
 {
     RibOutline rib;
-    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    ASSERT_TRUE(MakeRibOutline(StartWorkshopInput(0.002), &rib));
     QTemporaryDir scratch;
     QTemporaryDir dir;
     const QByteArray oldTmp = qgetenv("TMPDIR");
@@ -162,18 +152,6 @@ TEST(RibDxf, WritesNoScratchFileAndNothingBesideTheTarget)
     EXPECT_TRUE(QDir(scratch.path()).entryList(all).isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(all), QStringList{"rib.dxf"});
     EXPECT_TRUE(ReadBytes(path).endsWith("EOF\n"));
-}
-
-WorkshopInput metreDesign()
-{
-    WorkshopInput in;
-    in.focalHeight = 1.5;
-    in.halfWidth = 2.0;
-    in.sheetWidth = 4.2;
-    in.beamX = {0, 0.5, 1.0, 1.5, 2.0};
-    in.sheetThickness = 0.0015;
-    in.ribDepth = 0.1;
-    return in;
 }
 
 const DxfVersion kVersions[] = {DxfVersion::R2000, DxfVersion::R12};
@@ -232,7 +210,7 @@ QByteArray withoutHandles(const QByteArray& text)
 TEST(RibDxf, EntitiesAreDxflibsOwnBytes)
 {
     QTemporaryDir dir;
-    for (const WorkshopInput& in : {startDesign(0.002), metreDesign()}) {
+    for (const WorkshopInput& in : {StartWorkshopInput(0.002), MetreWorkshopInput()}) {
         RibOutline rib;
         ASSERT_TRUE(MakeRibOutline(in, &rib));
         for (DxfVersion version : kVersions) {
@@ -294,7 +272,7 @@ TEST(RibDxf, EzdxfReadsBothVersionsWithNothingToRepairAndViewsTheWholeRib)
         GTEST_SKIP() << "ezdxf is not installed (Debian package python3-ezdxf; "
                         "scripts/install-deps.sh installs it): the DXF audit is not run";
     QTemporaryDir dir;
-    for (const WorkshopInput& in : {startDesign(0.002), metreDesign()}) {
+    for (const WorkshopInput& in : {StartWorkshopInput(0.002), MetreWorkshopInput()}) {
         RibOutline rib;
         ASSERT_TRUE(MakeRibOutline(in, &rib));
         const QRectF box = RibBounds(rib);
@@ -346,7 +324,7 @@ TEST(RibDxf, LibreCadDrawsBothVersions)
         GTEST_SKIP() << "LibreCAD is not installed (Debian package librecad; "
                         "scripts/install-deps.sh installs it): the DXF is not opened in it";
     RibOutline rib;
-    ASSERT_TRUE(MakeRibOutline(startDesign(0.002), &rib));
+    ASSERT_TRUE(MakeRibOutline(StartWorkshopInput(0.002), &rib));
     QTemporaryDir dir;
     for (DxfVersion version : kVersions) {
         SCOPED_TRACE(DxfVersionName(version).toStdString());

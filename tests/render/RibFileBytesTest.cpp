@@ -7,6 +7,7 @@
 #include "RibSvg.h"
 
 #include "TestFiles.h"
+#include "WorkshopDesigns.h"
 
 #include <gtest/gtest.h>
 
@@ -17,34 +18,11 @@
 
 namespace {
 
-WorkshopInput startDesign()
-{
-    WorkshopInput in;
-    in.focalHeight = 0.3;
-    in.halfWidth = 0.459;
-    in.sheetWidth = 1.0;
-    in.beamX = {0, 0.0918, 0.1836, 0.2754, 0.3672, 0.459};
-    in.sheetThickness = 0.002;
-    return in;
-}
-
 // Depth just above the thickness: every tick stands outside the cutting line.
 WorkshopInput thinRib()
 {
-    WorkshopInput in = startDesign();
+    WorkshopInput in = StartWorkshopInput();
     in.ribDepth = 0.0025;
-    return in;
-}
-
-WorkshopInput metreDesign()
-{
-    WorkshopInput in;
-    in.focalHeight = 1.5;
-    in.halfWidth = 2.0;
-    in.sheetWidth = 4.2;
-    in.beamX = {0, 0.5, 1.0, 1.5, 2.0};
-    in.sheetThickness = 0.0015;
-    in.ribDepth = 0.1;
     return in;
 }
 
@@ -72,14 +50,14 @@ struct Pinned {
 };
 
 const Pinned kPinned[] = {
-    {"start design", startDesign,
+    {"start design", [] { return StartWorkshopInput(); },
      "6f5fd4e255298dc0c820f9abf80e451d4aa9e6803e2740947ef05706a96a6291",
      "73f57d78fc88afae5442bf891e4a2b20d07c654bcb33047337c4af64ebfea1c7",
      "d8ed64dc24f1c284e196e0fbe136984c64c7893e8b752a2b499bd40afad0af7a"},
     {"thin rib", thinRib, "7ea9347d6cd53854c74e437fbde1999e33e44759bf71cbaf757501ea3e5e44cc",
      "01de25c0ca1fcca427896699ca4e243882c122955a333f30a9b9709846bd3d84",
      "c70f828c57fbcf1e8ff6acd8314c7ab1c262ab4da57cc417af8a35ed3faf39fb"},
-    {"metres design", metreDesign,
+    {"metres design", MetreWorkshopInput,
      "03dbfb6bb0d401baf9ce3b4fd34037504cd89f276c1933d4aa8d46a06710e73d",
      "f07094853b22a551341719fbf96bf0f1e681dc40c11b4fb1c10c1abcdbd06e81",
      "8d16d882492663effb71bf3eecc491c4ca64c0cb92efc93071f98105705a881a"},
