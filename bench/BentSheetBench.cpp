@@ -93,12 +93,9 @@ int main(int argc, char** argv)
     // reused in another.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter))
+        return 1;
     const auto sheet = reporter.cpu.find("BM_LargestDesignSheet/iterations:2");
     const auto design = reporter.cpu.find("BM_LargestDesign");
     if (sheet != reporter.cpu.end() && design != reporter.cpu.end())

@@ -13,6 +13,7 @@
 // steeper, and whose inner spans ripple by 2 mrad, all with a continuous
 // tangent.
 #include "Parabola.h"
+#include "RatioReporter.h"
 #include "RayTrace.h"
 #include "SheetAnalysis.h"
 #include "StartDesign.h"
@@ -196,60 +197,30 @@ BENCHMARK(BM_StartDesignIntercept)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
 
-// Keeps the CPU time per iteration of each run (the machine may be shared),
-// and the wall time of the one that runs on every core; of repeated runs
-// (--benchmark_repetitions) the best.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const std::string& name = run.run_name.function_name;
-                keepBest(cpu, name, run.cpu_accumulated_time / double(run.iterations));
-                keepBest(wall, name, run.real_accumulated_time / double(run.iterations));
-            }
-    }
-
-    std::map<std::string, double> cpu, wall;
-
-private:
-    static void keepBest(std::map<std::string, double>& times, const std::string& name,
-                         double seconds)
-    {
-        const auto it = times.find(name);
-        if (it == times.end() || seconds < it->second)
-            times[name] = seconds;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto floor = reporter.cpu.find("BM_Floor");
-    if (floor != reporter.cpu.end()) {
+    if (!RunBenchmarks(&argc, argv, &reporter))
+        return 1;
+    const auto floor = reporter.bestCpu.find("BM_Floor");
+    if (floor != reporter.bestCpu.end()) {
         const double floorRate = kRays / floor->second;
         std::printf("floor: %.1f million rays/s on one core\n", floorRate * 1e-6);
         for (const char* name : {"BM_TraceIdeal", "BM_TraceStandIn", "BM_TraceBentSheet"}) {
-            const auto it = reporter.cpu.find(name);
-            if (it != reporter.cpu.end())
+            const auto it = reporter.bestCpu.find(name);
+            if (it != reporter.bestCpu.end())
                 std::printf("%s: %.1f million rays/s on one core, %.2f x the floor's time\n",
                             name + 3, kRays / it->second * 1e-6, it->second / floor->second);
         }
     }
-    const auto start = reporter.wall.find("BM_StartDesignIntercept");
-    if (start != reporter.wall.end())
+    const auto start = reporter.bestWall.find("BM_StartDesignIntercept");
+    if (start != reporter.bestWall.end())
         std::printf("start design (bent sheet): intercept %.2f %% +- %.2f in %lld rays, "
                     "%.3f s wall on %u cores (CPU %.3f s, all threads)\n",
                     startIntercept * 100, startHalfWidth * 100, startRays, start->second,
-                    std::thread::hardware_concurrency(), reporter.cpu["BM_StartDesignIntercept"]);
+                    std::thread::hardware_concurrency(),
+                    reporter.bestCpu["BM_StartDesignIntercept"]);
     return 0;
 }

@@ -2,6 +2,7 @@
 // designs that need 10, 100 and 1000 chunks; prints the time ratio per size.
 #include "DesignCalc.h"
 #include "DesignCalcAttemptByAttempt.h"
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,34 +75,15 @@ BENCHMARK(BM_SearchChunked)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMill
 BENCHMARK(BM_SearchAttemptByAttempt)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAttemptByAttempt)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Prints as usual and keeps the CPU time per iteration of each run (the
-// machine may be shared, so wall time says less).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.run_name.args][run.run_name.function_name] =
-                    run.cpu_accumulated_time / double(run.iterations);
-    }
-
-    std::map<std::string, std::map<std::string, double>> seconds;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!RunBenchmarks(&argc, argv, &reporter))
+        return 1;
     for (const char* what : {"Design", "Search"}) {
-        for (const auto& [chunks, times] : reporter.seconds) {
+        for (const auto& [chunks, times] : reporter.cpuByArgs) {
             const auto chunked = times.find(std::string("BM_") + what + "Chunked");
             const auto byAttempt = times.find(std::string("BM_") + what + "AttemptByAttempt");
             if (chunked != times.end() && byAttempt != times.end())

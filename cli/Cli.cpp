@@ -1,7 +1,6 @@
 #include "Cli.h"
 
 #include "BuildSheetPdf.h"
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "DesignFile.h"
 #include "DesignReport.h"
@@ -10,6 +9,7 @@
 #include "JpegWriter.h"
 #include "NumText.h"
 #include "PlotDrawing.h"
+#include "PlotPainter.h"
 #include "RibDxf.h"
 #include "RibOutline.h"
 #include "RibSvg.h"
@@ -662,7 +662,7 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& ou
             return failure(err, targets.plotJpeg,
                            QStringLiteral("drawing the plot needs a GUI application"));
         PlotImage image(targets.plotSize);
-        CDraw plot(&image);
+        PlotPainter plot(&image);
         DrawDesignPlot(plot, result);
         if (!WriteJpeg(image.raster(), targets.plotJpeg, &reason))
             status = writeFailure(err, targets.plotJpeg, reason);

@@ -220,6 +220,39 @@ bool NameTemporary(int fd, const QByteArray& prefix, QByteArray* path)
     return false;
 }
 
+// The replaced file's owner and mode, or the usual mode of a new file, for
+// the temporary that is born without permissions.
+void GiveModeOfTarget(int fd, const Target& target)
+{
+    if (target.exists) {
+        // Owner first: a change of owner may clear the set-id bits of the mode.
+        // Where the process may not set them, the file becomes its own.
+        if (::fchown(fd, target.st.st_uid, target.st.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid) != 0) {
+        }
+        if (::fchmod(fd, target.st.st_mode & 07777) != 0) {
+            // It stays private, never more open than before.
+        }
+    } else {
+        const mode_t mask = CurrentUmask();
+        if (::fchmod(fd, 0666 & ~mask) != 0) {
+            // It stays private.
+        }
+    }
+}
+
+// Makes a rename in the folder last through a crash; the file is complete
+// either way, so a failure here is no failure of the save.
+void SyncFolder(const QByteArray& folder)
+{
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        if (::fsync(dir) != 0) {
+        }
+        ::close(dir);
+    }
+}
+
 } // namespace
 
 QString TemporaryFileSuffix()
@@ -270,21 +303,7 @@ bool WriteStreamAtomically(const QString& path,
         return Fail(error, FileErrorText(errnum));
     };
 
-    if (target.exists) {
-        // Owner first: a change of owner may clear the set-id bits of the mode.
-        // Where the process may not set them, the file becomes its own.
-        if (::fchown(fd, target.st.st_uid, target.st.st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), target.st.st_gid) != 0) {
-        }
-        if (::fchmod(fd, target.st.st_mode & 07777) != 0) {
-            // It stays private, never more open than before.
-        }
-    } else {
-        const mode_t mask = CurrentUmask();
-        if (::fchmod(fd, 0666 & ~mask) != 0) {
-            // It stays private.
-        }
-    }
+    GiveModeOfTarget(fd, target);
     // Every byte must reach the disk before the rename: a full disk may show
     // only at the sync, and a rename of a short file would lose the old one.
     int writeError = 0;
@@ -313,13 +332,6 @@ bool WriteStreamAtomically(const QString& path,
     if (::rename(temporary.constData(), target.path.constData()) != 0)
         return abandon(errno);
     ::close(fd);
-    // Makes the rename itself last through a crash; the file is complete
-    // either way, so a failure here is no failure of the save.
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        if (::fsync(dir) != 0) {
-        }
-        ::close(dir);
-    }
+    SyncFolder(folder);
     return true;
 }

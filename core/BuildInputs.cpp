@@ -1,16 +1,9 @@
 #include "BuildInputs.h"
 
-#include "DesignFile.h"
 #include "NumText.h"
 #include "WorkshopData.h"
 
 #include <cmath>
-
-BuildInputTexts BuildInputTextsOf(const DesignFileData& data)
-{
-    return {data.sheetThicknessText, data.ribDepthText, data.opticalErrorText,
-            data.tubeDiameterText};
-}
 
 QString BuildInputsRead::reason() const
 {

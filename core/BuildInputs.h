@@ -10,7 +10,6 @@
 #include <limits>
 #include <optional>
 
-struct DesignFileData;
 struct DesignResult;
 struct WorkshopInput;
 
@@ -22,8 +21,6 @@ struct BuildInputTexts {
     QString opticalError;
     QString tubeDiameter;
 };
-
-BuildInputTexts BuildInputTextsOf(const DesignFileData& data);
 
 // The numbers of the texts, in the same units.
 struct BuildInputValues {

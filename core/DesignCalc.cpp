@@ -178,108 +178,119 @@ CurveSearch SearchCurve(float sheetWidth, float focalHeight)
     return CurveSearch();
 }
 
-DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search)
+namespace {
+
+using Status = DesignResult::Status;
+
+// The inputs in metres, in the calculation's single precision, or the result
+// that stops it.
+struct ReadDesign {
+    float W = 0;
+    float f = 0;
+    float s = 0;
+    std::optional<DesignResult> stop;
+};
+
+ReadDesign readDesign(const DesignInput& input)
 {
-    using Status = DesignResult::Status;
     const Unit unit = input.unit;
-
+    ReadDesign d;
     // Inputs are read first, so a bad text wins over everything else.
-    const float W = static_cast<float>(ToMetres(input.sheetWidth, unit));
+    d.W = static_cast<float>(ToMetres(input.sheetWidth, unit));
     const std::optional<double> focalValue = ParseNumber(input.focalHeightText);
-    if (!focalValue)
-        return stopped(Status::ConversionError, NotANumberMessage(input.focalHeightText));
-    const float f = static_cast<float>(ToMetres(*focalValue, unit));
+    if (!focalValue) {
+        d.stop = stopped(Status::ConversionError, NotANumberMessage(input.focalHeightText));
+        return d;
+    }
+    d.f = static_cast<float>(ToMetres(*focalValue, unit));
     const std::optional<double> spacingValue = ParseNumber(input.beamSpacingText);
-    if (!spacingValue)
-        return stopped(Status::ConversionError, NotANumberMessage(input.beamSpacingText));
-    float s = static_cast<float>(ToMetres(*spacingValue, unit));
+    if (!spacingValue) {
+        d.stop = stopped(Status::ConversionError, NotANumberMessage(input.beamSpacingText));
+        return d;
+    }
+    d.s = static_cast<float>(ToMetres(*spacingValue, unit));
 
-    if (W == 0 || f == 0)
-        return DesignResult();
-
+    if (d.W == 0 || d.f == 0)
+        d.stop = DesignResult();
     // Texts are finite doubles, but a float of them or of a stored width may not be.
-    if (!std::isfinite(W))
-        return refused(kWidthOutOfRange);
-    if (!std::isfinite(f))
-        return refused(kFocalOutOfRange);
-    if (!std::isfinite(s))
-        return refused(kSpacingOutOfRange);
+    else if (!std::isfinite(d.W))
+        d.stop = refused(kWidthOutOfRange);
+    else if (!std::isfinite(d.f))
+        d.stop = refused(kFocalOutOfRange);
+    else if (!std::isfinite(d.s))
+        d.stop = refused(kSpacingOutOfRange);
     // A negative sheet would walk no step and pass for a finished trough of
     // width zero.
-    if (W < 0)
-        return refused(kWidthNegative);
+    else if (d.W < 0)
+        d.stop = refused(kWidthNegative);
+    else if (!std::isfinite(SampledCoefficient(d.f)))
+        d.stop = refused(kFocalTooSmall);
+    return d;
+}
 
-    const float a = SampledCoefficient(f);
-    if (!std::isfinite(a))
-        return refused(kFocalTooSmall);
-
-    CurveSearch curve = search(W, f);
-    if (!curve.found)
-        return refused(kTooWide);
-    // |y| grows with x, so a finite last sample means a finite curve.
-    if (!std::isfinite(curve.points.back().y))
-        return refused(kFocalTooSmall);
-
-    DesignResult r;
-    r.status = Status::Done;
-    r.sheetWidth = W;
-    r.focalHeight = f;
-    r.coefficient = curve.coefficient;
-    r.halfWidth = curve.halfWidth;
-    r.chunkCount = curve.chunkCount;
-    const float h = curve.halfWidth;
-
-    r.apertureWidth = static_cast<double>(FromMetres(2.0L * h, unit));
-    r.apertureWidthText = LengthText(r.apertureWidth, unit);
-
-    std::vector<CurvePoint> beams;
-    if (s > 0) {
-        // Checked before the cast, which could overflow for a tiny spacing.
-        const long double quotient = static_cast<long double>(h) / s;
-        if (quotient >= kMaxBeams)
-            return refused(kTooManyBeams);
-        int n = static_cast<int>(quotient);
-        if (n % 2 == 0) {
-            ++n;
-            const long double spacing = static_cast<long double>(h) / n;
-            s = static_cast<float>(spacing);
-            r.spacingAdjusted = true;
-            r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
-            r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
-        }
-        // A beam at every spacing from the vertex while it stands clearly
-        // inside the edge, then one at the edge: no span is longer than the
-        // spacing.
-        beams.reserve(size_t(n) + 2);
-        for (int i = 0;; ++i) {
-            const float x = static_cast<float>(static_cast<long double>(i) * s);
-            if (!(static_cast<long double>(h) - x > kEdgeClearance))
-                break;
-            beams.push_back(CurvePoint{x, 0.0f});
-        }
-        beams.push_back(CurvePoint{h, 0.0f});
-        r.beamCount = int(beams.size());
-        EvaluateCurve(curve.coefficient, beams.data(), r.beamCount);
+// The beams at the spacing s, made odd in count by narrowing s where needed
+// (r says so). False when they would be too many.
+bool placeBeams(float h, float* s, Unit unit, DesignResult& r, std::vector<CurvePoint>* beams)
+{
+    if (!(*s > 0))
+        return true;
+    // Checked before the cast, which could overflow for a tiny spacing.
+    const long double quotient = static_cast<long double>(h) / *s;
+    if (quotient >= kMaxBeams)
+        return false;
+    int n = static_cast<int>(quotient);
+    if (n % 2 == 0) {
+        ++n;
+        const long double spacing = static_cast<long double>(h) / n;
+        *s = static_cast<float>(spacing);
+        r.spacingAdjusted = true;
+        r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
+        r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
     }
-    r.beamSpacing = s;
-    r.hasBeams = !beams.empty();
+    // A beam at every spacing from the vertex while it stands clearly
+    // inside the edge, then one at the edge: no span is longer than the
+    // spacing.
+    beams->reserve(size_t(n) + 2);
+    for (int i = 0;; ++i) {
+        const float x = static_cast<float>(static_cast<long double>(i) * *s);
+        if (!(static_cast<long double>(h) - x > kEdgeClearance))
+            break;
+        beams->push_back(CurvePoint{x, 0.0f});
+    }
+    beams->push_back(CurvePoint{h, 0.0f});
+    return true;
+}
 
-    const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
+// The plot's integer range over the curve and the focal point; false when
+// the curve or the focal point lies beyond it (the result that stops is set).
+bool setPlotRange(float topY, float f, float h, Unit unit, DesignResult& r)
+{
     const long double curveTop = std::trunc(static_cast<long double>(topY)) + 1;
     const long double focalTop = std::trunc(static_cast<long double>(f)) + 1;
     // A curve that rises or falls beyond the plot's integer range is refused
     // in either direction; the focal height only where it sets the top.
-    if (!fitsInt(curveTop))
-        return refused(kFocalTooSmall);
-    if (focalTop > curveTop && !fitsInt(focalTop))
-        return refused(kFocalTooLarge);
+    if (!fitsInt(curveTop)) {
+        r = refused(kFocalTooSmall);
+        return false;
+    }
+    if (focalTop > curveTop && !fitsInt(focalTop)) {
+        r = refused(kFocalTooLarge);
+        return false;
+    }
     r.yMax = truncToInt(focalTop > curveTop ? focalTop : curveTop);
     r.xMax = truncToInt(h) + 2;
     r.xMin = -truncToInt(h) - 2;
     r.yMin = 0;
     r.step = 1;
     r.labelScale = LabelScale(unit);
+    return true;
+}
 
+// The curve table up to the edge and the beam table; false when a row is not
+// finite.
+bool tabulate(const CurveSearch& curve, const std::vector<CurvePoint>& beams, DesignResult& r)
+{
+    const float h = curve.halfWidth;
     const int count = curve.chunkCount * kSamplesPerChunk;
     // Room for every sample the loop may take: the rows end within the last
     // chunk, so at most a chunk's rows stay unused, while an estimate from h
@@ -299,7 +310,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         const Slope slope = slopeAt(curve.coefficient, p.x);
         const TableRow row{p.x, p.y, slope.angle};
         if (!isFinite(row))
-            return refused(kFocalTooSmall);
+            return false;
         r.curveRows.push_back(row);
         walked += static_cast<long double>(slope.dx);
     }
@@ -308,10 +319,54 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     for (const CurvePoint& b : beams) {
         const TableRow row{b.x, b.y, slopeAt(curve.coefficient, b.x).angle};
         if (!isFinite(row))
-            return refused(kFocalTooSmall);
+            return false;
         r.beamRows.push_back(row);
     }
+    return true;
+}
 
+} // namespace
+
+DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction search)
+{
+    const Unit unit = input.unit;
+    ReadDesign d = readDesign(input);
+    if (d.stop)
+        return std::move(*d.stop);
+
+    CurveSearch curve = search(d.W, d.f);
+    if (!curve.found)
+        return refused(kTooWide);
+    // |y| grows with x, so a finite last sample means a finite curve.
+    if (!std::isfinite(curve.points.back().y))
+        return refused(kFocalTooSmall);
+
+    DesignResult r;
+    r.status = Status::Done;
+    r.sheetWidth = d.W;
+    r.focalHeight = d.f;
+    r.coefficient = curve.coefficient;
+    r.halfWidth = curve.halfWidth;
+    r.chunkCount = curve.chunkCount;
+    const float h = curve.halfWidth;
+    r.apertureWidth = static_cast<double>(FromMetres(2.0L * h, unit));
+    r.apertureWidthText = LengthText(r.apertureWidth, unit);
+
+    std::vector<CurvePoint> beams;
+    if (!placeBeams(h, &d.s, unit, r, &beams))
+        return refused(kTooManyBeams);
+    if (!beams.empty()) {
+        r.beamCount = int(beams.size());
+        EvaluateCurve(curve.coefficient, beams.data(), r.beamCount);
+    }
+    r.beamSpacing = d.s;
+    r.hasBeams = !beams.empty();
+
+    const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
+    if (!setPlotRange(topY, d.f, h, unit, r))
+        return r;
+    if (!tabulate(curve, beams, r))
+        return refused(kFocalTooSmall);
     r.curve = std::move(curve.points);
     return r;
 }

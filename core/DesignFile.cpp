@@ -95,6 +95,12 @@ bool writeTubeDiameter(ProfileDocument& document, const DesignFileData& data, QS
     return document.SetValue(kBuild, "TubeDiameter", toFileText(data.tubeDiameterText), reason);
 }
 
+BuildInputTexts BuildInputTextsOf(const DesignFileData& data)
+{
+    return {data.sheetThicknessText, data.ribDepthText, data.opticalErrorText,
+            data.tubeDiameterText};
+}
+
 } // namespace
 
 QString DefaultSheetThicknessText(Unit unit)

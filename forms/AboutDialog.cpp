@@ -25,11 +25,11 @@ AboutDialog::AboutDialog(QWidget* owner)
 {
     setObjectName(QStringLiteral("aboutDialog"));
     // The text's and the button's object names are what tests find them by.
-    text_->setObjectName(QStringLiteral("memInfo"));
+    text_->setObjectName(QStringLiteral("aboutText"));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setGeometry(16, 16, 273, 161);
-    close_->setObjectName(QStringLiteral("btnClose"));
+    close_->setObjectName(QStringLiteral("closeButton"));
     close_->setGeometry(112, 192, 75, 25);
     setFixedSize(307, 225);
 }

@@ -114,8 +114,17 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("buildTab"));
     auto* column = new QVBoxLayout(this);
+    column->addWidget(buildInputsGroup());
+    buildMessages(column);
+    column->addWidget(buildPages(), 1);
+    column->addWidget(results);
+    setInputs(DefaultSheetThicknessText(Unit::Millimetres), DefaultRibDepthText(Unit::Millimetres),
+              DefaultOpticalErrorText(), Unit::Millimetres);
+}
 
-    // The three inputs side by side, so that the tables keep the height.
+// The three inputs side by side, so that the tables keep the height.
+QWidget* BuildTab::buildInputsGroup()
+{
     auto* inputsGroup = new QGroupBox(QStringLiteral("Workshop"), this);
     auto* row = new QHBoxLayout(inputsGroup);
     const auto inputRow = [&](const QString& label, const QString& name, QLabel** unit) {
@@ -142,27 +151,33 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
     opticalErrorEdit = optical.first;
     optical.second->setText(QStringLiteral("mrad"));
     row->addStretch(1);
-    column->addWidget(inputsGroup);
+    return inputsGroup;
+}
 
+void BuildTab::buildMessages(QVBoxLayout* column)
+{
     messageLabel = new QLabel(QStringLiteral("Press OK to compute the build numbers."), this);
     // The message's and the tables' object names are what tests find them by.
-    messageLabel->setObjectName(QStringLiteral("lblBuildMessage"));
+    messageLabel->setObjectName(QStringLiteral("buildMessageLabel"));
     messageLabel->setWordWrap(true);
     column->addWidget(messageLabel);
     edgeLabel = new QLabel(this);
-    edgeLabel->setObjectName(QStringLiteral("lblBuildEdge"));
+    edgeLabel->setObjectName(QStringLiteral("buildEdgeLabel"));
     edgeLabel->setWordWrap(true);
     edgeLabel->hide();
     column->addWidget(edgeLabel);
+}
 
+QWidget* BuildTab::buildPages()
+{
     numbersTable = makeTable(this);
-    numbersTable->setObjectName(QStringLiteral("tblBuildNumbers"));
+    numbersTable->setObjectName(QStringLiteral("buildNumbersTable"));
     numbersTable->setColumnCount(3);
     numbersTable->setHorizontalHeaderLabels(
         {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
     numbersTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     beamsView = new QTableView(this);
-    beamsView->setObjectName(QStringLiteral("tblBuildBeams"));
+    beamsView->setObjectName(QStringLiteral("buildBeamsTable"));
     beamsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     beamsView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     beamsView->verticalHeader()->setDefaultSectionSize(beamsView->fontMetrics().height() + 4);
@@ -192,11 +207,7 @@ BuildTab::BuildTab(QWidget* parent) : QWidget(parent)
         pages->addTab(scroll, page == results->sheetPage ? QStringLiteral("Bent Sheet")
                                                          : QStringLiteral("Light on the Tube"));
     }
-    column->addWidget(pages, 1);
-    column->addWidget(results);
-
-    setInputs(DefaultSheetThicknessText(Unit::Millimetres), DefaultRibDepthText(Unit::Millimetres),
-              DefaultOpticalErrorText(), Unit::Millimetres);
+    return pages;
 }
 
 void BuildTab::setInputs(const QString& thickness, const QString& ribDepth,

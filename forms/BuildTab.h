@@ -13,6 +13,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QLineEdit;
 class BuildBeamModel;
 class SheetResultsPanel;
@@ -70,6 +71,9 @@ public:
                                           QString* error) const;
 
 private:
+    QWidget* buildInputsGroup();
+    void buildMessages(QVBoxLayout* column);
+    QWidget* buildPages();
     void showNumbers();
 
     Unit unit_ = Unit::Millimetres;

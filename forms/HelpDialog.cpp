@@ -29,7 +29,7 @@ HelpDialog::HelpDialog(QWidget* owner)
 
     // The text's and the button's object names are what tests find them by.
     text_ = new QTextBrowser(this);
-    text_->setObjectName(QStringLiteral("memHelp"));
+    text_->setObjectName(QStringLiteral("helpText"));
     // The contents' links jump within the text; nothing opens outside.
     text_->setOpenLinks(true);
     text_->setOpenExternalLinks(false);
@@ -39,7 +39,7 @@ HelpDialog::HelpDialog(QWidget* owner)
     text_->setHtml(helpHtml());
 
     close_ = new QPushButton(QStringLiteral("Close"), this);
-    close_->setObjectName(QStringLiteral("btnClose"));
+    close_->setObjectName(QStringLiteral("closeButton"));
     // Neither default nor cancel button: Enter closes only while the button
     // has the focus (see eventFilter), and the text has it first.
     close_->setDefault(false);

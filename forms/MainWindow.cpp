@@ -82,7 +82,7 @@ MainWindow::MainWindow(std::unique_ptr<Prompts> prompts, QWidget* parent)
     refreshModified();
 
     state_.firstShow = true;
-    state_.plotDraw = new CDraw(plotWidget->image());
+    state_.plotDraw = new PlotPainter(plotWidget->image());
     state_.plotDraw->Clear();
 
     resize(790, 400 + menuBar()->sizeHint().height());

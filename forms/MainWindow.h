@@ -1,11 +1,11 @@
 // The main window: inputs, unit switch, "OK", plot, result tables, menus.
 #pragma once
 
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "DesignDirtyState.h"
 #include "DesignValues.h"
 #include "ExactLengthFields.h"
+#include "PlotPainter.h"
 #include "Prompts.h"
 
 #include <QMainWindow>
@@ -36,7 +36,7 @@ public:
     // canvas and the first-show flag.
     struct State {
         DesignValues values;
-        CDraw* plotDraw = nullptr;
+        PlotPainter* plotDraw = nullptr;
         bool firstShow = true;
     };
 

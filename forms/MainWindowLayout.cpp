@@ -39,6 +39,22 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& text, i
     return edit;
 }
 
+// A length's caption, field and unit, the field at (112, y), the texts on
+// its baseline; objects named name + "Label", "Edit" and "UnitLabel".
+struct LengthRow {
+    QLineEdit* edit;
+    QLabel* unit;
+};
+
+LengthRow makeLengthRow(QWidget* parent, const QString& name, const QString& caption,
+                        const QString& text, int y, int unitX = 185)
+{
+    makeLabel(parent, name + QStringLiteral("Label"), caption, 16, y + 8);
+    QLineEdit* edit = makeEdit(parent, name + QStringLiteral("Edit"), text, 112, y);
+    QLabel* unit = makeLabel(parent, name + QStringLiteral("UnitLabel"), QString(), unitX, y + 8);
+    return {edit, unit};
+}
+
 } // namespace
 
 void MainWindow::buildLayout()
@@ -121,17 +137,16 @@ void MainWindow::buildMaterialGroup(QWidget* panel)
     auto* group = new QGroupBox(QStringLiteral("Material"), panel);
     group->setObjectName(QStringLiteral("materialGroup"));
     group->setGeometry(16, 120, 241, 73);
-    makeLabel(group, QStringLiteral("sheetWidthLabel"), QStringLiteral("Reflector Width"), 16, 24);
-    sheetWidthEdit =
-        makeEdit(group, QStringLiteral("sheetWidthEdit"), QStringLiteral("1000"), 112, 16);
-    sheetWidthUnitLabel =
-        makeLabel(group, QStringLiteral("sheetWidthUnitLabel"), QString(), 186, 24);
-    makeLabel(group, QStringLiteral("beamSpacingLabel"), QStringLiteral("Supporting Beams"), 16,
-              48);
-    beamSpacingEdit =
-        makeEdit(group, QStringLiteral("beamSpacingEdit"), QStringLiteral("100"), 112, 40);
-    beamSpacingUnitLabel =
-        makeLabel(group, QStringLiteral("beamSpacingUnitLabel"), QString(), 185, 48);
+    const LengthRow width =
+        makeLengthRow(group, QStringLiteral("sheetWidth"), QStringLiteral("Reflector Width"),
+                      QStringLiteral("1000"), 16, 186);
+    sheetWidthEdit = width.edit;
+    sheetWidthUnitLabel = width.unit;
+    const LengthRow spacing =
+        makeLengthRow(group, QStringLiteral("beamSpacing"), QStringLiteral("Supporting Beams"),
+                      QStringLiteral("100"), 40);
+    beamSpacingEdit = spacing.edit;
+    beamSpacingUnitLabel = spacing.unit;
 }
 
 void MainWindow::buildParabolaGroup(QWidget* panel)
@@ -139,17 +154,18 @@ void MainWindow::buildParabolaGroup(QWidget* panel)
     auto* group = new QGroupBox(QStringLiteral("Parabolar"), panel);
     group->setObjectName(QStringLiteral("parabolaGroup"));
     group->setGeometry(16, 200, 241, 81);
-    makeLabel(group, QStringLiteral("focalHeightLabel"), QStringLiteral("Focal Point Height"), 16,
-              32);
-    focalHeightEdit =
-        makeEdit(group, QStringLiteral("focalHeightEdit"), QStringLiteral("250"), 112, 24);
-    focalHeightUnitLabel =
-        makeLabel(group, QStringLiteral("focalHeightUnitLabel"), QString(), 185, 32);
-    makeLabel(group, QStringLiteral("apertureLabel"), QStringLiteral("Parabola Width"), 16, 56);
+    const LengthRow focal =
+        makeLengthRow(group, QStringLiteral("focalHeight"), QStringLiteral("Focal Point Height"),
+                      QStringLiteral("250"), 24);
+    focalHeightEdit = focal.edit;
+    focalHeightUnitLabel = focal.unit;
+    const LengthRow aperture =
+        makeLengthRow(group, QStringLiteral("aperture"), QStringLiteral("Parabola Width"),
+                      QStringLiteral("0"), 48);
+    apertureEdit = aperture.edit;
+    apertureUnitLabel = aperture.unit;
     // Calculated, never typed.
-    apertureEdit = makeEdit(group, QStringLiteral("apertureEdit"), QStringLiteral("0"), 112, 48);
     apertureEdit->setEnabled(false);
-    apertureUnitLabel = makeLabel(group, QStringLiteral("apertureUnitLabel"), QString(), 185, 56);
 }
 
 QTabWidget* MainWindow::buildViewTabs(QWidget* parent)
@@ -202,9 +218,9 @@ void MainWindow::buildTablesTab()
     beamGroup->setObjectName(QStringLiteral("beamTableGroup"));
     // The views keep their object names: tests and tools look them up by them.
     curveTableView = buildTable(curveGroup, curveTableModel);
-    curveTableView->setObjectName(QStringLiteral("vstPlotTable"));
+    curveTableView->setObjectName(QStringLiteral("curveTable"));
     beamTableView = buildTable(beamGroup, beamTableModel);
-    beamTableView->setObjectName(QStringLiteral("vstSBTable"));
+    beamTableView->setObjectName(QStringLiteral("beamTable"));
     // The two tables share the width the window gives them.
     tablesLayout->addWidget(curveGroup, 1);
     tablesLayout->addWidget(beamGroup, 1);

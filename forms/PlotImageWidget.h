@@ -1,7 +1,7 @@
 // A widget that shows a PlotImage and keeps the image's size equal to its own.
 #pragma once
 
-#include "Cdraw.h"
+#include "PlotPainter.h"
 
 #include <QWidget>
 

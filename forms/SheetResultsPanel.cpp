@@ -70,6 +70,99 @@ QString diameterText(double metres, Unit unit)
 const QString kPressOk =
     QStringLiteral("Press OK to compute the bent sheet and the light on the tube.");
 
+// A row of the optics table: one value for each surface, or one for both.
+struct OpticsRow {
+    QString label;
+    QString ideal;
+    QString bent; // null: one value for both surfaces
+    QString unit;
+};
+
+std::vector<OpticsRow> opticsRows(const OpticsAnalysis& a, Unit shownUnit)
+{
+    const QString unit = UnitName(shownUnit);
+    std::vector<OpticsRow> rows;
+    const auto both = [&](const QString& label, const QString& value, const QString& u) {
+        rows.push_back({label, value, QString(), u});
+    };
+    const auto each = [&](const QString& label, const auto& text, const QString& u) {
+        rows.push_back({label, a.idealTraced ? text(a.ideal) : QStringLiteral("\u2013"),
+                        a.bentTraced ? text(a.bent) : QStringLiteral("\u2013"), u});
+    };
+    const auto tubeFor = [&](const QString& label, double RayTraceResult::*diameter) {
+        each(
+            label, [&](const RayTraceResult& r) { return diameterText(r.*diameter, shownUnit); },
+            unit);
+    };
+    both(a.tubeIsDefault ? QStringLiteral("Tube diameter (default)")
+                         : QStringLiteral("Tube diameter"),
+         WorkshopLengthText(a.tubeDiameter, shownUnit), unit);
+    each(
+        QStringLiteral("Intercept"),
+        [](const RayTraceResult& r) {
+            return QStringLiteral("%1 \u00b1 %2")
+                .arg(percentText(r.intercept), percentText(r.interceptHalfWidth));
+        },
+        QStringLiteral("%"));
+    tubeFor(QStringLiteral("Tube for 90 %"), &RayTraceResult::diameter90);
+    tubeFor(QStringLiteral("Tube for 95 %"), &RayTraceResult::diameter95);
+    tubeFor(QStringLiteral("Tube for 99 %"), &RayTraceResult::diameter99);
+    const RayTraceResult& any = a.idealTraced ? a.ideal : a.bent;
+    both(QStringLiteral("Geometric concentration"), FormatFixed(any.concentration, 1), QString());
+    both(QStringLiteral("Shadow of the tube"), percentText(any.shadowShare), QStringLiteral("%"));
+    each(
+        QStringLiteral("Rays traced"),
+        [](const RayTraceResult& r) { return QString::number(r.rays); }, QString());
+    both(QStringLiteral("Sun, optical error"),
+         QStringLiteral("%1; %2 mrad").arg(SunShapeText(a.sun), FormatFixed(a.opticalErrorMrad, 2)),
+         QString());
+    return rows;
+}
+
+void fillOpticsTable(QTableWidget* table, const std::vector<OpticsRow>& rows)
+{
+    table->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const OpticsRow& row = rows[size_t(i)];
+        setCell(table, i, 0, row.label);
+        setCell(table, i, 1, row.ideal, Qt::AlignRight);
+        // One value for both surfaces stands between their columns.
+        if (row.bent.isNull()) {
+            table->setSpan(i, 1, 1, 2);
+            table->item(i, 1)->setTextAlignment(Qt::AlignCenter);
+        } else {
+            setCell(table, i, 2, row.bent, Qt::AlignRight);
+        }
+        setCell(table, i, 3, row.unit);
+    }
+    table->resizeColumnsToContents();
+}
+
+// The intercept over the tube diameter for both surfaces, the chosen tube and
+// the target marked.
+SmallChart interceptChartOf(const OpticsAnalysis& a, Unit unit)
+{
+    SmallChart chart;
+    chart.xTitle = QStringLiteral("Tube diameter [%1]").arg(UnitName(unit));
+    chart.yTitle = QStringLiteral("Light on the tube [%]");
+    const auto curveOf = [unit](const RayTraceResult& r, const QString& name, const QColor& c) {
+        ChartSeries s{name, c, {}};
+        for (const InterceptPoint& p : r.curve)
+            s.points.emplace_back(shown(p.diameter, unit), p.intercept * 100.0);
+        return s;
+    };
+    if (a.idealTraced)
+        chart.series.push_back(curveOf(a.ideal, QStringLiteral("Parabola"), kParabolaColour));
+    if (a.bentTraced)
+        chart.series.push_back(curveOf(a.bent, QStringLiteral("Bent sheet"), kSheetColour));
+    chart.xLine = shown(a.tubeDiameter, unit);
+    chart.yLine = a.target * 100.0;
+    chart.xMin = 0.0;
+    chart.yMin = 0.0;
+    chart.yMax = 100.0;
+    return chart;
+}
+
 } // namespace
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
@@ -108,11 +201,21 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
     : QWidget(parent), runner_(new AnalysisRunner(this))
 {
     setObjectName(QStringLiteral("sheetResultsPanel"));
-    // What is computed, with the progress and Cancel while it takes a while.
+    buildStatusRow();
+    buildSheetPage();
+    buildOpticsPage();
+    connectRunner();
+    showSheet();
+    showOptics();
+}
+
+// What is computed, with the progress and Cancel while it takes a while.
+void SheetResultsPanel::buildStatusRow()
+{
     auto* statusRow = new QHBoxLayout(this);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusLabel = new QLabel(kPressOk, this);
-    statusLabel->setObjectName(QStringLiteral("lblSheetStatus"));
+    statusLabel->setObjectName(QStringLiteral("sheetStatusLabel"));
     statusLabel->setWordWrap(true);
     // Two lines' room, so that the tabs above keep their height.
     statusLabel->setMinimumHeight(2 * statusLabel->fontMetrics().lineSpacing());
@@ -127,23 +230,29 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
     statusRow->addWidget(statusLabel, 1);
     statusRow->addWidget(progressBar);
     statusRow->addWidget(cancelButton);
+}
 
-    // The bent sheet: its numbers above the deviation across the sheet.
+// The bent sheet: its numbers above the deviation across the sheet.
+void SheetResultsPanel::buildSheetPage()
+{
     sheetPage = new QWidget;
     sheetPage->setObjectName(QStringLiteral("sheetPage"));
     auto* sheetColumn = new QVBoxLayout(sheetPage);
     sheetTable = makeTable(
         sheetPage, {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")},
-        QStringLiteral("tblSheetNumbers"));
+        QStringLiteral("sheetNumbersTable"));
     sheetTable->setFixedHeight(6 * (sheetTable->fontMetrics().height() + 4) + 4);
     sheetTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     deviationChart = new ChartWidget(sheetPage);
     deviationChart->setObjectName(QStringLiteral("deviationChart"));
     sheetColumn->addWidget(sheetTable);
     sheetColumn->addWidget(deviationChart, 1);
+}
 
-    // The light on the tube: the tube, the numbers of both surfaces beside
-    // the intercept over the tube diameter, and the advice on the spacing.
+// The light on the tube: the tube, the numbers of both surfaces beside the
+// intercept over the tube diameter, and the advice on the spacing.
+void SheetResultsPanel::buildOpticsPage()
+{
     opticsPage = new QWidget;
     opticsPage->setObjectName(QStringLiteral("opticsPage"));
     auto* opticsColumn = new QVBoxLayout(opticsPage);
@@ -164,7 +273,7 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
     opticsTable = makeTable(opticsPage,
                             {QStringLiteral("Quantity"), QStringLiteral("Parabola"),
                              QStringLiteral("Bent Sheet"), QStringLiteral("Unit")},
-                            QStringLiteral("tblOpticsNumbers"));
+                            QStringLiteral("opticsNumbersTable"));
     interceptChart = new ChartWidget(opticsPage);
     interceptChart->setObjectName(QStringLiteral("interceptChart"));
     opticsRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -174,14 +283,17 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
     opticsPage->installEventFilter(this);
 
     adviceLabel = new QLabel(opticsPage);
-    adviceLabel->setObjectName(QStringLiteral("lblSpacingAdvice"));
+    adviceLabel->setObjectName(QStringLiteral("spacingAdviceLabel"));
     adviceLabel->setWordWrap(true);
     adviceLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont bold = adviceLabel->font();
     bold.setBold(true);
     adviceLabel->setFont(bold);
     opticsColumn->addWidget(adviceLabel);
+}
 
+void SheetResultsPanel::connectRunner()
+{
     connect(cancelButton, &QPushButton::clicked, this, &SheetResultsPanel::cancel);
     connect(runner_, &AnalysisRunner::slow, this, [this] {
         progressBar->setValue(0);
@@ -197,9 +309,6 @@ SheetResultsPanel::SheetResultsPanel(QWidget* parent)
         showStatus();
         emit analysisFinished();
     });
-
-    showSheet();
-    showOptics();
 }
 
 bool SheetResultsPanel::eventFilter(QObject* watched, QEvent* event)
@@ -468,89 +577,11 @@ void SheetResultsPanel::showOptics()
         return;
     }
     const OpticsAnalysis& a = *optics_;
-    const QString unit = UnitName(unit_);
     // An empty field shows the diameter it stands for.
     if (a.tubeIsDefault)
         tubeDiameterEdit->setPlaceholderText(LengthText(shown(a.tubeDiameter, unit_), unit_));
-    struct Row {
-        QString label;
-        QString ideal;
-        QString bent; // null: one value for both surfaces
-        QString unit;
-    };
-    std::vector<Row> rows;
-    const auto both = [&](const QString& label, const QString& value, const QString& u) {
-        rows.push_back({label, value, QString(), u});
-    };
-    const auto each = [&](const QString& label, const auto& text, const QString& u) {
-        rows.push_back({label, a.idealTraced ? text(a.ideal) : QStringLiteral("\u2013"),
-                        a.bentTraced ? text(a.bent) : QStringLiteral("\u2013"), u});
-    };
-    both(a.tubeIsDefault ? QStringLiteral("Tube diameter (default)")
-                         : QStringLiteral("Tube diameter"),
-         WorkshopLengthText(a.tubeDiameter, unit_), unit);
-    each(
-        QStringLiteral("Intercept"),
-        [](const RayTraceResult& r) {
-            return QStringLiteral("%1 \u00b1 %2")
-                .arg(percentText(r.intercept), percentText(r.interceptHalfWidth));
-        },
-        QStringLiteral("%"));
-    each(
-        QStringLiteral("Tube for 90 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter90, unit_); }, unit);
-    each(
-        QStringLiteral("Tube for 95 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter95, unit_); }, unit);
-    each(
-        QStringLiteral("Tube for 99 %"),
-        [this](const RayTraceResult& r) { return diameterText(r.diameter99, unit_); }, unit);
-    const RayTraceResult& any = a.idealTraced ? a.ideal : a.bent;
-    both(QStringLiteral("Geometric concentration"), FormatFixed(any.concentration, 1), QString());
-    both(QStringLiteral("Shadow of the tube"), percentText(any.shadowShare), QStringLiteral("%"));
-    each(
-        QStringLiteral("Rays traced"),
-        [](const RayTraceResult& r) { return QString::number(r.rays); }, QString());
-    both(QStringLiteral("Sun, optical error"),
-         QStringLiteral("%1; %2 mrad").arg(SunShapeText(a.sun), FormatFixed(a.opticalErrorMrad, 2)),
-         QString());
-
-    opticsTable->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
-        const Row& row = rows[size_t(i)];
-        setCell(opticsTable, i, 0, row.label);
-        setCell(opticsTable, i, 1, row.ideal, Qt::AlignRight);
-        // One value for both surfaces stands between their columns.
-        if (row.bent.isNull()) {
-            opticsTable->setSpan(i, 1, 1, 2);
-            opticsTable->item(i, 1)->setTextAlignment(Qt::AlignCenter);
-        } else {
-            setCell(opticsTable, i, 2, row.bent, Qt::AlignRight);
-        }
-        setCell(opticsTable, i, 3, row.unit);
-    }
-    opticsTable->resizeColumnsToContents();
+    fillOpticsTable(opticsTable, opticsRows(a, unit_));
     arrangeOptics();
-
-    SmallChart chart;
-    chart.xTitle = QStringLiteral("Tube diameter [%1]").arg(unit);
-    chart.yTitle = QStringLiteral("Light on the tube [%]");
-    const auto curveOf = [this](const RayTraceResult& r, const QString& name, const QColor& c) {
-        ChartSeries s{name, c, {}};
-        for (const InterceptPoint& p : r.curve)
-            s.points.emplace_back(shown(p.diameter, unit_), p.intercept * 100.0);
-        return s;
-    };
-    if (a.idealTraced)
-        chart.series.push_back(curveOf(a.ideal, QStringLiteral("Parabola"), kParabolaColour));
-    if (a.bentTraced)
-        chart.series.push_back(curveOf(a.bent, QStringLiteral("Bent sheet"), kSheetColour));
-    chart.xLine = shown(a.tubeDiameter, unit_);
-    chart.yLine = a.target * 100.0;
-    chart.xMin = 0.0;
-    chart.yMin = 0.0;
-    chart.yMax = 100.0;
-    interceptChart->setChart(std::move(chart));
-
+    interceptChart->setChart(interceptChartOf(a, unit_));
     adviceLabel->setText(SpacingAdviceText(a, design_ ? design_->beamSpacing : 0.0, unit_));
 }

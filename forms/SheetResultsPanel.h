@@ -104,6 +104,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildStatusRow();
+    void buildSheetPage();
+    void buildOpticsPage();
+    void connectRunner();
     void showSheet();
     void showOptics();
     // The optics table beside its chart where the page is wide enough for

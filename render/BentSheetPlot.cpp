@@ -1,8 +1,8 @@
 #include "BentSheetPlot.h"
 
-#include "Cdraw.h"
 #include "FontFamilies.h"
 #include "Parabola.h"
+#include "PlotPainter.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -39,7 +39,7 @@ QString BentSheetLegend(const BentSheetResult& sheet)
     return QStringLiteral("Bent sheet, deviation \u00d7 %1").arg(QString::number(k, 'f', 0));
 }
 
-void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight,
+void DrawBentSheetOverlay(PlotPainter& plot, const BentSheetResult& sheet, double focalHeight,
                           const std::vector<BentSheetDeviationPoint>* curve)
 {
     ImageCanvas& canvas = plot.canvas();

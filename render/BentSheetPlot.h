@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class CDraw;
+class PlotPainter;
 
 // The enlargement that shows the largest deviation as about 4 % of the
 // aperture: a 1, 2 or 5 times a power of ten, at least 1; 1 for a sheet
@@ -24,7 +24,7 @@ QString BentSheetLegend(const BentSheetResult& sheet);
 // focalHeight in metres, the sheet's own. curve: the sheet's
 // BentSheetDeviationCurve when the caller holds it (on a million beams it
 // takes a second to make); null makes it here.
-void DrawBentSheetOverlay(CDraw& plot, const BentSheetResult& sheet, double focalHeight,
+void DrawBentSheetOverlay(PlotPainter& plot, const BentSheetResult& sheet, double focalHeight,
                           const std::vector<BentSheetDeviationPoint>* curve = nullptr);
 
 // The points of the deviation curve the overlay and the Build tab's chart draw.

@@ -22,7 +22,7 @@ int PlotStep(QSize image, int xMin, int xMax, int yMin, int yMax, int step)
     return step;
 }
 
-void DrawDesignPlot(CDraw& plot, const DesignResult& result)
+void DrawDesignPlot(PlotPainter& plot, const DesignResult& result)
 {
     plot.Clear();
     // A focal point far above a small curve makes the range taller than the

@@ -123,21 +123,13 @@ ChartFrame SmallChartFrame(const QPainter& painter, const QRectF& area, const Sm
     return frame;
 }
 
-void PaintSmallChart(QPainter& painter, const QRectF& area, const SmallChart& chart)
+namespace {
+
+void paintGridAndTicks(QPainter& painter, const ChartFrame& frame, const ChartTicks& xt,
+                       const ChartTicks& yt)
 {
-    ChartTicks xt;
-    ChartTicks yt;
-    chooseRanges(chart, &xt, &yt);
-    const ChartFrame frame = SmallChartFrame(painter, area, chart);
-    if (frame.plot.width() < 10 || frame.plot.height() < 10)
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setFont(chartFont());
     const QFontMetricsF metrics(painter.font());
     const QRectF& plot = frame.plot;
-
-    // Grid and tick labels.
     painter.setPen(QPen(QColor(225, 225, 225), 0));
     for (int i = 0; i <= xt.count; ++i) {
         const double x = frame.map(xt.first + i * xt.step, 0).x();
@@ -160,10 +152,13 @@ void PaintSmallChart(QPainter& painter, const QRectF& area, const SmallChart& ch
         const double w = metrics.horizontalAdvance(text);
         painter.drawText(QPointF(plot.left() - 4 - w, y + metrics.ascent() / 2 - 1), text);
     }
-    painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()), chart.yTitle);
+}
 
+// The marks, then the emphasised lines, then the data on top, clipped to the plot.
+void paintMarksAndSeries(QPainter& painter, const ChartFrame& frame, const SmallChart& chart)
+{
+    const QRectF& plot = frame.plot;
     painter.setClipRect(plot.adjusted(-1, -1, 1, 1));
-    // The marks, then the emphasised lines, then the data on top.
     painter.setPen(QPen(QColor(150, 150, 150), 0, Qt::DotLine));
     for (double m : chart.xMarks) {
         const double x = frame.map(m, 0).x();
@@ -198,10 +193,13 @@ void PaintSmallChart(QPainter& painter, const QRectF& area, const SmallChart& ch
         painter.drawPath(path);
     }
     painter.setClipping(false);
-    painter.setPen(Qt::black);
-    painter.drawRect(plot);
+}
 
-    // Below the x labels: the x title on the left, the legend to its right.
+// Below the x labels: the x title on the left, the legend to its right.
+void paintTitleAndLegend(QPainter& painter, const ChartFrame& frame, const SmallChart& chart)
+{
+    const QFontMetricsF metrics(painter.font());
+    const QRectF& plot = frame.plot;
     const double baseline = plot.bottom() + 6 + metrics.height() + metrics.ascent();
     painter.drawText(QPointF(plot.left(), baseline), chart.xTitle);
     double x = plot.left() + metrics.horizontalAdvance(chart.xTitle) + 16;
@@ -218,5 +216,27 @@ void PaintSmallChart(QPainter& painter, const QRectF& area, const SmallChart& ch
             legendEntry(QPen(s.colour, 1.5), s.name);
     if (!chart.xMarks.empty() && !chart.xMarksName.isEmpty())
         legendEntry(QPen(QColor(150, 150, 150), 0, Qt::DotLine), chart.xMarksName);
+}
+
+} // namespace
+
+void PaintSmallChart(QPainter& painter, const QRectF& area, const SmallChart& chart)
+{
+    ChartTicks xt;
+    ChartTicks yt;
+    chooseRanges(chart, &xt, &yt);
+    const ChartFrame frame = SmallChartFrame(painter, area, chart);
+    if (frame.plot.width() < 10 || frame.plot.height() < 10)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setFont(chartFont());
+    paintGridAndTicks(painter, frame, xt, yt);
+    const QFontMetricsF metrics(painter.font());
+    painter.drawText(QPointF(area.left(), area.top() + metrics.ascent()), chart.yTitle);
+    paintMarksAndSeries(painter, frame, chart);
+    painter.setPen(Qt::black);
+    painter.drawRect(frame.plot);
+    paintTitleAndLegend(painter, frame, chart);
     painter.restore();
 }

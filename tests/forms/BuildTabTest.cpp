@@ -27,7 +27,7 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
     QString number(const QString& key) const
     {
-        auto* table = window->buildTab->findChild<QTableWidget*>("tblBuildNumbers");
+        auto* table = window->buildTab->findChild<QTableWidget*>("buildNumbersTable");
         const auto rows = WorkshopNumberTexts(*window->buildTab->data(), values().unit);
         for (int i = 0; i < int(rows.size()); ++i)
             if (rows[size_t(i)].key == key)
@@ -43,7 +43,7 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
     clickOk();
     ASSERT_TRUE(window->buildTab->data());
     EXPECT_EQ(window->buildTab->data()->beams.size(), 6u);
-    auto* beams = window->buildTab->findChild<QTableView*>("tblBuildBeams");
+    auto* beams = window->buildTab->findChild<QTableView*>("buildBeamsTable");
     ASSERT_EQ(beams->model()->rowCount(), 6);
     const auto cell = [beams](int row, int column) {
         return beams->model()->index(row, column).data().toString();
@@ -55,7 +55,7 @@ TEST_F(BuildTabTest, OkFillsTheBuildNumbersAndTheBeamMarks)
     // The edge beam is the sheet's edge; one line says how far the curve runs past it.
     EXPECT_EQ(cell(5, 4), "0,00");
     EXPECT_EQ(number("sheetEdgeX"), "458,61");
-    auto* edge = window->buildTab->findChild<QLabel*>("lblBuildEdge");
+    auto* edge = window->buildTab->findChild<QLabel*>("buildEdgeLabel");
     ASSERT_TRUE(edge);
     EXPECT_FALSE(edge->isHidden());
     EXPECT_EQ(edge->text(), "Past the sheet's edge (x 458,61 mm) the curve runs on 0,39 mm to x "
@@ -160,7 +160,7 @@ TEST_F(BuildTabTest, ARibDepthBeyondTenMetresIsRefused)
     clickOk();
     EXPECT_FALSE(window->buildTab->data());
     EXPECT_EQ(window->buildTab->refusal(), "The rib depth is too large: it must stay within 10 m.");
-    auto* message = window->buildTab->findChild<QLabel*>("lblBuildMessage");
+    auto* message = window->buildTab->findChild<QLabel*>("buildMessageLabel");
     EXPECT_EQ(message->text(), window->buildTab->refusal());
 }
 
@@ -236,9 +236,9 @@ TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
     const size_t all = window->buildTab->beamCount();
     ASSERT_GT(all, 10000u);
     EXPECT_EQ(window->buildTab->data()->beams.size(), 10000u);
-    EXPECT_EQ(window->buildTab->findChild<QTableView*>("tblBuildBeams")->model()->rowCount(),
+    EXPECT_EQ(window->buildTab->findChild<QTableView*>("buildBeamsTable")->model()->rowCount(),
               10000);
-    EXPECT_TRUE(window->buildTab->findChild<QLabel*>("lblBuildMessage")
+    EXPECT_TRUE(window->buildTab->findChild<QLabel*>("buildMessageLabel")
                     ->text()
                     .startsWith(QStringLiteral("The first 10000 of %1 beams").arg(all)));
     WorkshopData data;
@@ -331,7 +331,7 @@ TEST_F(BuildTabTest, EveryColumnAndUnitIsWhollyVisibleAtTheStartSize)
     ASSERT_NE(pages, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window->buildTab->results->running(); }, 60000));
     for (const char* name :
-         {"tblBuildNumbers", "tblBuildBeams", "tblSheetNumbers", "tblOpticsNumbers"}) {
+         {"buildNumbersTable", "buildBeamsTable", "sheetNumbersTable", "opticsNumbersTable"}) {
         SCOPED_TRACE(name);
         auto* table = window->buildTab->findChild<QTableView*>(name);
         ASSERT_NE(table, nullptr);

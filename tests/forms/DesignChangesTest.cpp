@@ -18,18 +18,8 @@
 
 namespace {
 
-class DesignChangesTest : public MainWindowTest {
+class DesignChangesTest : public MainWindowInFolderTest {
 protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
     // A saved design a.ini (width 1200 mm) open in the window.
     void openSavedDesign()
     {
@@ -52,8 +42,6 @@ protected:
                 return action;
         return nullptr;
     }
-
-    QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
 };
 
 TEST_F(DesignChangesTest, AFailedOpenKeepsTheDesignItsFileAndTheTitle)

@@ -20,21 +20,7 @@ namespace {
 
 const QByteArray& kStartDesign = kStartDesignFile;
 
-class FileCommandsTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        QDir::setCurrent(dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    // Temporary names hold no "." so that the extension rule applies to them.
-    QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
-};
+using FileCommandsTest = MainWindowInFolderTest;
 
 TEST_F(FileCommandsTest, SaveOfTheStartDesignAsksForANameAndWritesTenLines)
 {

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -59,4 +61,22 @@ protected:
 
     ScriptedPrompts* prompts = nullptr;
     std::unique_ptr<MainWindow> window;
+};
+
+// The window working in a temporary folder of its own, the current folder, as
+// a user's folder of designs.
+class MainWindowInFolderTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override { QDir::setCurrent(QDir::tempPath()); }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Temporary names hold no "." so that the extension rule applies to them.
+    QTemporaryDir dir{QDir::tempPath() + "/vardelo-XXXXXX"};
 };

@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
-#include "Cdraw.h"
 #include "HelpDialog.h"
 #include "PlotImageWidget.h"
+#include "PlotPainter.h"
 #include "UserSettings.h"
 
 #include <QComboBox>
@@ -47,7 +47,7 @@ QStringList fieldTexts(const MainWindow& window)
 QImage emptyAxes(QSize size, float labelScale)
 {
     PlotImage image(size);
-    CDraw draw(&image);
+    PlotPainter draw(&image);
     draw.Clear();
     draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, labelScale);
     return image.raster();
@@ -267,8 +267,8 @@ TEST_F(MainWindowTest, TablesTabBuildsItsViewsWhenFirstShownWithTheRowsOfEarlier
         const char* name;
         QTableView* view;
         const ResultTableModel* model;
-    } tables[] = {{"vstPlotTable", window->curveTableView, window->curveTableModel},
-                  {"vstSBTable", window->beamTableView, window->beamTableModel}};
+    } tables[] = {{"curveTable", window->curveTableView, window->curveTableModel},
+                  {"beamTable", window->beamTableView, window->beamTableModel}};
     for (const auto& t : tables) {
         ASSERT_NE(t.view, nullptr) << t.name;
         EXPECT_EQ(window->tablesTab->findChild<QTableView*>(t.name), t.view);
@@ -372,7 +372,7 @@ TEST_F(MainWindowTest, HelpOpensAtTheTopAndClosesWithTheButtonOrEscape)
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), "Help");
-            auto* text = dialog->findChild<QTextBrowser*>("memHelp");
+            auto* text = dialog->findChild<QTextBrowser*>("helpText");
             ASSERT_NE(text, nullptr);
             EXPECT_TRUE(text->isReadOnly());
             EXPECT_EQ(dialog->focusWidget(), text);
@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, HelpOpensAtTheTopAndClosesWithTheButtonOrEscape)
             text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
             QTest::keyClick(text, Qt::Key_Return);
             EXPECT_TRUE(dialog->isVisible()) << "Enter in the text does not close";
-            auto* close = dialog->findChild<QPushButton*>("btnClose");
+            auto* close = dialog->findChild<QPushButton*>("closeButton");
             EXPECT_FALSE(close->isDefault());
             if (round == 0)
                 QTest::mouseClick(close, Qt::LeftButton);
@@ -480,14 +480,14 @@ TEST_F(MainWindowTest, InfoDialogClosesWithEnterOnTheButton)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), "Info");
-        auto* text = dialog->findChild<QPlainTextEdit*>("memInfo");
+        auto* text = dialog->findChild<QPlainTextEdit*>("aboutText");
         const QStringList lines = text->toPlainText().split('\n');
         ASSERT_EQ(lines.size(), 11);
         EXPECT_EQ(lines[0], "Vardelo");
         EXPECT_EQ(lines[3], "Tested on Debian 12 (Linux).");
         EXPECT_EQ(lines[5], "Usage without warranty.");
         EXPECT_TRUE(lines[2].isEmpty() && lines[4].isEmpty() && lines[8].isEmpty());
-        auto* close = dialog->findChild<QPushButton*>("btnClose");
+        auto* close = dialog->findChild<QPushButton*>("closeButton");
         close->setFocus();
         QTest::keyClick(close, Qt::Key_Return);
         checked = true;

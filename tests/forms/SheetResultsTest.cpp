@@ -68,7 +68,7 @@ TEST_F(SheetResultsTest, OkShowsTheCoresNumbers)
     QStringList values;
     for (const WorkshopTextRow& row : BentSheetNumberTexts(sheet, Unit::Millimetres))
         values << row.value;
-    EXPECT_EQ(tableColumn("tblSheetNumbers", 1), values);
+    EXPECT_EQ(tableColumn("sheetNumbersTable", 1), values);
     EXPECT_EQ(values.first(), "0,109"); // 0,108 mm and a half micrometre
 
     // The light on the tube: the same rays give the same numbers.
@@ -81,8 +81,8 @@ TEST_F(SheetResultsTest, OkShowsTheCoresNumbers)
     EXPECT_EQ(shown.ideal.intercept, optics.ideal.intercept);
     EXPECT_EQ(shown.bent.intercept, optics.bent.intercept);
     EXPECT_EQ(shown.advice.spacing, optics.advice.spacing);
-    const QStringList ideal = tableColumn("tblOpticsNumbers", 1);
-    const QStringList bent = tableColumn("tblOpticsNumbers", 2);
+    const QStringList ideal = tableColumn("opticsNumbersTable", 1);
+    const QStringList bent = tableColumn("opticsNumbersTable", 2);
     ASSERT_GE(ideal.size(), 5);
     EXPECT_EQ(ideal[0], "5,00");
     EXPECT_EQ(ideal[1], QStringLiteral("%1 \u00b1 %2")
@@ -100,13 +100,13 @@ TEST_F(SheetResultsTest, OkShowsTheCoresNumbers)
 
     // Shown in metres after the unit switch, the same sheet.
     QTest::keyClick(window->unitCombo, Qt::Key_Down);
-    EXPECT_EQ(tableColumn("tblSheetNumbers", 1).first(), "0,000109");
-    EXPECT_EQ(tableColumn("tblOpticsNumbers", 1).first(), "0,005");
+    EXPECT_EQ(tableColumn("sheetNumbersTable", 1).first(), "0,000109");
+    EXPECT_EQ(tableColumn("opticsNumbersTable", 1).first(), "0,005");
 
     QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
     EXPECT_EQ(panel()->sheet(), nullptr);
     EXPECT_EQ(panel()->optics(), nullptr);
-    EXPECT_EQ(tableColumn("tblSheetNumbers", 1), QStringList());
+    EXPECT_EQ(tableColumn("sheetNumbersTable", 1), QStringList());
 }
 
 TEST_F(SheetResultsTest, TheTubeIsAnInputThatIsSavedAndChecked)
@@ -224,12 +224,12 @@ TEST_F(SheetResultsTest, ADesignWithoutBeamsSaysWhyThereIsNoBentSheet)
     ASSERT_TRUE(waitForResults());
     ASSERT_TRUE(panel()->sheet());
     EXPECT_EQ(panel()->sheet()->sheet.status, BentSheetResult::Status::NoBeams);
-    EXPECT_EQ(tableColumn("tblSheetNumbers", 1), QStringList{panel()->sheet()->sheet.message});
+    EXPECT_EQ(tableColumn("sheetNumbersTable", 1), QStringList{panel()->sheet()->sheet.message});
     // The parabola is traced all the same; the bent sheet says why not.
     ASSERT_TRUE(panel()->optics());
     EXPECT_TRUE(panel()->optics()->idealTraced);
     EXPECT_FALSE(panel()->optics()->bentTraced);
-    EXPECT_EQ(tableColumn("tblOpticsNumbers", 2)[1], QString::fromUtf8("\u2013"));
+    EXPECT_EQ(tableColumn("opticsNumbersTable", 2)[1], QString::fromUtf8("\u2013"));
 
     prompts->acknowledge();
     window->exportBentSheetAction->trigger();
@@ -267,7 +267,7 @@ TEST_F(SheetResultsTest, ThePlotShowsTheBentSheetOnlyWhenAsked)
     const QImage plain = window->plotWidget->image()->raster().copy();
     // Off by default: the pixels of the plot alone.
     PlotImage reference(plain.size());
-    CDraw draw(&reference);
+    PlotPainter draw(&reference);
     DrawDesignPlot(draw, *window->shownDesign());
     EXPECT_EQ(plain, reference.raster());
 

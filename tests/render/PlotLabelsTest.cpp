@@ -1,8 +1,8 @@
 // The plot's texts: the unit's digits, never one over another or off the
 // picture, and a focal point far above the curve drawn where it is.
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "PlotDrawing.h"
+#include "PlotPainter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ std::vector<PlotLabel> DrawLabels(const DesignInput& input, QSize size)
     const DesignResult r = CalculateDesign(input);
     EXPECT_EQ(r.status, DesignResult::Status::Done);
     PlotImage image(size);
-    CDraw draw(&image);
+    PlotPainter draw(&image);
     DrawDesignPlot(draw, r);
     return draw.labels();
 }

@@ -3,9 +3,9 @@
 // on the pixel already reached must not change a single pixel. (Recorded
 // again when the labels took the unit's digits and the axis numbers were
 // thinned out so that they never run together.)
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "PlotDrawing.h"
+#include "PlotPainter.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST(PlotPixels, WholeDesignsDrawTheRecordedPictures)
         const DesignResult r = CalculateDesign(p.input);
         ASSERT_EQ(r.status, DesignResult::Status::Done) << p.name;
         PlotImage image(p.size);
-        CDraw draw(&image);
+        PlotPainter draw(&image);
         DrawDesignPlot(draw, r);
         EXPECT_EQ(pixelHash(image.raster()).toStdString(), p.sha256) << p.name;
     }

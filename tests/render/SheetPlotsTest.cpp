@@ -1,9 +1,9 @@
 // The bent sheet over the plot and the small charts of the Build tab.
 #include "BentSheetPlot.h"
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "Parabola.h"
 #include "PlotDrawing.h"
+#include "PlotPainter.h"
 #include "SmallChart.h"
 #include "WorkshopData.h"
 
@@ -58,7 +58,7 @@ TEST(BentSheetPlot, DrawsBothHalvesThroughThePinsAndKeepsThePlotBelow)
     const BentSheetResult sheet = startDesignSheet(&design);
     ASSERT_EQ(sheet.status, BentSheetResult::Status::Solved);
     PlotImage image(QSize(1522, 914));
-    CDraw plot(&image);
+    PlotPainter plot(&image);
     DrawDesignPlot(plot, design);
     const QImage before = image.raster().copy();
     DrawBentSheetOverlay(plot, sheet, design.focalHeight);
@@ -114,7 +114,7 @@ TEST(BentSheetPlot, WithoutAShapeOnlyTheLegendShows)
     sheet.status = BentSheetResult::Status::Refused;
     sheet.message = "The sheet cannot be modelled.";
     PlotImage image(QSize(400, 300));
-    CDraw plot(&image);
+    PlotPainter plot(&image);
     DrawDesignPlot(plot, design);
     DrawBentSheetOverlay(plot, sheet, design.focalHeight);
     EXPECT_GT(countColour(image.raster(), kSheetGreen, QRect(0, 0, 40, 20)), 20);

@@ -1,5 +1,5 @@
 // Pixel-level tests of the plot canvas.
-#include "Cdraw.h"
+#include "PlotPainter.h"
 #include "ImageCanvas.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ struct Canvas {
     }
 
     PlotImage image;
-    CDraw draw;
+    PlotPainter draw;
 };
 
 struct LabelCase {
@@ -141,7 +141,7 @@ TEST_P(WorkedCoordinateSystem, AxesTicksAndLabelsSitOnTheirPixels)
     EXPECT_EQ(canvas.at(0, 274), kWhite);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cdraw, WorkedCoordinateSystem,
+INSTANTIATE_TEST_SUITE_P(PlotPainter, WorkedCoordinateSystem,
                          ::testing::Values(LabelCase{1000.0f, 0.127f, "-1000", "1000", "2000"},
                                            LabelCase{1.0f, 127.0f, "-1", "1", "2"}),
                          [](const ::testing::TestParamInfo<LabelCase>& info) {
@@ -263,7 +263,7 @@ TEST_F(PlotFixture, FarAwayPointsAreClippedNotDistorted)
         ASSERT_EQ(canvas.at(x, 240), kBlue) << x;
 }
 
-TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes)
+TEST(PlotPainter, FarEndPointsDrawTheSamePixelsAsNearOnes)
 {
     // Lines of the same slope from one point, both leaving the image: the
     // far one is walked only where it crosses the image.
@@ -291,7 +291,7 @@ TEST(Cdraw, FarEndPointsDrawTheSamePixelsAsNearOnes)
     }
 }
 
-TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly)
+TEST(PlotPainter, DegenerateCoordinateSystemsDrawTheAxesOnly)
 {
     struct Case {
         int w, h, xMin, xMax, yMin, yMax, step;
@@ -329,7 +329,7 @@ TEST(Cdraw, DegenerateCoordinateSystemsDrawTheAxesOnly)
     }
 }
 
-TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate)
+TEST(PlotPainter, TickStepsBeyondTheIntRangeSaturate)
 {
     Canvas canvas(509, 372);
     canvas.draw.DrawCoordinateSystem(-2, 2, 0, 1, std::numeric_limits<int>::max(), 1000.0f);
@@ -338,7 +338,7 @@ TEST(Cdraw, TickStepsBeyondTheIntRangeSaturate)
     EXPECT_EQ(canvas.at(381, 273), kWhite);
 }
 
-TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts)
+TEST(PlotPainter, HostileInputsTerminateWithoutUndefinedCasts)
 {
     const float huge = 1e30f;
     const std::vector<CurvePoint> points{{0.0f, 0.0f},  {kNaN, kNaN},  {huge, -huge},
@@ -353,10 +353,10 @@ TEST(Cdraw, HostileInputsTerminateWithoutUndefinedCasts)
     }
 }
 
-TEST(Cdraw, ClearResizesTheRasterToTheControlAndWhitensIt)
+TEST(PlotPainter, ClearResizesTheRasterToTheControlAndWhitensIt)
 {
     PlotImage image(QSize(120, 150));
-    CDraw draw(&image);
+    PlotPainter draw(&image);
     draw.Clear();
     draw.DrawCoordinateSystem(-2, 2, 0, 1, 1, 1.0f);
 

@@ -13,9 +13,9 @@
 
 #include <vector>
 
-// The image a CDraw paints into, standing in for an image control: size() is
+// The image a PlotPainter paints into, standing in for an image control: size() is
 // the control's size (set by the widget that shows it, or by a test), raster()
-// the picture. Only CDraw::Clear resizes the raster to size().
+// the picture. Only PlotPainter::Clear resizes the raster to size().
 class PlotImage {
 public:
     explicit PlotImage(QSize size = QSize()) : size_(size) {}
@@ -41,9 +41,9 @@ struct PlotLabel {
     QString text;
 };
 
-class CDraw {
+class PlotPainter {
 public:
-    explicit CDraw(PlotImage* image);
+    explicit PlotPainter(PlotImage* image);
 
     // White raster of the image's current size.
     void Clear();

@@ -1,4 +1,4 @@
-#include "Cdraw.h"
+#include "PlotPainter.h"
 
 #include "FontFamilies.h"
 #include "NumText.h"
@@ -36,12 +36,12 @@ float storeFloat(long double v)
 
 } // namespace
 
-CDraw::CDraw(PlotImage* image) : image_(image), canvas_(&image->raster())
+PlotPainter::PlotPainter(PlotImage* image) : image_(image), canvas_(&image->raster())
 {
     canvas_.setFont(PlotFontFamily(), 8);
 }
 
-void CDraw::Clear()
+void PlotPainter::Clear()
 {
     const int w = image_->width();
     const int h = image_->height();
@@ -60,7 +60,8 @@ void CDraw::Clear()
     canvas_.setBrushColor(Qt::white);
 }
 
-void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step, float labelScale)
+void PlotPainter::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int step,
+                                       float labelScale)
 {
     xMin_ = xMin;
     xMax_ = xMax;
@@ -139,15 +140,15 @@ void CDraw::DrawCoordinateSystem(int xMin, int xMax, int yMin, int yMax, int ste
     }
 }
 
-void CDraw::label(qint64 x, qint64 y, const QString& text)
+void PlotPainter::label(qint64 x, qint64 y, const QString& text)
 {
     canvas_.textOut(x, y, text);
     const QSize extent = canvas_.textExtent(text);
     labels_.push_back({QRect(int(x), int(y), extent.width(), extent.height()), text});
 }
 
-QPoint CDraw::placeLabel(const std::vector<QPoint>& candidates, QSize extent,
-                         const std::vector<QRect>& avoid) const
+QPoint PlotPainter::placeLabel(const std::vector<QPoint>& candidates, QSize extent,
+                               const std::vector<QRect>& avoid) const
 {
     const QRect image(0, 0, image_->width(), image_->height());
     for (const QPoint& corner : candidates) {
@@ -161,14 +162,14 @@ QPoint CDraw::placeLabel(const std::vector<QPoint>& candidates, QSize extent,
     return candidates.front();
 }
 
-int CDraw::mapRow(float y) const
+int PlotPainter::mapRow(float y) const
 {
     const long double rise =
         static_cast<long double>(labelScale_) * y * static_cast<long double>(pixelsPerLabelUnit_);
     return truncToInt((static_cast<long double>(image_->height()) - 100) - rise);
 }
 
-QPoint CDraw::MapPoint(long double x, long double y) const
+QPoint PlotPainter::MapPoint(long double x, long double y) const
 {
     const long double scale =
         static_cast<long double>(labelScale_) * static_cast<long double>(pixelsPerLabelUnit_);
@@ -176,8 +177,8 @@ QPoint CDraw::MapPoint(long double x, long double y) const
     return QPoint(truncToInt(image_->width() / 2 + x * scale), truncToInt(row));
 }
 
-std::vector<QPoint> CDraw::walkHalves(const CurvePoint* points, int count, float halfWidth,
-                                      int& edge)
+std::vector<QPoint> PlotPainter::walkHalves(const CurvePoint* points, int count, float halfWidth,
+                                            int& edge)
 {
     // A line to the pixel the pen stands on draws nothing, so a sample that
     // maps there is passed over: a flat curve of a million samples lands on
@@ -225,7 +226,8 @@ QPoint clampedForLabels(QPoint p)
 
 } // namespace
 
-void CDraw::DrawParabola(const CurvePoint* points, int count, float focalHeight, float halfWidth)
+void PlotPainter::DrawParabola(const CurvePoint* points, int count, float focalHeight,
+                               float halfWidth)
 {
     // The unit's digits: hundredths of a millimetre, millimetres in metres.
     const int decimals = labelScale_ == 1.0f ? 3 : 2;

@@ -1,7 +1,7 @@
 // Drawing cost of the plot canvas for ordinary and far-away coordinates.
-#include "Cdraw.h"
 #include "DesignCalc.h"
 #include "PlotDrawing.h"
+#include "PlotPainter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +25,7 @@ std::vector<CurvePoint> sampledCurve(float scale)
 void plotCurve(benchmark::State& state, float scale)
 {
     PlotImage image(QSize(800, 600));
-    CDraw draw(&image);
+    PlotPainter draw(&image);
     const std::vector<CurvePoint> points = sampledCurve(scale);
     for (auto _ : state) {
         draw.Clear();
@@ -53,7 +53,7 @@ void BM_PlotLargestDesign(benchmark::State& state)
         return;
     }
     PlotImage image(QSize(800, 600));
-    CDraw draw(&image);
+    PlotPainter draw(&image);
     for (auto _ : state)
         DrawDesignPlot(draw, r);
 }
