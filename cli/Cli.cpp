@@ -61,105 +61,78 @@ const QString kUsage = QStringLiteral(
     "                                 [--rib-svg FILE] [--build-sheet-pdf FILE]\n"
     "                                 [--sheet-shape-csv FILE]\n");
 
+// The help below the usage, as it prints; helpText fills in %1 to %4.
+const char* const kHelp =
+    R"(Designs parabolic troughs bent from a flat reflector sheet. Without a command the
+window opens, with DESIGN.ini opened and calculated when it is given.
+
+Commands:
+  report        print the results of the design: aperture, beam spacing as used,
+                beam positions, chunk count, the build numbers, the bent sheet
+                and the light on the tube
+  optics        trace the sunlight onto the receiver tube, on the ideal parabola
+                and on the bent sheet, and advise the beam spacing
+  export        write the window's exports of the calculated design
+
+Options:
+  -h, --help    show this help and exit
+  -v, --version show the version and exit
+
+report:
+  --json        print the results as JSON, lengths in the design's unit and in metres
+  --shape       with --json: add the bent sheet's points (metres, slope error in mrad)
+
+optics (the tube and the optical error from the design's [Build] section):
+  --json             print the results as JSON
+  --tube MM          trace this tube diameter in millimetres (default: the design's,
+                     else the smallest receiver diameter rounded up to a whole mm)
+  --surface ideal|bent  trace only the parabola or only the bent sheet (default both;
+                     the beam spacing advice comes with the bent sheet)
+  --target PERCENT   the share of the light the advised spacing must put on the tube
+                     (above 0 and below 100, default 95)
+  --rays N           exactly N rays per trace, rounded up to blocks of %3 (default:
+                     as many as a 95 % confidence half-width of 0,1 percentage point
+                     needs, at most %4)
+
+export (at least one file; an existing file is replaced):
+  --beams-csv FILE   the supporting beam table as CSV
+  --curve-csv FILE   the curve table as CSV
+  --plot-jpeg FILE   the plot as a JPEG picture
+  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres
+  --dxf-version R12|2000  AutoCAD 2000 (default) or R12, for cutters that read
+                     only R12 (which has no unit: millimetres)
+  --rib-svg FILE     the rib's cutting line as SVG, in millimetres
+  --build-sheet-pdf FILE  the build sheet as PDF
+  --sheet-shape-csv FILE  the bent sheet's points as CSV: x, y, the parabola's y,
+                     the deviation along the normal, the slope error in mrad
+  --plot-size WxH    the picture's size in pixels (default %1x%2)
+  --template-pdf FILE  the full-scale template as a PDF: an overview, then every
+                     sheet that holds some of the curve
+  --paper NAME       A4 (default), A3, A2, Letter, Legal, Tabloid or Roll
+  --roll-width MM    with --paper roll: the roll's width (150 to 5000 mm); the
+                     template comes in panels across it, each at most 5080 mm long
+  --portrait, --landscape  the paper upright or turned a quarter (default: with
+                     --layout fewest the one that prints fewer sheets, else portrait)
+  --layout fewest|centred  where the curve lies on the sheets: moved to print the
+                     fewest sheets (default; centred where that saves none, and
+                     the saving is printed) or centred on them
+  --margin MM        the unprinted edge of each sheet (default 10)
+  --overlap MM       how far neighbouring sheets overlap (default 5; 0 to butt)
+                     (both from 0 to 50 mm, with a decimal comma or point)
+  --one-piece        one page sized to the curve instead of sheets
+  --scale-x PERCENT  draw the template this much larger across the paper (negative:
+                     smaller) to undo a printer's stretch (-5 to 5, default 0)
+  --scale-y PERCENT  the same down the paper; File > Printer Calibration... in
+                     the window measures both
+
+Exit status: 0 done, 1 the design could not be read or calculated, a file not
+written or the template refused (too many sheets), 2 wrong usage.
+)";
+
 QString helpText()
 {
-    return kUsage +
-           QStringLiteral("\n"
-                          "Designs parabolic troughs bent from a flat reflector sheet. Without a "
-                          "command the\n"
-                          "window opens, with DESIGN.ini opened and calculated when it is given.\n"
-                          "\n"
-                          "Commands:\n"
-                          "  report        print the results of the design: aperture, beam "
-                          "spacing as used,\n"
-                          "                beam positions, chunk count, the build numbers, the "
-                          "bent sheet\n"
-                          "                and the light on the tube\n"
-                          "  optics        trace the sunlight onto the receiver tube, on the "
-                          "ideal parabola\n"
-                          "                and on the bent sheet, and advise the beam spacing\n"
-                          "  export        write the window's exports of the calculated design\n"
-                          "\n"
-                          "Options:\n"
-                          "  -h, --help    show this help and exit\n"
-                          "  -v, --version show the version and exit\n"
-                          "\n"
-                          "report:\n"
-                          "  --json        print the results as JSON, lengths in the design's "
-                          "unit and in metres\n"
-                          "  --shape       with --json: add the bent sheet's points (metres, "
-                          "slope error in mrad)\n"
-                          "\n"
-                          "optics (the tube and the optical error from the design's [Build] "
-                          "section):\n"
-                          "  --json             print the results as JSON\n"
-                          "  --tube MM          trace this tube diameter in millimetres (default: "
-                          "the design's,\n"
-                          "                     else the smallest receiver diameter rounded up "
-                          "to a whole mm)\n"
-                          "  --surface ideal|bent  trace only the parabola or only the bent sheet "
-                          "(default both;\n"
-                          "                     the beam spacing advice comes with the bent "
-                          "sheet)\n"
-                          "  --target PERCENT   the share of the light the advised spacing must "
-                          "put on the tube\n"
-                          "                     (above 0 and below 100, default 95)\n"
-                          "  --rays N           exactly N rays per trace, rounded up to blocks of "
-                          "%3 (default:\n"
-                          "                     as many as a 95 %% confidence half-width of 0,1 "
-                          "percentage point\n"
-                          "                     needs, at most %4)\n"
-                          "\n"
-                          "export (at least one file; an existing file is replaced):\n"
-                          "  --beams-csv FILE   the supporting beam table as CSV\n"
-                          "  --curve-csv FILE   the curve table as CSV\n"
-                          "  --plot-jpeg FILE   the plot as a JPEG picture\n"
-                          "  --rib-dxf FILE     the rib's cutting line as DXF, in millimetres\n"
-                          "  --dxf-version R12|2000  AutoCAD 2000 (default) or R12, for cutters "
-                          "that read\n"
-                          "                     only R12 (which has no unit: millimetres)\n"
-                          "  --rib-svg FILE     the rib's cutting line as SVG, in millimetres\n"
-                          "  --build-sheet-pdf FILE  the build sheet as PDF\n"
-                          "  --sheet-shape-csv FILE  the bent sheet's points as CSV: x, y, the "
-                          "parabola's y,\n"
-                          "                     the deviation along the normal, the slope error "
-                          "in mrad\n"
-                          "  --plot-size WxH    the picture's size in pixels (default %1x%2)\n"
-                          "  --template-pdf FILE  the full-scale template as a PDF: an overview, "
-                          "then every\n"
-                          "                     sheet that holds some of the curve\n"
-                          "  --paper NAME       A4 (default), A3, A2, Letter, Legal, Tabloid or "
-                          "Roll\n"
-                          "  --roll-width MM    with --paper roll: the roll's width (150 to 5000 "
-                          "mm); the\n"
-                          "                     template comes in panels across it, each at "
-                          "most 5080 mm long\n"
-                          "  --portrait, --landscape  the paper upright or turned a quarter "
-                          "(default: with\n"
-                          "                     --layout fewest the one that prints fewer "
-                          "sheets, else portrait)\n"
-                          "  --layout fewest|centred  where the curve lies on the sheets: moved "
-                          "to print the\n"
-                          "                     fewest sheets (default; centred where that "
-                          "saves none, and\n"
-                          "                     the saving is printed) or centred on them\n"
-                          "  --margin MM        the unprinted edge of each sheet (default 10)\n"
-                          "  --overlap MM       how far neighbouring sheets overlap (default 5; "
-                          "0 to butt)\n"
-                          "                     (both from 0 to 50 mm, with a decimal comma or "
-                          "point)\n"
-                          "  --one-piece        one page sized to the curve instead of sheets\n"
-                          "  --scale-x PERCENT  draw the template this much larger across the "
-                          "paper (negative:\n"
-                          "                     smaller) to undo a printer's stretch (-5 to 5, "
-                          "default 0)\n"
-                          "  --scale-y PERCENT  the same down the paper; File > Printer "
-                          "Calibration... in\n"
-                          "                     the window measures both\n"
-                          "\n"
-                          "Exit status: 0 done, 1 the design could not be read or calculated, a "
-                          "file not\n"
-                          "written or the template refused (too many sheets), 2 wrong usage.\n")
+    return kUsage + QLatin1Char('\n') +
+           QString::fromUtf8(kHelp)
                .arg(kDefaultPlotSize.width())
                .arg(kDefaultPlotSize.height())
                .arg(kRayTraceBlock)
@@ -737,10 +710,13 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
-std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
-                                           const CommandOptions& options, ExportTargets& targets)
+using TemplateOptionReader = std::optional<QString> (*)(const QCommandLineParser&,
+                                                        const CommandOptions&, TemplateRequest&);
+
+// The paper, or the roll and its width.
+std::optional<QString> readTemplatePaper(const QCommandLineParser& parser,
+                                         const CommandOptions& options, TemplateRequest& request)
 {
-    TemplateRequest& templateOptions = targets.templateOptions;
     const bool roll =
         parser.value(options.paper).compare(QStringLiteral("roll"), Qt::CaseInsensitive) == 0;
     if (roll != parser.isSet(options.rollWidth))
@@ -756,36 +732,49 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
                 .arg(ShortenedText(parser.value(options.rollWidth)))
                 .arg(kMinRollWidthMm)
                 .arg(kMaxRollWidthMm);
-        templateOptions.rollWidthMm = *mm;
+        request.rollWidthMm = *mm;
     } else if (parser.isSet(options.paper)) {
         const std::optional<PaperKind> paper = PaperKindNamed(parser.value(options.paper));
         if (!paper)
             return QStringLiteral("export: --paper %1 is not one of A4, A3, "
                                   "A2, Letter, Legal, Tabloid, Roll")
                 .arg(ShortenedText(parser.value(options.paper)));
-        templateOptions.paper = *paper;
+        request.paper = *paper;
     }
+    return std::nullopt;
+}
+
+// The orientation, the layout and the one-piece page.
+std::optional<QString> readTemplateLayout(const QCommandLineParser& parser,
+                                          const CommandOptions& options, TemplateRequest& request)
+{
     if (parser.isSet(options.portrait) && parser.isSet(options.landscape))
         return QStringLiteral("export: --portrait and --landscape exclude each other");
-    templateOptions.landscape = parser.isSet(options.landscape);
+    request.landscape = parser.isSet(options.landscape);
     // Neither: left to the layout, which may turn the paper for fewer sheets.
-    templateOptions.chooseOrientation =
-        !parser.isSet(options.portrait) && !parser.isSet(options.landscape);
+    request.chooseOrientation = !parser.isSet(options.portrait) && !parser.isSet(options.landscape);
     if (parser.isSet(options.layout)) {
         const std::optional<TemplateLayout> layout =
             TemplateLayoutNamed(parser.value(options.layout));
         if (!layout)
             return QStringLiteral("export: --layout %1 is not fewest or centred")
                 .arg(ShortenedText(parser.value(options.layout)));
-        templateOptions.layout = *layout;
+        request.layout = *layout;
     }
-    templateOptions.onePiece = parser.isSet(options.onePiece);
+    request.onePiece = parser.isSet(options.onePiece);
+    return std::nullopt;
+}
+
+// The margin and overlap in millimetres, the printer correction in percent.
+std::optional<QString> readTemplateLengths(const QCommandLineParser& parser,
+                                           const CommandOptions& options, TemplateRequest& request)
+{
     const struct {
         const QCommandLineOption* option;
         double max;
         double* value;
-    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &templateOptions.marginMm},
-                   {&options.overlap, kMaxTemplateOverlapMm, &templateOptions.overlapMm}};
+    } lengths[] = {{&options.margin, kMaxTemplateMarginMm, &request.marginMm},
+                   {&options.overlap, kMaxTemplateOverlapMm, &request.overlapMm}};
     for (const auto& length : lengths) {
         if (!parser.isSet(*length.option))
             continue;
@@ -800,8 +789,8 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
     const struct {
         const QCommandLineOption* option;
         double* value;
-    } percents[] = {{&options.scaleX, &templateOptions.correction.xPercent},
-                    {&options.scaleY, &templateOptions.correction.yPercent}};
+    } percents[] = {{&options.scaleX, &request.correction.xPercent},
+                    {&options.scaleY, &request.correction.yPercent}};
     for (const auto& percent : percents) {
         if (!parser.isSet(*percent.option))
             continue;
@@ -813,29 +802,44 @@ std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
                 .arg(kMaxPrinterCorrectionPercent);
         *percent.value = *value;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> checkTemplateMarginFits(const TemplateRequest& request)
+{
     // A margin inside its range may still leave a sheet of this paper no
     // room to print on: said here, before anything is written, with the
     // margin that fits.
-    if (!templateOptions.onePiece && templateOptions.rollWidthMm == 0.0) {
-        double largest = LargestTemplateMarginMm(templateOptions);
-        if (templateOptions.chooseOrientation) {
+    if (!request.onePiece && request.rollWidthMm == 0.0) {
+        double largest = LargestTemplateMarginMm(request);
+        if (request.chooseOrientation) {
             // Either orientation will do.
-            TemplateRequest turned = templateOptions;
+            TemplateRequest turned = request;
             turned.landscape = !turned.landscape;
             largest = std::max(largest, LargestTemplateMarginMm(turned));
         }
-        if (templateOptions.marginMm > largest + 1e-9) {
+        if (request.marginMm > largest + 1e-9) {
             const QString sheet =
                 QStringLiteral("export: a margin of %1 mm and an overlap of %2 mm "
                                "leave too little of the %3 sheet to print on")
-                    .arg(TenthsText(templateOptions.marginMm),
-                         TenthsText(templateOptions.overlapMm), PaperName(templateOptions.paper));
+                    .arg(TenthsText(request.marginMm), TenthsText(request.overlapMm),
+                         PaperName(request.paper));
             return largest >= 0 ? sheet + QStringLiteral("; a margin of at most %1 mm fits")
                                               .arg(TenthsText(largest))
                                 : sheet + QStringLiteral("; give a smaller overlap");
         }
     }
     return std::nullopt;
+}
+
+std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
+                                           const CommandOptions& options, ExportTargets& targets)
+{
+    for (const TemplateOptionReader read :
+         {readTemplatePaper, readTemplateLayout, readTemplateLengths})
+        if (std::optional<QString> problem = read(parser, options, targets.templateOptions))
+            return problem;
+    return checkTemplateMarginFits(targets.templateOptions);
 }
 
 std::optional<QString> readDxfVersion(const QCommandLineParser& parser,

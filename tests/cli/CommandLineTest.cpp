@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -53,9 +54,12 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStdoutAndSucceed)
         EXPECT_TRUE(run.err.isEmpty()) << name;
     }
     const QString help = RunCli({"--help"}).out;
-    for (const char* word : {"report", "export", "--json", "--beams-csv", "--curve-csv",
-                             "--plot-jpeg", "--plot-size WxH", "513x374"})
+    for (const char* word :
+         {"report", "export", "--json", "--beams-csv", "--curve-csv", "--plot-jpeg",
+          "--plot-size WxH", "513x374", "blocks of 4096 ", "at most 2097152)", "a 95 % confidence"})
         EXPECT_TRUE(help.contains(word)) << word;
+    // Every placeholder filled in, no printf escape left standing.
+    EXPECT_FALSE(help.contains(QRegularExpression("%[0-9%]"))) << help.toStdString();
 }
 
 TEST_F(CommandLineTest, WrongUsageExitsTwoWithTheUsageAndWritesNothing)
