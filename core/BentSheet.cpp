@@ -1927,8 +1927,10 @@ private:
 // Profile points for a stretch of sheet, so that linear interpolation
 // between them stays within the sample tolerance of the position where the
 // sheet's curvature is at most kMax, and within kAngleTolerance of the angle
-// where the curvature's rate is at most kRate.
-long long samplesFor(const Problem& p, ld length, ld kMax, ld kRate)
+// where the curvature's rate is at most kRate. Out of line: inlined into
+// the solve's one large frame, its x87 rounding-mode switches (the ceiling,
+// the conversion to an integer) made a million-beam solve some 7 % slower.
+[[gnu::noinline]] long long samplesFor(const Problem& p, ld length, ld kMax, ld kRate)
 {
     const ld forPosition = length * std::sqrt(kMax / (8 * p.sampleTolerance));
     const ld forAngle = length * std::sqrt(kRate / (8 * kAngleTolerance));
