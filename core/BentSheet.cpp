@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -779,6 +780,174 @@ bool solveBeamColumn(const Span& s, ld excess, ld kA, ld kB, SpanGuess& guess, S
     return true;
 }
 
+// What a Newton step's line search came to.
+enum class LineSearch { Accepted, Rejected, TooFine };
+
+// Newton on an integrated span's start angle and c for the end curvatures
+// kA, kB, starting from and updating guess.
+class IntegratedSpan {
+public:
+    IntegratedSpan(const Problem& p, int k, const Span& s, ld kA, ld kB, ld excess,
+                   SpanGuess& guess)
+        : p_(p), s_(s), kA_(kA), kB_(kB), excess_(excess), guess_(guess)
+    {
+        length_ = s.d + excess;
+        theta_ = std::max(s.turning, (std::fabs(kA) + std::fabs(kB)) * s.d / 2);
+        acrossCentre_ = !p.centrePin && k == 0;
+        coef_.kA = kA;
+        coef_.g = (kB - kA) / s.d;
+        coef_.invD = 1 / s.d;
+        phiA_ = guess.phiA;
+        c_ = guess.c;
+        // At first the parabola's own offset from the chord, about d turning / 8.
+        maxAbsY_ = s.d * std::min(ld(1), s.turning) / 8;
+    }
+
+    SpanOutcome solve(SpanSolution* out)
+    {
+        if (!evaluate(phiA_, c_, run_, r_))
+            return failure();
+        ld checkpoint = r_; // Newton that has not gained a factor ten in a dozen steps is lost
+        for (int iteration = 0;; ++iteration) {
+            if (iteration > 0 && iteration % 12 == 0) {
+                if (!(r_ < checkpoint / 10) && !(r_ <= kSpanNoiseFloor))
+                    return SpanOutcome::Failed;
+                checkpoint = r_;
+            }
+            maxAbsY_ = run_.maxAbsY;
+            const Closure j = closure();
+            const bool converged = r_ <= kSpanTolerance;
+            if (converged || iteration >= kMaxSpanIterations || !j.usable) {
+                if (!converged && !(r_ <= kSpanNoiseFloor && j.usable))
+                    return SpanOutcome::Failed;
+                keep(j, out);
+                return SpanOutcome::Solved;
+            }
+            const LineSearch stepped = newtonStep(j);
+            if (stepped == LineSearch::TooFine)
+                return SpanOutcome::TooFine;
+            if (stepped == LineSearch::Rejected) {
+                if (r_ <= kSpanNoiseFloor)
+                    iteration = kMaxSpanIterations; // converged as far as rounding allows
+                else
+                    return SpanOutcome::Failed;
+            }
+        }
+    }
+
+private:
+    // The closure's Jacobian by the start angle and c.
+    struct Closure {
+        ld j11, j12, j21, j22, det;
+        bool usable;
+    };
+
+    Closure closure() const
+    {
+        Closure j;
+        j.j11 = run_.end.dE[0], j.j12 = run_.end.dE[1];
+        j.j21 = run_.end.dY[0], j.j22 = run_.end.dY[1];
+        j.det = j.j11 * j.j22 - j.j12 * j.j21;
+        j.usable = j.det != 0 && std::isfinite(j.det);
+        return j;
+    }
+
+    SpanOutcome failure() const { return tooFine_ ? SpanOutcome::TooFine : SpanOutcome::Failed; }
+
+    // Runs the span from start angle phi0 with c0; r is its closure's
+    // residual. False when it cannot be run.
+    bool evaluate(ld phi0, ld c0, SpanRun& run, ld& r)
+    {
+        const long long need = stepsNeeded(s_, length_, kA_, kB_, c0, maxAbsY_);
+        if (p_.work->steps > p_.work->budget)
+            return false; // out of work: not solved
+        if (need > kMaxSpanSteps) {
+            tooFine_ = true;
+            return false;
+        }
+        if (need > guess_.steps) {
+            // Some room, so that the steps do not creep up iteration by iteration.
+            long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
+            if (acrossCentre_ && steps % 2)
+                ++steps;
+            guess_.steps = int(steps);
+        }
+        coef_.c = c0;
+        run = runSpan<true>(coef_, length_, guess_.steps, phi0);
+        p_.work->steps += guess_.steps;
+        const ld r1 = (run.end.E - excess_) / (theta_ * theta_ * s_.d);
+        const ld r2 = run.end.Y / (theta_ * s_.d);
+        r = std::max(std::fabs(r1), std::fabs(r2));
+        return std::isfinite(r);
+    }
+
+    // One Newton step with its line search.
+    LineSearch newtonStep(const Closure& j)
+    {
+        const ld rE = run_.end.E - excess_, rY = run_.end.Y;
+        ld stepPhi = -(j.j22 * rE - j.j12 * rY) / j.det;
+        ld stepC = -(-j.j21 * rE + j.j11 * rY) / j.det;
+        // A trust region: the angle by at most half a radian, c by at most
+        // a fifth of the chord's first buckling load or, once larger, by as
+        // much as it is.
+        const ld cScale = std::max(ld(2), std::fabs(c_) * s_.d * s_.d);
+        const ld scale =
+            std::max({ld(1), std::fabs(stepPhi) / 0.5L, std::fabs(stepC) * s_.d * s_.d / cScale});
+        stepPhi /= scale;
+        stepC /= scale;
+        for (ld lambda = 1; lambda >= 1.0L / 1024; lambda /= 2) {
+            SpanRun trial;
+            ld rTrial = 0;
+            if (evaluate(phiA_ + lambda * stepPhi, c_ + lambda * stepC, trial, rTrial) &&
+                rTrial < r_) {
+                phiA_ += lambda * stepPhi;
+                c_ += lambda * stepC;
+                run_ = trial;
+                r_ = rTrial;
+                return LineSearch::Accepted;
+            }
+            if (tooFine_)
+                return LineSearch::TooFine;
+        }
+        return LineSearch::Rejected;
+    }
+
+    // Keeps the closed span in the guess and, with out, its end angles and
+    // their implicit derivatives by the end curvatures.
+    void keep(const Closure& j, SpanSolution* out)
+    {
+        guess_.phiA = double(phiA_);
+        guess_.c = double(c_);
+        guess_.maxKappa = float(run_.maxAbsKappa);
+        guess_.maxKappaRate = float(run_.maxAbsKappaRate);
+        guess_.phiB = double(run_.end.phi);
+        if (!out)
+            return;
+        out->phiA = phiA_;
+        out->phiB = run_.end.phi;
+        for (int q = 0; q < 2; ++q) {
+            const ld rE = run_.end.dE[2 + q], rY = run_.end.dY[2 + q];
+            const ld dPhi0 = -(j.j22 * rE - j.j12 * rY) / j.det;
+            const ld dC = -(-j.j21 * rE + j.j11 * rY) / j.det;
+            out->dPhiA[q] = dPhi0;
+            out->dPhiB[q] = run_.end.dPhi[2 + q] + run_.end.dPhi[0] * dPhi0 + run_.end.dPhi[1] * dC;
+        }
+    }
+
+    const Problem& p_;
+    const Span& s_;
+    ld kA_, kB_, excess_;
+    SpanGuess& guess_;
+    ld length_ = 0, theta_ = 0;
+    bool acrossCentre_ = false;
+    SpanCoefficients coef_;
+    ld phiA_ = 0, c_ = 0; // the present start angle and c
+    ld maxAbsY_ = 0;      // the largest offset of the last run, for its steps
+    SpanRun run_;         // the run at phiA_, c_
+    ld r_ = 0;            // and its residual
+    bool tooFine_ = false;
+};
+
 // Solves span k for the end curvatures kA, kB, starting from and updating
 // guess: as a beam-column when it is nearly straight, else by Newton on its
 // start angle and c over the integrated elastica.
@@ -793,119 +962,8 @@ SpanOutcome solveSpanOnce(const Problem& p, int k, const Span& s, ld kA, ld kB, 
         guess.c = 0;
         guess.phiA = double(s.parabolaAngle(s.xA));
     }
-    const ld length = s.d + excess;
-    const ld theta = std::max(s.turning, (std::fabs(kA) + std::fabs(kB)) * s.d / 2);
-    const bool acrossCentre = !p.centrePin && k == 0;
-
-    SpanCoefficients coef;
-    coef.kA = kA;
-    coef.g = (kB - kA) / s.d;
-    coef.invD = 1 / s.d;
-
-    ld phiA = guess.phiA;
-    ld c = guess.c;
-    // At first the parabola's own offset from the chord, about d turning / 8.
-    ld maxAbsY = s.d * std::min(ld(1), s.turning) / 8;
-    bool tooFine = false;
-    auto evaluate = [&](ld phi0, ld c0, SpanRun& run, ld& r) {
-        const long long need = stepsNeeded(s, length, kA, kB, c0, maxAbsY);
-        if (p.work->steps > p.work->budget)
-            return false; // out of work: not solved
-        if (need > kMaxSpanSteps) {
-            tooFine = true;
-            return false;
-        }
-        if (need > guess.steps) {
-            // Some room, so that the steps do not creep up iteration by iteration.
-            long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
-            if (acrossCentre && steps % 2)
-                ++steps;
-            guess.steps = int(steps);
-        }
-        coef.c = c0;
-        run = runSpan<true>(coef, length, guess.steps, phi0);
-        p.work->steps += guess.steps;
-        const ld r1 = (run.end.E - excess) / (theta * theta * s.d);
-        const ld r2 = run.end.Y / (theta * s.d);
-        r = std::max(std::fabs(r1), std::fabs(r2));
-        return std::isfinite(r);
-    };
-
-    SpanRun run;
-    ld r = 0;
-    if (!evaluate(phiA, c, run, r))
-        return tooFine ? SpanOutcome::TooFine : SpanOutcome::Failed;
-    ld checkpoint = r; // Newton that has not gained a factor ten in a dozen steps is lost
-    for (int iteration = 0;; ++iteration) {
-        if (iteration > 0 && iteration % 12 == 0) {
-            if (!(r < checkpoint / 10) && !(r <= kSpanNoiseFloor))
-                return SpanOutcome::Failed;
-            checkpoint = r;
-        }
-        maxAbsY = run.maxAbsY;
-        // The closure's Jacobian by the start angle and c.
-        const ld j11 = run.end.dE[0], j12 = run.end.dE[1];
-        const ld j21 = run.end.dY[0], j22 = run.end.dY[1];
-        const ld det = j11 * j22 - j12 * j21;
-        const bool usable = det != 0 && std::isfinite(det);
-        const bool converged = r <= kSpanTolerance;
-        if (converged || iteration >= kMaxSpanIterations || !usable) {
-            if (!converged && !(r <= kSpanNoiseFloor && usable))
-                return SpanOutcome::Failed;
-            guess.phiA = double(phiA);
-            guess.c = double(c);
-            guess.maxKappa = float(run.maxAbsKappa);
-            guess.maxKappaRate = float(run.maxAbsKappaRate);
-            guess.phiB = double(run.end.phi);
-            if (out) {
-                // Implicit derivatives of the closed span by the end curvatures.
-                out->phiA = phiA;
-                out->phiB = run.end.phi;
-                for (int q = 0; q < 2; ++q) {
-                    const ld rE = run.end.dE[2 + q], rY = run.end.dY[2 + q];
-                    const ld dPhi0 = -(j22 * rE - j12 * rY) / det;
-                    const ld dC = -(-j21 * rE + j11 * rY) / det;
-                    out->dPhiA[q] = dPhi0;
-                    out->dPhiB[q] =
-                        run.end.dPhi[2 + q] + run.end.dPhi[0] * dPhi0 + run.end.dPhi[1] * dC;
-                }
-            }
-            return SpanOutcome::Solved;
-        }
-        const ld rE = run.end.E - excess, rY = run.end.Y;
-        ld stepPhi = -(j22 * rE - j12 * rY) / det;
-        ld stepC = -(-j21 * rE + j11 * rY) / det;
-        // A trust region: the angle by at most half a radian, c by at most
-        // a fifth of the chord's first buckling load or, once larger, by as
-        // much as it is.
-        const ld cScale = std::max(ld(2), std::fabs(c) * s.d * s.d);
-        const ld scale =
-            std::max({ld(1), std::fabs(stepPhi) / 0.5L, std::fabs(stepC) * s.d * s.d / cScale});
-        stepPhi /= scale;
-        stepC /= scale;
-        bool accepted = false;
-        for (ld lambda = 1; lambda >= 1.0L / 1024; lambda /= 2) {
-            SpanRun trial;
-            ld rTrial = 0;
-            if (evaluate(phiA + lambda * stepPhi, c + lambda * stepC, trial, rTrial) &&
-                rTrial < r) {
-                phiA += lambda * stepPhi;
-                c += lambda * stepC;
-                run = trial;
-                r = rTrial;
-                accepted = true;
-                break;
-            }
-            if (tooFine)
-                return SpanOutcome::TooFine;
-        }
-        if (!accepted) {
-            if (r <= kSpanNoiseFloor)
-                iteration = kMaxSpanIterations; // converged as far as rounding allows
-            else
-                return SpanOutcome::Failed;
-        }
-    }
+    IntegratedSpan span(p, k, s, kA, kB, excess, guess);
+    return span.solve(out);
 }
 
 // Solves span k and keeps its solution with the guess.
@@ -1067,72 +1125,9 @@ public:
             if (k % every == 0)
                 monitor_.report(0.85 * (1 - std::pow(0.6, pass + double(k) / spans)));
             SpanSolution sol;
-            const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
-            SpanGuess& guess = guesses_[size_t(k)];
-            if (!resolveAll && kA == startCurvature(solvedKappa_, k) &&
-                kB == endCurvature(solvedKappa_, k)) {
-                sol.phiA = guess.phiA;
-                sol.phiB = guess.phiB;
-                for (int q = 0; q < 2; ++q) {
-                    sol.dPhiA[q] = guess.dPhiA[q];
-                    sol.dPhiB[q] = guess.dPhiB[q];
-                }
-            } else {
-                const Span s = spanOf(p_, k);
-                SpanOutcome outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
-                // A warm start from a rejected trial can mislead: once more
-                // from the last accepted solution, then from the parabola.
-                for (int retry = 0; retry < 2 && outcome == SpanOutcome::Failed; ++retry) {
-                    const SpanGuess failed = guess;
-                    if (retry == 0 && !accepted_.empty()) {
-                        guess.phiA = accepted_[size_t(k)].phiA;
-                        guess.c = accepted_[size_t(k)].c;
-                    } else {
-                        guess = parabolaGuess(p_, s, kA, kB);
-                        guess.steps = failed.steps;
-                        guess.shallow = failed.shallow;
-                    }
-                    outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
-                }
-                if (outcome != SpanOutcome::Solved) {
-                    tooFine_ = outcome == SpanOutcome::TooFine;
-                    solved_ = false; // the spans now hold a mixture
-                    return false;
-                }
-            }
-            // Columns: the unknowns of the start and end curvatures (none for the edge).
-            const size_t colA = size_t(p_.centrePin ? k : std::max(0, k - 1));
-            const size_t colB = size_t(p_.centrePin ? k + 1 : k);
-            const bool hasB = colB < n;
-            if (p_.centrePin || k > 0) {
-                // The row of the start pin, complete with this span.
-                const size_t row = size_t(p_.centrePin ? k : k - 1);
-                ld scale = turning_[size_t(k)];
-                if (p_.centrePin && k == 0) {
-                    // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
-                    sys.residual[0] += chordTurn_[0] + sol.phiA;
-                    addJacobian(sys, 0, colA, sol.dPhiA[0]);
-                    if (hasB)
-                        addJacobian(sys, 0, colB, sol.dPhiA[1]);
-                } else {
-                    // The tangents' mismatch: phiB(k - 1) - phiA(k) - (alpha_k - alpha_k-1).
-                    sys.residual[row] -= sol.phiA;
-                    addJacobian(sys, row, colA, -sol.dPhiA[0]);
-                    if (hasB)
-                        addJacobian(sys, row, colB, -sol.dPhiA[1]);
-                    sys.residual[row] -= chordTurn_[size_t(k)];
-                    scale = std::max(scale, pendingScale);
-                }
-                sys.norm = std::max(sys.norm, std::fabs(sys.residual[row]) / scale);
-            }
-            // The span's end pin opens its row, unless it is the edge.
-            const size_t endRow = size_t(p_.centrePin ? k + 1 : k);
-            if (endRow < n) {
-                sys.residual[endRow] += sol.phiB;
-                addJacobian(sys, endRow, colA, sol.dPhiB[0]);
-                addJacobian(sys, endRow, colB, sol.dPhiB[1]);
-                pendingScale = turning_[size_t(k)];
-            }
+            if (!spanSolution(kappa, k, resolveAll, sol))
+                return false;
+            addSpan(sys, k, sol, pendingScale);
         }
         solvedKappa_ = kappa;
         solved_ = true;
@@ -1152,6 +1147,87 @@ public:
     bool tooFine() const { return tooFine_; }
 
 private:
+    // Span k's end angles for kappa: its last solve's when its end
+    // curvatures are those it was solved for, else solved anew. False when
+    // it fails.
+    bool spanSolution(const std::vector<ld>& kappa, int k, bool resolveAll, SpanSolution& sol)
+    {
+        const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
+        SpanGuess& guess = guesses_[size_t(k)];
+        if (!resolveAll && kA == startCurvature(solvedKappa_, k) &&
+            kB == endCurvature(solvedKappa_, k)) {
+            sol.phiA = guess.phiA;
+            sol.phiB = guess.phiB;
+            for (int q = 0; q < 2; ++q) {
+                sol.dPhiA[q] = guess.dPhiA[q];
+                sol.dPhiB[q] = guess.dPhiB[q];
+            }
+            return true;
+        }
+        const Span s = spanOf(p_, k);
+        SpanOutcome outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
+        // A warm start from a rejected trial can mislead: once more
+        // from the last accepted solution, then from the parabola.
+        for (int retry = 0; retry < 2 && outcome == SpanOutcome::Failed; ++retry) {
+            const SpanGuess failed = guess;
+            if (retry == 0 && !accepted_.empty()) {
+                guess.phiA = accepted_[size_t(k)].phiA;
+                guess.c = accepted_[size_t(k)].c;
+            } else {
+                guess = parabolaGuess(p_, s, kA, kB);
+                guess.steps = failed.steps;
+                guess.shallow = failed.shallow;
+            }
+            outcome = solveSpan(p_, k, s, kA, kB, guess, sol);
+        }
+        if (outcome != SpanOutcome::Solved) {
+            tooFine_ = outcome == SpanOutcome::TooFine;
+            solved_ = false; // the spans now hold a mixture
+            return false;
+        }
+        return true;
+    }
+
+    // Adds span k's end angles to the rows of its pins: it completes its
+    // start pin's row and opens its end pin's.
+    void addSpan(PinSystem& sys, int k, const SpanSolution& sol, ld& pendingScale) const
+    {
+        const size_t n = unknownCount();
+        // Columns: the unknowns of the start and end curvatures (none for the edge).
+        const size_t colA = size_t(p_.centrePin ? k : std::max(0, k - 1));
+        const size_t colB = size_t(p_.centrePin ? k + 1 : k);
+        const bool hasB = colB < n;
+        if (p_.centrePin || k > 0) {
+            // The row of the start pin, complete with this span.
+            const size_t row = size_t(p_.centrePin ? k : k - 1);
+            ld scale = turning_[size_t(k)];
+            if (p_.centrePin && k == 0) {
+                // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
+                sys.residual[0] += chordTurn_[0] + sol.phiA;
+                addJacobian(sys, 0, colA, sol.dPhiA[0]);
+                if (hasB)
+                    addJacobian(sys, 0, colB, sol.dPhiA[1]);
+            } else {
+                // The tangents' mismatch: phiB(k - 1) - phiA(k) - (alpha_k - alpha_k-1).
+                sys.residual[row] -= sol.phiA;
+                addJacobian(sys, row, colA, -sol.dPhiA[0]);
+                if (hasB)
+                    addJacobian(sys, row, colB, -sol.dPhiA[1]);
+                sys.residual[row] -= chordTurn_[size_t(k)];
+                scale = std::max(scale, pendingScale);
+            }
+            sys.norm = std::max(sys.norm, std::fabs(sys.residual[row]) / scale);
+        }
+        // The span's end pin opens its row, unless it is the edge.
+        const size_t endRow = size_t(p_.centrePin ? k + 1 : k);
+        if (endRow < n) {
+            sys.residual[endRow] += sol.phiB;
+            addJacobian(sys, endRow, colA, sol.dPhiB[0]);
+            addJacobian(sys, endRow, colB, sol.dPhiB[1]);
+            pendingScale = turning_[size_t(k)];
+        }
+    }
+
     static void addJacobian(PinSystem& sys, size_t row, size_t col, ld value)
     {
         if (col == row)
@@ -1326,195 +1402,259 @@ bool solveBanded(std::vector<ld>& band, size_t n, size_t kl, size_t ku, std::vec
 // the span's start pin with a centre pin, else of its end pin (a place
 // holder held at zero where that is the edge); three equations a span: the
 // same pin's, then the span's closure and length. Its Jacobian is banded.
-Outcome solveJointly(const Problem& p, Monitor& monitor, bool fromMeanCurvature,
-                     std::vector<ld>& kappa, std::vector<SpanGuess>& guesses, int& iterations)
-{
-    const int spans = spanCount(p);
-    const size_t n = 3 * size_t(spans);
-    const size_t kl = 5, ku = 4;
-    std::vector<Span> span(static_cast<size_t>(spans));
-    std::vector<ld> chordTurn(static_cast<size_t>(spans));
-    for (int k = 0; k < spans; ++k) {
-        span[size_t(k)] = spanOf(p, k);
-        const Span& s = span[size_t(k)];
-        if (k == 0) {
-            chordTurn[0] = smallAngle(s.m, 1);
-        } else {
-            const ld xPrev = spanStartX(p, k - 1);
-            chordTurn[size_t(k)] =
-                smallAngle((s.xB - xPrev) / (4 * p.f), 1 + s.m * (xPrev + s.xA) / (4 * p.f));
+class JointNewton {
+public:
+    JointNewton(const Problem& p, Monitor& monitor, std::vector<SpanGuess>& guesses)
+        : p_(p), monitor_(monitor), guesses_(guesses), spans_(spanCount(p)), n_(3 * size_t(spans_)),
+          span_(size_t(spans_)), chordTurn_(size_t(spans_)), meanCurvature_(meanCurvatures(p)),
+          residual_(n_), band_((2 * kl + ku + 1) * n_), runs_(size_t(spans_))
+    {
+        for (int k = 0; k < spans_; ++k) {
+            span_[size_t(k)] = spanOf(p, k);
+            const Span& s = span_[size_t(k)];
+            if (k == 0) {
+                chordTurn_[0] = smallAngle(s.m, 1);
+            } else {
+                const ld xPrev = spanStartX(p, k - 1);
+                chordTurn_[size_t(k)] =
+                    smallAngle((s.xB - xPrev) / (4 * p.f), 1 + s.m * (xPrev + s.xA) / (4 * p.f));
+            }
         }
     }
+
+    Outcome solve(bool fromMeanCurvature, std::vector<ld>& kappa, int& iterations)
+    {
+        std::vector<ld> u = start(fromMeanCurvature);
+        iterations = 0;
+        if (!evaluate(u, true))
+            return failure();
+        ld current = norm(), currentSquares = squares();
+        std::vector<ld> trial(n_), step;
+        for (int pass = 1; current > kPinTolerance; ++pass) {
+            if (iterations >= 4 * kMaxPinIterations)
+                return Outcome::NotSolved;
+            ++iterations;
+            monitor_.report(0.85 * (1 - std::pow(0.8, pass)));
+            step = residual_;
+            if (!solveBanded(band_, n_, kl, ku, step))
+                return Outcome::NotSolved;
+            const LineSearch searched = lineSearch(u, step, currentSquares, trial);
+            if (searched == LineSearch::TooFine)
+                return Outcome::TooFine;
+            if (searched == LineSearch::Rejected) {
+                if (current <= kPinNoiseFloor)
+                    break;
+                return Outcome::NotSolved;
+            }
+            u.swap(trial);
+            if (!evaluate(u, true))
+                return failure();
+            current = norm();
+            currentSquares = squares();
+        }
+        // What the profile needs: the pins' curvatures and each span's solution.
+        if (!evaluate(u, false))
+            return failure();
+        keep(u, kappa);
+        return Outcome::Solved;
+    }
+
+private:
+    static constexpr size_t kl = 5, ku = 4;
+
+    Outcome failure() const { return tooFine_ ? Outcome::TooFine : Outcome::NotSolved; }
+
     // The column of pin j's curvature; none for the edge.
-    auto kappaColumn = [&](size_t pin) -> long long {
-        if (pin + 1 >= p.pinX.size())
+    long long kappaColumn(size_t pin) const
+    {
+        if (pin + 1 >= p_.pinX.size())
             return -1;
         return 3 * (long long)pin;
-    };
-    const std::vector<ld> meanCurvature = meanCurvatures(p);
+    }
+    ld curvatureAt(const std::vector<ld>& x, size_t pin) const
+    {
+        const long long col = kappaColumn(pin);
+        return col < 0 ? ld(0) : x[size_t(col)];
+    }
+    void add(size_t row, long long col, ld value)
+    {
+        if (col >= 0)
+            band_[(kl + ku + row - size_t(col)) * n_ + size_t(col)] += value;
+    }
+
     // From the parabola's own curvature at the pins (where the sheet hugs
     // the parabola this start lies close; the spans need not close on the
     // way) or from its mean over the neighbouring spans, with each span's c
     // fitted to it.
-    std::vector<ld> u(n, 0);
-    for (int k = 0; k < spans; ++k) {
-        const size_t slot = p.centrePin ? startPin(p, k) : endPin(p, k);
-        const long long col = kappaColumn(slot);
-        if (col >= 0)
-            u[size_t(col)] =
-                fromMeanCurvature ? meanCurvature[slot] : parabolaCurvature(p.f, p.pinX[slot]);
-    }
-    auto curvatureAt = [&](const std::vector<ld>& x, size_t pin) {
-        const long long col = kappaColumn(pin);
-        return col < 0 ? ld(0) : x[size_t(col)];
-    };
-    guesses.assign(size_t(spans), SpanGuess());
-    for (int k = 0; k < spans; ++k) {
-        SpanGuess g = parabolaGuess(p, span[size_t(k)], curvatureAt(u, startPin(p, k)),
-                                    curvatureAt(u, endPin(p, k)));
-        g.shallow = false;
-        u[3 * size_t(k) + 1] = g.phiA;
-        u[3 * size_t(k) + 2] = g.c;
-        guesses[size_t(k)] = g;
+    std::vector<ld> start(bool fromMeanCurvature)
+    {
+        std::vector<ld> u(n_, 0);
+        for (int k = 0; k < spans_; ++k) {
+            const size_t slot = p_.centrePin ? startPin(p_, k) : endPin(p_, k);
+            const long long col = kappaColumn(slot);
+            if (col >= 0)
+                u[size_t(col)] = fromMeanCurvature ? meanCurvature_[slot]
+                                                   : parabolaCurvature(p_.f, p_.pinX[slot]);
+        }
+        guesses_.assign(size_t(spans_), SpanGuess());
+        for (int k = 0; k < spans_; ++k) {
+            SpanGuess g = parabolaGuess(p_, span_[size_t(k)], curvatureAt(u, startPin(p_, k)),
+                                        curvatureAt(u, endPin(p_, k)));
+            g.shallow = false;
+            u[3 * size_t(k) + 1] = g.phiA;
+            u[3 * size_t(k) + 2] = g.c;
+            guesses_[size_t(k)] = g;
+        }
+        return u;
     }
 
-    std::vector<ld> residual(n), band((2 * kl + ku + 1) * n);
-    std::vector<SpanRun> runs(static_cast<size_t>(spans));
-    auto add = [&](size_t row, long long col, ld value) {
-        if (col >= 0)
-            band[(kl + ku + row - size_t(col)) * n + size_t(col)] += value;
-    };
-    bool tooFine = false;
     // The scaled residual and Jacobian at x; false when a span cannot be run.
-    auto evaluate = [&](const std::vector<ld>& x, bool jacobian) {
-        std::fill(band.begin(), band.end(), 0);
-        for (int k = 0; k < spans; ++k) {
-            if (k % 1024 == 0 && monitor.cancelled())
+    bool evaluate(const std::vector<ld>& x, bool jacobian)
+    {
+        std::fill(band_.begin(), band_.end(), 0);
+        for (int k = 0; k < spans_; ++k) {
+            if (k % 1024 == 0 && monitor_.cancelled())
                 throw Cancelled{};
-            const Span& s = span[size_t(k)];
-            const ld length = spanLength(p, s, k);
-            const ld kA = curvatureAt(x, startPin(p, k)), kB = curvatureAt(x, endPin(p, k));
-            const ld c = x[3 * size_t(k) + 2];
-            SpanGuess& g = guesses[size_t(k)];
-            const long long need = stepsNeeded(s, length, kA, kB, c, runs[size_t(k)].maxAbsY);
-            if (p.work->steps > p.work->budget)
-                return false; // out of work: not solved
-            if (need > kMaxSpanSteps) {
-                tooFine = true;
+            if (!runSpanAt(x, k))
                 return false;
-            }
-            if (need > g.steps) {
-                long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
-                if (!p.centrePin && k == 0 && steps % 2)
-                    ++steps;
-                g.steps = int(steps);
-            }
-            SpanCoefficients coef;
-            coef.kA = kA;
-            coef.g = (kB - kA) / s.d;
-            coef.c = c;
-            coef.invD = 1 / s.d;
-            runs[size_t(k)] = runSpan<true>(coef, length, g.steps, x[3 * size_t(k) + 1]);
-            p.work->steps += g.steps;
         }
-        for (int k = 0; k < spans; ++k) {
-            const Span& s = span[size_t(k)];
-            const SpanState& e = runs[size_t(k)].end;
-            const ld theta = s.turning;
-            const size_t base = 3 * size_t(k);
-            const long long colA = kappaColumn(startPin(p, k)), colB = kappaColumn(endPin(p, k));
-            // The span closes on its far pin with its marked length.
-            const ld lengthScale = theta * theta * s.d, closeScale = theta * s.d;
-            residual[base + 1] = (e.E - ld(p.excess[size_t(k)])) / lengthScale;
-            residual[base + 2] = e.Y / closeScale;
-            if (jacobian) {
-                const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA, colB};
-                for (int q = 0; q < 4; ++q) {
-                    add(base + 1, cols[q], e.dE[q] / lengthScale);
-                    add(base + 2, cols[q], e.dY[q] / closeScale);
-                }
-            }
-            // The pin row of the block.
-            const size_t row = base;
-            if (p.centrePin) {
-                // Pin k, where span k starts: level at the centre, else the
-                // tangents of spans k - 1 and k meet.
-                ld scale = theta;
-                if (k == 0) {
-                    residual[row] = (chordTurn[0] + x[base + 1]) / scale;
-                    if (jacobian)
-                        add(row, (long long)base + 1, 1 / scale);
-                } else {
-                    const Span& prev = span[size_t(k) - 1];
-                    scale = std::max(theta, prev.turning);
-                    const SpanState& pe = runs[size_t(k) - 1].end;
-                    residual[row] = (pe.phi - x[base + 1] - chordTurn[size_t(k)]) / scale;
-                    if (jacobian) {
-                        const size_t pb = base - 3;
-                        const long long cols[4] = {(long long)pb + 1, (long long)pb + 2,
-                                                   kappaColumn(startPin(p, k - 1)),
-                                                   kappaColumn(endPin(p, k - 1))};
-                        for (int q = 0; q < 4; ++q)
-                            add(row, cols[q], pe.dPhi[q] / scale);
-                        add(row, (long long)base + 1, -1 / scale);
-                    }
-                }
-            } else if (k + 1 < spans) {
-                // Pin k, where span k ends and span k + 1 starts.
-                const Span& next = span[size_t(k) + 1];
-                const ld scale = std::max(theta, next.turning);
-                residual[row] = (e.phi - x[base + 4] - chordTurn[size_t(k) + 1]) / scale;
-                if (jacobian) {
-                    const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA,
-                                               colB};
-                    for (int q = 0; q < 4; ++q)
-                        add(row, cols[q], e.dPhi[q] / scale);
-                    add(row, (long long)base + 4, -1 / scale);
-                }
-            } else {
-                // The edge's place holder stays at zero.
-                residual[row] = x[base];
-                if (jacobian)
-                    add(row, (long long)base, 1);
-            }
+        for (int k = 0; k < spans_; ++k) {
+            addClosureRows(k, jacobian);
+            addPinRow(x, k, jacobian);
         }
         return true;
-    };
-    auto norm = [&] {
+    }
+
+    // Integrates span k at x into runs_; false when it cannot be run.
+    bool runSpanAt(const std::vector<ld>& x, int k)
+    {
+        const Span& s = span_[size_t(k)];
+        const ld length = spanLength(p_, s, k);
+        const ld kA = curvatureAt(x, startPin(p_, k)), kB = curvatureAt(x, endPin(p_, k));
+        const ld c = x[3 * size_t(k) + 2];
+        SpanGuess& g = guesses_[size_t(k)];
+        const long long need = stepsNeeded(s, length, kA, kB, c, runs_[size_t(k)].maxAbsY);
+        if (p_.work->steps > p_.work->budget)
+            return false; // out of work: not solved
+        if (need > kMaxSpanSteps) {
+            tooFine_ = true;
+            return false;
+        }
+        if (need > g.steps) {
+            long long steps = std::min<long long>(kMaxSpanSteps, need + need / 4);
+            if (!p_.centrePin && k == 0 && steps % 2)
+                ++steps;
+            g.steps = int(steps);
+        }
+        SpanCoefficients coef;
+        coef.kA = kA;
+        coef.g = (kB - kA) / s.d;
+        coef.c = c;
+        coef.invD = 1 / s.d;
+        runs_[size_t(k)] = runSpan<true>(coef, length, g.steps, x[3 * size_t(k) + 1]);
+        p_.work->steps += g.steps;
+        return true;
+    }
+
+    // The span closes on its far pin with its marked length.
+    void addClosureRows(int k, bool jacobian)
+    {
+        const Span& s = span_[size_t(k)];
+        const SpanState& e = runs_[size_t(k)].end;
+        const ld theta = s.turning;
+        const size_t base = 3 * size_t(k);
+        const long long colA = kappaColumn(startPin(p_, k)), colB = kappaColumn(endPin(p_, k));
+        const ld lengthScale = theta * theta * s.d, closeScale = theta * s.d;
+        residual_[base + 1] = (e.E - ld(p_.excess[size_t(k)])) / lengthScale;
+        residual_[base + 2] = e.Y / closeScale;
+        if (jacobian) {
+            const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA, colB};
+            for (int q = 0; q < 4; ++q) {
+                add(base + 1, cols[q], e.dE[q] / lengthScale);
+                add(base + 2, cols[q], e.dY[q] / closeScale);
+            }
+        }
+    }
+
+    // The pin row of span k's block.
+    void addPinRow(const std::vector<ld>& x, int k, bool jacobian)
+    {
+        const Span& s = span_[size_t(k)];
+        const SpanState& e = runs_[size_t(k)].end;
+        const ld theta = s.turning;
+        const size_t base = 3 * size_t(k);
+        const size_t row = base;
+        if (p_.centrePin) {
+            // Pin k, where span k starts: level at the centre, else the
+            // tangents of spans k - 1 and k meet.
+            ld scale = theta;
+            if (k == 0) {
+                residual_[row] = (chordTurn_[0] + x[base + 1]) / scale;
+                if (jacobian)
+                    add(row, (long long)base + 1, 1 / scale);
+            } else {
+                const Span& prev = span_[size_t(k) - 1];
+                scale = std::max(theta, prev.turning);
+                const SpanState& pe = runs_[size_t(k) - 1].end;
+                residual_[row] = (pe.phi - x[base + 1] - chordTurn_[size_t(k)]) / scale;
+                if (jacobian) {
+                    const size_t pb = base - 3;
+                    const long long cols[4] = {(long long)pb + 1, (long long)pb + 2,
+                                               kappaColumn(startPin(p_, k - 1)),
+                                               kappaColumn(endPin(p_, k - 1))};
+                    for (int q = 0; q < 4; ++q)
+                        add(row, cols[q], pe.dPhi[q] / scale);
+                    add(row, (long long)base + 1, -1 / scale);
+                }
+            }
+        } else if (k + 1 < spans_) {
+            // Pin k, where span k ends and span k + 1 starts.
+            const Span& next = span_[size_t(k) + 1];
+            const ld scale = std::max(theta, next.turning);
+            residual_[row] = (e.phi - x[base + 4] - chordTurn_[size_t(k) + 1]) / scale;
+            if (jacobian) {
+                const long long colA = kappaColumn(startPin(p_, k)),
+                                colB = kappaColumn(endPin(p_, k));
+                const long long cols[4] = {(long long)base + 1, (long long)base + 2, colA, colB};
+                for (int q = 0; q < 4; ++q)
+                    add(row, cols[q], e.dPhi[q] / scale);
+                add(row, (long long)base + 4, -1 / scale);
+            }
+        } else {
+            // The edge's place holder stays at zero.
+            residual_[row] = x[base];
+            if (jacobian)
+                add(row, (long long)base, 1);
+        }
+    }
+
+    ld norm() const
+    {
         ld largest = 0;
-        for (ld r : residual)
+        for (ld r : residual_)
             largest = std::max(largest, std::fabs(r));
         return std::isfinite(largest) ? largest : std::numeric_limits<ld>::infinity();
-    };
+    }
     // Newton's step goes downhill in the sum of squares, not always in the largest.
-    auto squares = [&] {
+    ld squares() const
+    {
         ld sum = 0;
-        for (ld r : residual)
+        for (ld r : residual_)
             sum += r * r;
         return std::isfinite(sum) ? sum : std::numeric_limits<ld>::infinity();
-    };
+    }
 
-    iterations = 0;
-    if (!evaluate(u, true))
-        return tooFine ? Outcome::TooFine : Outcome::NotSolved;
-    ld current = norm(), currentSquares = squares();
-    std::vector<ld> trial(n), step;
-    for (int pass = 1; current > kPinTolerance; ++pass) {
-        if (iterations >= 4 * kMaxPinIterations)
-            return Outcome::NotSolved;
-        ++iterations;
-        monitor.report(0.85 * (1 - std::pow(0.8, pass)));
-        step = residual;
-        if (!solveBanded(band, n, kl, ku, step))
-            return Outcome::NotSolved;
-        // A trust region as in the spans' and the pins' own Newton.
+    // A trust region as in the spans' and the pins' own Newton: the share
+    // of the step to try first.
+    ld firstShare(const std::vector<ld>& u, const std::vector<ld>& step) const
+    {
         ld first = 1;
-        for (int k = 0; k < spans; ++k) {
+        for (int k = 0; k < spans_; ++k) {
             const size_t base = 3 * size_t(k);
-            const Span& s = span[size_t(k)];
-            const size_t slot = p.centrePin ? startPin(p, k) : endPin(p, k);
+            const Span& s = span_[size_t(k)];
+            const size_t slot = p_.centrePin ? startPin(p_, k) : endPin(p_, k);
             if (kappaColumn(slot) >= 0) {
-                const ld room = std::max(std::fabs(u[base]), meanCurvature[slot]);
+                const ld room = std::max(std::fabs(u[base]), meanCurvature_[slot]);
                 if (std::fabs(step[base]) > room)
                     first = std::min(first, room / std::fabs(step[base]));
             }
@@ -1524,48 +1664,65 @@ Outcome solveJointly(const Problem& p, Monitor& monitor, bool fromMeanCurvature,
             if (std::fabs(step[base + 2]) > cRoom)
                 first = std::min(first, cRoom / std::fabs(step[base + 2]));
         }
-        bool accepted = false;
+        return first;
+    }
+
+    // Halves the step from the trust region's share until the sum of
+    // squares falls enough; the accepted point in trial.
+    LineSearch lineSearch(const std::vector<ld>& u, const std::vector<ld>& step, ld currentSquares,
+                          std::vector<ld>& trial)
+    {
+        const ld first = firstShare(u, step);
         for (ld lambda = first; lambda >= first / 1024; lambda /= 2) {
-            for (size_t i = 0; i < n; ++i)
+            for (size_t i = 0; i < n_; ++i)
                 trial[i] = u[i] - lambda * step[i];
             if (!evaluate(trial, false)) {
-                if (tooFine)
-                    return Outcome::TooFine;
+                if (tooFine_)
+                    return LineSearch::TooFine;
                 continue;
             }
             const ld next = norm(), nextSquares = squares();
-            if (nextSquares < (1 - 1e-4L * lambda) * currentSquares || next <= kPinTolerance) {
-                accepted = true;
-                break;
-            }
+            if (nextSquares < (1 - 1e-4L * lambda) * currentSquares || next <= kPinTolerance)
+                return LineSearch::Accepted;
         }
-        if (!accepted) {
-            if (current <= kPinNoiseFloor)
-                break;
-            return Outcome::NotSolved;
+        return LineSearch::Rejected;
+    }
+
+    // The pins' curvatures and each span's solution at u, evaluated last.
+    void keep(const std::vector<ld>& u, std::vector<ld>& kappa)
+    {
+        kappa.assign(p_.pinX.size() - 1, 0);
+        for (size_t pin = 0; pin < kappa.size(); ++pin)
+            kappa[pin] = curvatureAt(u, pin);
+        for (int k = 0; k < spans_; ++k) {
+            SpanGuess& g = guesses_[size_t(k)];
+            const SpanRun& run = runs_[size_t(k)];
+            g.phiA = double(u[3 * size_t(k) + 1]);
+            g.c = double(u[3 * size_t(k) + 2]);
+            g.phiB = double(run.end.phi);
+            g.maxKappa = float(run.maxAbsKappa);
+            g.maxKappaRate = float(run.maxAbsKappaRate);
         }
-        u.swap(trial);
-        if (!evaluate(u, true))
-            return tooFine ? Outcome::TooFine : Outcome::NotSolved;
-        current = norm();
-        currentSquares = squares();
     }
-    // What the profile needs: the pins' curvatures and each span's solution.
-    if (!evaluate(u, false))
-        return tooFine ? Outcome::TooFine : Outcome::NotSolved;
-    kappa.assign(p.pinX.size() - 1, 0);
-    for (size_t pin = 0; pin < kappa.size(); ++pin)
-        kappa[pin] = curvatureAt(u, pin);
-    for (int k = 0; k < spans; ++k) {
-        SpanGuess& g = guesses[size_t(k)];
-        const SpanRun& run = runs[size_t(k)];
-        g.phiA = double(u[3 * size_t(k) + 1]);
-        g.c = double(u[3 * size_t(k) + 2]);
-        g.phiB = double(run.end.phi);
-        g.maxKappa = float(run.maxAbsKappa);
-        g.maxKappaRate = float(run.maxAbsKappaRate);
-    }
-    return Outcome::Solved;
+
+    const Problem& p_;
+    Monitor& monitor_;
+    std::vector<SpanGuess>& guesses_;
+    const int spans_;
+    const size_t n_;
+    std::vector<Span> span_;
+    std::vector<ld> chordTurn_;     // the chord's angle against the previous span's (level: k = 0)
+    std::vector<ld> meanCurvature_; // the scale of the curvatures' steps
+    std::vector<ld> residual_, band_;
+    std::vector<SpanRun> runs_;
+    bool tooFine_ = false;
+};
+
+Outcome solveJointly(const Problem& p, Monitor& monitor, bool fromMeanCurvature,
+                     std::vector<ld>& kappa, std::vector<SpanGuess>& guesses, int& iterations)
+{
+    JointNewton newton(p, monitor, guesses);
+    return newton.solve(fromMeanCurvature, kappa, iterations);
 }
 
 BentSheetResult stopped(BentSheetResult::Status status, const QString& message)
@@ -1770,8 +1927,10 @@ private:
 // Profile points for a stretch of sheet, so that linear interpolation
 // between them stays within the sample tolerance of the position where the
 // sheet's curvature is at most kMax, and within kAngleTolerance of the angle
-// where the curvature's rate is at most kRate.
-long long samplesFor(const Problem& p, ld length, ld kMax, ld kRate)
+// where the curvature's rate is at most kRate. Out of line: inlined into
+// the solve's one large frame, its x87 rounding-mode switches (the ceiling,
+// the conversion to an integer) made a million-beam solve some 7 % slower.
+[[gnu::noinline]] long long samplesFor(const Problem& p, ld length, ld kMax, ld kRate)
 {
     const ld forPosition = length * std::sqrt(kMax / (8 * p.sampleTolerance));
     const ld forAngle = length * std::sqrt(kRate / (8 * kAngleTolerance));
@@ -1784,9 +1943,8 @@ QString metresText(ld x)
     return QString::number(double(x), 'g', 10);
 }
 
-} // namespace
-
-BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetControl* control)
+// A refusal of input the model cannot take, none when it can.
+std::optional<BentSheetResult> checkInput(const BentSheetInput& input)
 {
     using Status = BentSheetResult::Status;
     const double fIn = input.focalHeight, wIn = input.sheetWidth;
@@ -1812,218 +1970,323 @@ BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetContr
         if (!(input.beamX[i] > input.beamX[i - 1]))
             return refused(
                 QStringLiteral("The beam positions must increase from the centre line outwards."));
+    return std::nullopt;
+}
 
+QString notSolvedMessage()
+{
+    return QStringLiteral("The bent sheet could not be solved for this design: the calculation "
+                          "did not converge.");
+}
+
+QString tooFineMessage()
+{
+    return QStringLiteral(
+        "The sheet is bent too sharply to be modelled at this focal height and width.");
+}
+
+// Locates the sheet's edge at edgeX and places the pins up to it. The
+// reason when the edge cannot be located or the beams do not fit the sheet.
+QString placePins(const BentSheetInput& input, Problem& p, ld& edgeX)
+{
+    edgeX = Parabola(p.f).xAtArcLength(p.sheetWidth / 2);
+    if (!std::isfinite(edgeX) || !(edgeX > 0))
+        return QStringLiteral("The sheet's edge cannot be located on this parabola: the numbers "
+                              "are too far apart in size.");
+    const ld reach = kEdgeReachAbsolute + kEdgeReachRelative * edgeX;
+    if (input.beamX.back() > edgeX + reach)
+        return QStringLiteral("A beam lies beyond the sheet's edge (x = %1 m, the edge at %2 m): "
+                              "the beams do not belong to this sheet.")
+            .arg(metresText(input.beamX.back()), metresText(edgeX));
+    // Beams clearly inside the edge are inner beams; the last beam, when
+    // it stands within reach of the edge, and every beam beyond the edge
+    // become the edge's pin; the edge is held in any case.
+    const bool lastIsEdge = std::fabs(input.beamX.back() - edgeX) <= reach;
+    const size_t inner = input.beamX.size() - (lastIsEdge ? 1 : 0);
+    p.pinX.reserve(inner + 1);
+    for (size_t i = 0; i < inner; ++i) {
+        const ld x = input.beamX[i];
+        if (x >= edgeX)
+            break;
+        p.pinX.push_back(x);
+    }
+    p.pinX.push_back(edgeX);
+    p.centrePin = p.pinX.front() == 0;
+    return QString();
+}
+
+// Each span's arc length over its chord, and the work the solve may take.
+void measureSpans(Problem& p, Monitor& monitor)
+{
+    const int spans = spanCount(p);
+    p.work->budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
+    p.excess.resize(size_t(spans));
+    for (int k = 0; k < spans; ++k) {
+        if (k % 4096 == 0 && monitor.cancelled())
+            throw Cancelled{};
+        p.excess[size_t(k)] = double(parabolaExcess(spanOf(p, k)));
+    }
+}
+
+// What the solve found and how finely the profile samples it.
+struct SheetSolution {
+    std::vector<ld> kappa;          // the pins' curvatures
+    std::vector<SpanGuess> guesses; // each span's solution
+    int iterations = 0;
+    std::vector<long long> samples; // each span's points
+    long long points = 1;           // in the profile
+};
+
+// Where every span is integrated and there are not too many, Newton on all
+// unknowns at once goes first: a span's own Newton can lose its way where a
+// long span under a large axial force folds back as its end curvatures
+// change, while the joint system need not close the spans on the way.
+// Nearly straight spans go the cheaper way of the pins, in closed form;
+// each way is the other's fallback.
+Outcome solvePinsAndSpans(const Problem& p, Monitor& monitor, SheetSolution& sol)
+{
+    const int spans = spanCount(p);
+    bool anyBeamColumn = false;
+    for (int k = 0; k < spans && !anyBeamColumn; ++k)
+        anyBeamColumn = p.beamColumns && spanOf(p, k).turning <= kShallowTurning;
+    const bool jointly = !anyBeamColumn && spans <= kMaxJointSpans;
+    enum class Way { JointFromPins, JointFromMeans, ByPins };
+    std::vector<Way> ways;
+    if (jointly)
+        ways = {Way::JointFromPins, Way::JointFromMeans, Way::ByPins};
+    else if (spans <= kMaxJointSpans)
+        ways = {Way::ByPins, Way::JointFromPins};
+    else
+        ways = {Way::ByPins};
+    Outcome outcome = Outcome::NotSolved;
+    for (Way way : ways) {
+        p.work->steps = 0;
+        outcome = way == Way::ByPins
+                      ? solveByPins(p, monitor, sol.kappa, sol.guesses, sol.iterations)
+                      : solveJointly(p, monitor, way == Way::JointFromMeans, sol.kappa, sol.guesses,
+                                     sol.iterations);
+        if (outcome == Outcome::Solved)
+            break;
+    }
+    return outcome;
+}
+
+// The profile's points of each span; false when they would be too many.
+bool countSamples(const Problem& p, SheetSolution& sol)
+{
+    const int spans = spanCount(p);
+    sol.samples.resize(static_cast<size_t>(spans));
+    sol.points = 1;
+    for (int k = 0; k < spans; ++k) {
+        const SpanGuess& g = sol.guesses[size_t(k)];
+        const Span s = spanOf(p, k);
+        const ld length = spanLength(p, s, k);
+        const ld kMax = std::max(ld(g.maxKappa), s.turning / length);
+        long long n = samplesFor(p, length, kMax, g.maxKappaRate);
+        const bool acrossCentre = !p.centrePin && k == 0;
+        if (acrossCentre)
+            n = 2 * ((n + 1) / 2); // the centre line is a point
+        sol.samples[size_t(k)] = n;
+        sol.points += acrossCentre ? n / 2 : n;
+        if (sol.points > kMaxProfilePoints)
+            return false;
+    }
+    return true;
+}
+
+// The pin's mark, S(x), in full precision for the points' arc lengths.
+ld pinMark(const Problem& p, size_t pin)
+{
+    return pin + 1 == p.pinX.size() ? p.sheetWidth / 2 : Parabola(p.f).arcLength(p.pinX[pin]);
+}
+
+void addPin(const Problem& p, size_t pin, ld s, BentSheetResult& r)
+{
+    const ld x = p.pinX[pin];
+    r.pins.push_back({double(x), double(x * x / (4 * p.f)), double(s)});
+}
+
+// One span's stretch of the profile: its points 0 .. n, of which first .. n
+// are written, go to the writer with the sheet's curvature there.
+struct SpanPoints {
+    ProfileWriter& writer;
+    const Span& s;
+    const SpanGuess& g;
+    ld kA, kB, gradient, chordAngle;
+    ld length, sStart; // the span's arc length and its start's on the sheet
+    long long n, first;
+    bool acrossCentre;
+
+    void add(long long j, ld sl, ld X, ld Y, ld phi) const
+    {
+        const ld kappaHere = kA + gradient * X + ld(g.c) * Y;
+        writer.add(s, chordAngle, sStart + sl, X, Y, phi, kappaHere, acrossCentre && j == first,
+                   j == 0   ? -1
+                   : j == n ? 1
+                            : 0);
+    }
+};
+
+// A beam-column span's points, in closed form.
+void writeShallowSpan(const SpanPoints& sp)
+{
+    const Span& s = sp.s;
+    const SpanGuess& g = sp.g;
+    const long long n = sp.n;
+    const ld a = sp.kA * s.d * s.d, b = sp.kB * s.d * s.d, z = ld(g.c) * s.d * s.d;
+    for (long long j = sp.first; j <= n; ++j) {
+        const ld xi = j == n ? 1 : ld(j) / ld(n);
+        ld Y = 0, slope = 0;
+        if (j == 0 || j == n) {
+            slope = (j == 0 ? g.phiA : g.phiB) * s.d;
+        } else {
+            const BeamShape left = beamShape(z, 1 - xi), right = beamShape(z, xi);
+            Y = a * left.w + b * right.w;
+            slope = -a * left.slope + b * right.slope;
+        }
+        // To within the square of the angles, X and s run together.
+        sp.add(j, xi * sp.length, xi * s.d, Y, slope / s.d);
+    }
+}
+
+// An integrated span's points: between the Runge-Kutta steps they come
+// from cubic Hermite interpolation of the steps' states and rates, as
+// accurate as the steps themselves. nodes and rates are room to reuse.
+void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
+                         std::vector<SpanState>& rates)
+{
+    const SpanGuess& g = sp.g;
+    const ld length = sp.length;
+    const long long n = sp.n;
+    SpanCoefficients coef;
+    coef.kA = sp.kA;
+    coef.g = sp.gradient;
+    coef.c = g.c;
+    coef.invD = 1 / sp.s.d;
+    const ld h = length / g.steps;
+    nodes.resize(size_t(g.steps) + 1);
+    rates.resize(size_t(g.steps) + 1);
+    nodes[0] = SpanState();
+    nodes[0].phi = g.phiA;
+    spanRates<false>(coef, 0, nodes[0], rates[0]);
+    for (int i = 0; i < g.steps; ++i) {
+        nodes[size_t(i) + 1] = nodes[size_t(i)];
+        rungeKuttaStep<false>(coef, i * h, h, nodes[size_t(i) + 1]);
+        spanRates<false>(coef, (i + 1) * h, nodes[size_t(i) + 1], rates[size_t(i) + 1]);
+    }
+    for (long long j = sp.first; j <= n; ++j) {
+        const ld sl = j == n ? length : length * ld(j) / ld(n);
+        const int i = std::min(g.steps - 1, int(sl / h));
+        const ld t = j == n ? 1 : (sl - i * h) / h;
+        const SpanState& a = nodes[size_t(i)];
+        const SpanState& b = nodes[size_t(i) + 1];
+        const SpanState& ra = rates[size_t(i)];
+        const SpanState& rb = rates[size_t(i) + 1];
+        const ld h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
+        const ld h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
+        auto hermite = [&](ld v0, ld d0, ld v1, ld d1) {
+            return h00 * v0 + h10 * h * d0 + h01 * v1 + h11 * h * d1;
+        };
+        const ld E = hermite(a.E, ra.E, b.E, rb.E);
+        sp.add(j, sl, sl - E, hermite(a.Y, ra.Y, b.Y, rb.Y), hermite(a.phi, ra.phi, b.phi, rb.phi));
+    }
+}
+
+// The profile and the pins, span by span. The points lie evenly in arc
+// length within a span.
+void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, BentSheetResult& r)
+{
+    const int spans = spanCount(p);
+    r.pins.reserve(p.pinX.size());
+    ld nextStart = pinMark(p, 0); // of the span after the current one
+    addPin(p, 0, nextStart, r);
+    r.profile.half.reserve(size_t(sol.points));
+    r.curvature.reserve(size_t(sol.points));
+    r.deviation.reserve(size_t(sol.points));
+    r.slopeError.reserve(size_t(sol.points));
+    ProfileWriter writer(r, p.f);
+    const int every = std::max(1, spans / 32);
+    std::vector<SpanState> nodes, rates;
+    for (int k = 0; k < spans; ++k) {
+        if (k % 1024 == 0 && monitor.cancelled())
+            throw Cancelled{};
+        if (k % every == 0)
+            monitor.report(0.85 + 0.15 * double(k) / spans);
+        const Span s = spanOf(p, k);
+        const SpanGuess& g = sol.guesses[size_t(k)];
+        const ld length = spanLength(p, s, k);
+        const bool acrossCentre = !p.centrePin && k == 0;
+        const ld sStart = acrossCentre ? -length / 2 : nextStart;
+        const size_t endPin = size_t(p.centrePin ? k + 1 : k);
+        if (endPin > 0) {
+            nextStart = pinMark(p, endPin);
+            addPin(p, endPin, nextStart, r);
+        }
+        const ld kA = startCurvature(p, sol.kappa, k);
+        const ld kB = endCurvature(p, sol.kappa, k);
+        const long long n = sol.samples[size_t(k)];
+        const SpanPoints sp{.writer = writer,
+                            .s = s,
+                            .g = g,
+                            .kA = kA,
+                            .kB = kB,
+                            .gradient = (kB - kA) / s.d,
+                            .chordAngle = smallAngle(s.m, 1),
+                            .length = length,
+                            .sStart = sStart,
+                            .n = n,
+                            .first = acrossCentre ? n / 2 : (k == 0 ? 0 : 1),
+                            .acrossCentre = acrossCentre};
+        if (g.shallow)
+            writeShallowSpan(sp);
+        else
+            writeIntegratedSpan(sp, nodes, rates);
+    }
+    writer.finish();
+}
+
+// The solve of input that has passed the checks.
+BentSheetResult solveChecked(const BentSheetInput& input, const BentSheetControl* control,
+                             Monitor& monitor)
+{
+    Problem p;
+    Problem::Work work;
+    p.work = &work;
+    p.f = input.focalHeight;
+    p.sheetWidth = input.sheetWidth;
+    p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
+    p.beamColumns = !(control && control->integrateEverySpan);
+    ld edgeX = 0;
+    const QString misplaced = placePins(input, p, edgeX);
+    if (!misplaced.isEmpty())
+        return refused(misplaced);
+    measureSpans(p, monitor);
+    SheetSolution sol;
+    const Outcome outcome = solvePinsAndSpans(p, monitor, sol);
+    if (outcome != Outcome::Solved)
+        return refused(outcome == Outcome::TooFine ? tooFineMessage() : notSolvedMessage());
+    if (!countSamples(p, sol))
+        return refused(tooFineMessage());
+    BentSheetResult r;
+    r.status = BentSheetResult::Status::Solved;
+    r.edgeX = edgeX;
+    r.iterations = sol.iterations;
+    writeProfile(p, sol, monitor, r);
+    monitor.report(1.0);
+    return r;
+}
+
+} // namespace
+
+BentSheetResult SolveBentSheet(const BentSheetInput& input, const BentSheetControl* control)
+{
+    if (std::optional<BentSheetResult> refusal = checkInput(input))
+        return *refusal;
     Monitor monitor(control);
     try {
-        Problem p;
-        Problem::Work work;
-        p.work = &work;
-        p.f = fIn;
-        p.sheetWidth = wIn;
-        p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
-        p.beamColumns = !(control && control->integrateEverySpan);
-        const ld edgeX = Parabola(p.f).xAtArcLength(p.sheetWidth / 2);
-        if (!std::isfinite(edgeX) || !(edgeX > 0))
-            return refused(QStringLiteral(
-                "The sheet's edge cannot be located on this parabola: the numbers are too far "
-                "apart in size."));
-        const ld reach = kEdgeReachAbsolute + kEdgeReachRelative * edgeX;
-        if (input.beamX.back() > edgeX + reach)
-            return refused(
-                QStringLiteral("A beam lies beyond the sheet's edge (x = %1 m, the edge at %2 m): "
-                               "the beams do not belong to this sheet.")
-                    .arg(metresText(input.beamX.back()), metresText(edgeX)));
-        // Beams clearly inside the edge are inner beams; the last beam, when
-        // it stands within reach of the edge, and every beam beyond the edge
-        // become the edge's pin; the edge is held in any case.
-        const bool lastIsEdge = std::fabs(input.beamX.back() - edgeX) <= reach;
-        const size_t inner = input.beamX.size() - (lastIsEdge ? 1 : 0);
-        p.pinX.reserve(inner + 1);
-        for (size_t i = 0; i < inner; ++i) {
-            const ld x = input.beamX[i];
-            if (x >= edgeX)
-                break;
-            p.pinX.push_back(x);
-        }
-        p.pinX.push_back(edgeX);
-        p.centrePin = p.pinX.front() == 0;
-
-        const int spans = spanCount(p);
-        work.budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
-        p.excess.resize(size_t(spans));
-        for (int k = 0; k < spans; ++k) {
-            if (k % 4096 == 0 && monitor.cancelled())
-                throw Cancelled{};
-            p.excess[size_t(k)] = double(parabolaExcess(spanOf(p, k)));
-        }
-
-        const QString notSolved = QStringLiteral(
-            "The bent sheet could not be solved for this design: the calculation did not "
-            "converge.");
-        const QString tooFine = QStringLiteral(
-            "The sheet is bent too sharply to be modelled at this focal height and width.");
-        std::vector<ld> kappa;
-        std::vector<SpanGuess> guesses;
-        int iterations = 0;
-        // Where every span is integrated and there are not too many, Newton
-        // on all unknowns at once goes first: a span's own Newton can lose
-        // its way where a long span under a large axial force folds back as
-        // its end curvatures change, while the joint system need not close
-        // the spans on the way. Nearly straight spans go the cheaper way of
-        // the pins, in closed form; each way is the other's fallback.
-        bool anyBeamColumn = false;
-        for (int k = 0; k < spans && !anyBeamColumn; ++k)
-            anyBeamColumn = p.beamColumns && spanOf(p, k).turning <= kShallowTurning;
-        const bool jointly = !anyBeamColumn && spans <= kMaxJointSpans;
-        enum class Way { JointFromPins, JointFromMeans, ByPins };
-        std::vector<Way> ways;
-        if (jointly)
-            ways = {Way::JointFromPins, Way::JointFromMeans, Way::ByPins};
-        else if (spans <= kMaxJointSpans)
-            ways = {Way::ByPins, Way::JointFromPins};
-        else
-            ways = {Way::ByPins};
-        Outcome outcome = Outcome::NotSolved;
-        for (Way way : ways) {
-            work.steps = 0;
-            outcome = way == Way::ByPins ? solveByPins(p, monitor, kappa, guesses, iterations)
-                                         : solveJointly(p, monitor, way == Way::JointFromMeans,
-                                                        kappa, guesses, iterations);
-            if (outcome == Outcome::Solved)
-                break;
-        }
-        if (outcome != Outcome::Solved)
-            return refused(outcome == Outcome::TooFine ? tooFine : notSolved);
-
-        // The profile, span by span. The points lie evenly in arc length
-        // within a span; in an integrated span the points between the
-        // Runge-Kutta steps come from cubic Hermite interpolation of the
-        // steps' states and rates, as accurate as the steps themselves.
-        std::vector<long long> samples(static_cast<size_t>(spans));
-        long long points = 1;
-        for (int k = 0; k < spans; ++k) {
-            const SpanGuess& g = guesses[size_t(k)];
-            const Span s = spanOf(p, k);
-            const ld length = spanLength(p, s, k);
-            const ld kMax = std::max(ld(g.maxKappa), s.turning / length);
-            long long n = samplesFor(p, length, kMax, g.maxKappaRate);
-            const bool acrossCentre = !p.centrePin && k == 0;
-            if (acrossCentre)
-                n = 2 * ((n + 1) / 2); // the centre line is a point
-            samples[size_t(k)] = n;
-            points += acrossCentre ? n / 2 : n;
-            if (points > kMaxProfilePoints)
-                return refused(tooFine);
-        }
-
-        BentSheetResult r;
-        r.status = Status::Solved;
-        r.edgeX = edgeX;
-        r.iterations = iterations;
-        r.pins.reserve(p.pinX.size());
-        // The pins' marks, S(x), in full precision for the points' arc lengths.
-        auto mark = [&p](size_t pin) {
-            return pin + 1 == p.pinX.size() ? p.sheetWidth / 2
-                                            : Parabola(p.f).arcLength(p.pinX[pin]);
-        };
-        auto addPin = [&](size_t pin, ld s) {
-            const ld x = p.pinX[pin];
-            r.pins.push_back({double(x), double(x * x / (4 * p.f)), double(s)});
-        };
-        ld nextStart = mark(0); // of the span after the current one
-        addPin(0, nextStart);
-        r.profile.half.reserve(size_t(points));
-        r.curvature.reserve(size_t(points));
-        r.deviation.reserve(size_t(points));
-        r.slopeError.reserve(size_t(points));
-        ProfileWriter writer(r, p.f);
-        const int every = std::max(1, spans / 32);
-        std::vector<SpanState> nodes, rates;
-        for (int k = 0; k < spans; ++k) {
-            if (k % 1024 == 0 && monitor.cancelled())
-                throw Cancelled{};
-            if (k % every == 0)
-                monitor.report(0.85 + 0.15 * double(k) / spans);
-            const Span s = spanOf(p, k);
-            const SpanGuess& g = guesses[size_t(k)];
-            const ld length = spanLength(p, s, k);
-            const bool acrossCentre = !p.centrePin && k == 0;
-            const ld sStart = acrossCentre ? -length / 2 : nextStart;
-            const size_t endPin = size_t(p.centrePin ? k + 1 : k);
-            if (endPin > 0) {
-                nextStart = mark(endPin);
-                addPin(endPin, nextStart);
-            }
-            const ld kA = startCurvature(p, kappa, k);
-            const ld kB = endCurvature(p, kappa, k);
-            const ld gradient = (kB - kA) / s.d;
-            const ld chordAngle = smallAngle(s.m, 1);
-            const long long n = samples[size_t(k)];
-            const long long first = acrossCentre ? n / 2 : (k == 0 ? 0 : 1);
-            auto add = [&](long long j, ld sl, ld X, ld Y, ld phi) {
-                const ld kappaHere = kA + gradient * X + ld(g.c) * Y;
-                writer.add(s, chordAngle, sStart + sl, X, Y, phi, kappaHere,
-                           acrossCentre && j == first,
-                           j == 0   ? -1
-                           : j == n ? 1
-                                    : 0);
-            };
-            if (g.shallow) {
-                const ld a = kA * s.d * s.d, b = kB * s.d * s.d, z = ld(g.c) * s.d * s.d;
-                for (long long j = first; j <= n; ++j) {
-                    const ld xi = j == n ? 1 : ld(j) / ld(n);
-                    ld Y = 0, slope = 0;
-                    if (j == 0 || j == n) {
-                        slope = (j == 0 ? g.phiA : g.phiB) * s.d;
-                    } else {
-                        const BeamShape left = beamShape(z, 1 - xi), right = beamShape(z, xi);
-                        Y = a * left.w + b * right.w;
-                        slope = -a * left.slope + b * right.slope;
-                    }
-                    // To within the square of the angles, X and s run together.
-                    add(j, xi * length, xi * s.d, Y, slope / s.d);
-                }
-                continue;
-            }
-            SpanCoefficients coef;
-            coef.kA = kA;
-            coef.g = gradient;
-            coef.c = g.c;
-            coef.invD = 1 / s.d;
-            const ld h = length / g.steps;
-            nodes.resize(size_t(g.steps) + 1);
-            rates.resize(size_t(g.steps) + 1);
-            nodes[0] = SpanState();
-            nodes[0].phi = g.phiA;
-            spanRates<false>(coef, 0, nodes[0], rates[0]);
-            for (int i = 0; i < g.steps; ++i) {
-                nodes[size_t(i) + 1] = nodes[size_t(i)];
-                rungeKuttaStep<false>(coef, i * h, h, nodes[size_t(i) + 1]);
-                spanRates<false>(coef, (i + 1) * h, nodes[size_t(i) + 1], rates[size_t(i) + 1]);
-            }
-            for (long long j = first; j <= n; ++j) {
-                const ld sl = j == n ? length : length * ld(j) / ld(n);
-                const int i = std::min(g.steps - 1, int(sl / h));
-                const ld t = j == n ? 1 : (sl - i * h) / h;
-                const SpanState& a = nodes[size_t(i)];
-                const SpanState& b = nodes[size_t(i) + 1];
-                const SpanState& ra = rates[size_t(i)];
-                const SpanState& rb = rates[size_t(i) + 1];
-                const ld h00 = (1 + 2 * t) * (1 - t) * (1 - t), h10 = t * (1 - t) * (1 - t);
-                const ld h01 = t * t * (3 - 2 * t), h11 = t * t * (t - 1);
-                auto hermite = [&](ld v0, ld d0, ld v1, ld d1) {
-                    return h00 * v0 + h10 * h * d0 + h01 * v1 + h11 * h * d1;
-                };
-                const ld E = hermite(a.E, ra.E, b.E, rb.E);
-                add(j, sl, sl - E, hermite(a.Y, ra.Y, b.Y, rb.Y),
-                    hermite(a.phi, ra.phi, b.phi, rb.phi));
-            }
-        }
-        writer.finish();
-        monitor.report(1.0);
-        return r;
+        return solveChecked(input, control, monitor);
     } catch (const Cancelled&) {
-        return stopped(Status::Cancelled,
+        return stopped(BentSheetResult::Status::Cancelled,
                        QStringLiteral("The bent-sheet calculation was cancelled."));
     } catch (const std::bad_alloc&) {
         return refused(

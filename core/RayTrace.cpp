@@ -254,6 +254,11 @@ private:
     double firstCrossing(double px, double py, double ux, double uy, double tmin, double tmax,
                          int* segment) const;
     int buildNode(int lo, int hi);
+    static QString checkProfile(const std::vector<ProfilePoint>& half);
+    void mirror(const std::vector<ProfilePoint>& half);
+    bool curvesOneWay() const;
+    void resample(size_t n);
+    QString checkTube(double focalHeight, double tubeRadius, size_t n) const;
 
     // The whole curve as given, mirror image included: the general path.
     std::vector<double> x_, y_, tx_, ty_;
@@ -271,6 +276,30 @@ private:
 QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, double tubeRadius)
 {
     const std::vector<ProfilePoint>& half = profile.half;
+    const QString problem = checkProfile(half);
+    if (!problem.isEmpty())
+        return problem;
+    const size_t n = half.size();
+    mirror(half);
+    segments_ = int(x_.size()) - 1;
+    xe_ = x_.back();
+    top_ = *std::max_element(y_.begin(), y_.end());
+    tolerance_ = 1e-9 * std::max(xe_, std::abs(focalHeight));
+    convex_ = curvesOneWay();
+    nodes_.clear();
+    cell_.clear();
+    if (convex_) {
+        resample(n);
+    } else {
+        nodes_.reserve(size_t(segments_ / 4 + 2));
+        buildNode(0, segments_);
+    }
+    return checkTube(focalHeight, tubeRadius, n);
+}
+
+// The reason the half profile cannot be traced, empty when it can.
+QString ProfileSurface::checkProfile(const std::vector<ProfilePoint>& half)
+{
     if (half.size() < 2)
         return QStringLiteral("The sheet profile needs at least two points.");
     for (const ProfilePoint& p : half)
@@ -285,8 +314,12 @@ QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, d
     for (const ProfilePoint& p : half)
         if (!(std::abs(static_cast<double>(p.angle)) < 0.5 * kPi))
             return QStringLiteral("The sheet profile's tangent angles must stay below 90°.");
+    return QString();
+}
 
-    // The whole curve from -x_e to x_e: the mirror image, then the half.
+// The whole curve from -x_e to x_e: the mirror image, then the half.
+void ProfileSurface::mirror(const std::vector<ProfilePoint>& half)
+{
     const size_t n = half.size();
     x_.clear();
     y_.clear();
@@ -302,70 +335,71 @@ QString ProfileSurface::build(const SheetProfile& profile, double focalHeight, d
         tx_.push_back(std::cos(angle));
         ty_.push_back(std::sin(angle));
     }
-    segments_ = int(x_.size()) - 1;
-    xe_ = x_.back();
-    top_ = *std::max_element(y_.begin(), y_.end());
-    tolerance_ = 1e-9 * std::max(xe_, std::abs(focalHeight));
+}
 
-    // Curving one way with no near-vertical part: then every ray coming down
-    // crosses the curve once, in order of x, and the fast searches hold.
+// Curving one way with no near-vertical part: then every ray coming down
+// crosses the curve once, in order of x, and the fast searches hold.
+bool ProfileSurface::curvesOneWay() const
+{
     const double steepest = 1.0 / std::tan(0.05); // 0.05 rad beyond the largest sun angle
-    convex_ = true;
+    bool oneWay = true;
     double previousSlope = -kInfinity;
     for (int i = 0; i < segments_; ++i) {
         const double slope =
             (y_[size_t(i) + 1] - y_[size_t(i)]) / (x_[size_t(i) + 1] - x_[size_t(i)]);
         if (!(std::abs(slope) < steepest))
-            convex_ = false;
+            oneWay = false;
         if (slope < previousSlope - 1e-9 * (1.0 + std::abs(slope)))
-            convex_ = false;
+            oneWay = false;
         previousSlope = slope;
     }
+    return oneWay;
+}
 
-    nodes_.clear();
-    cell_.clear();
-    if (convex_) {
-        // Two cells to each given point, at least 4096 and at most 16384 (half a
-        // megabyte): the polyline moves by less than a cell's width times the
-        // turn of the profile at a point, the cells' chords off a curve of
-        // curvature k by k dx^2 / 8 (3 nm for the start design).
-        cells_ = static_cast<int>(std::clamp<size_t>(2 * (n - 1), 4096, 16384));
-        dx_ = xe_ / cells_;
-        invDx_ = cells_ / xe_;
-        cell_.resize(size_t(cells_));
-        size_t i = n - 1; // the half's points are x_[n - 1 ..]
-        auto at = [&](double x, double* y, double* tx, double* ty) {
-            while (i + 2 < x_.size() && x_[i + 1] <= x)
-                ++i;
-            const double t = std::clamp((x - x_[i]) / (x_[i + 1] - x_[i]), 0.0, 1.0);
-            *y = y_[i] + t * (y_[i + 1] - y_[i]);
-            *tx = tx_[i] + t * (tx_[i + 1] - tx_[i]);
-            *ty = ty_[i] + t * (ty_[i + 1] - ty_[i]);
-        };
-        for (int k = 0; k < cells_; ++k) {
-            Cell& c = cell_[size_t(k)];
-            at(k * dx_, &c.y, &c.tx, &c.ty);
-            // Of unit length, so that the square of a tangent interpolated
-            // within a cell falls short of 1 by at most a quarter of the
-            // cell's turn squared (below 1e-7 with 4096 cells or more): the
-            // reflection then needs no division.
-            const double length = std::hypot(c.tx, c.ty);
-            c.tx /= length;
-            c.ty /= length;
-        }
-        edgeY_ = y_.back();
-        edgeTx_ = tx_.back();
-        edgeTy_ = ty_.back();
-        for (int k = 0; k < cells_; ++k) {
-            const double next = k + 1 < cells_ ? cell_[size_t(k) + 1].y : edgeY_;
-            cell_[size_t(k)].slope = (next - cell_[size_t(k)].y) * invDx_;
-        }
-    } else {
-        nodes_.reserve(size_t(segments_ / 4 + 2));
-        buildNode(0, segments_);
+// The fast path's cells over the half, whose n points are x_[n - 1 ..].
+void ProfileSurface::resample(size_t n)
+{
+    // Two cells to each given point, at least 4096 and at most 16384 (half a
+    // megabyte): the polyline moves by less than a cell's width times the
+    // turn of the profile at a point, the cells' chords off a curve of
+    // curvature k by k dx^2 / 8 (3 nm for the start design).
+    cells_ = static_cast<int>(std::clamp<size_t>(2 * (n - 1), 4096, 16384));
+    dx_ = xe_ / cells_;
+    invDx_ = cells_ / xe_;
+    cell_.resize(size_t(cells_));
+    size_t i = n - 1;
+    auto at = [&](double x, double* y, double* tx, double* ty) {
+        while (i + 2 < x_.size() && x_[i + 1] <= x)
+            ++i;
+        const double t = std::clamp((x - x_[i]) / (x_[i + 1] - x_[i]), 0.0, 1.0);
+        *y = y_[i] + t * (y_[i + 1] - y_[i]);
+        *tx = tx_[i] + t * (tx_[i + 1] - tx_[i]);
+        *ty = ty_[i] + t * (ty_[i + 1] - ty_[i]);
+    };
+    for (int k = 0; k < cells_; ++k) {
+        Cell& c = cell_[size_t(k)];
+        at(k * dx_, &c.y, &c.tx, &c.ty);
+        // Of unit length, so that the square of a tangent interpolated
+        // within a cell falls short of 1 by at most a quarter of the
+        // cell's turn squared (below 1e-7 with 4096 cells or more): the
+        // reflection then needs no division.
+        const double length = std::hypot(c.tx, c.ty);
+        c.tx /= length;
+        c.ty /= length;
     }
+    edgeY_ = y_.back();
+    edgeTx_ = tx_.back();
+    edgeTy_ = ty_.back();
+    for (int k = 0; k < cells_; ++k) {
+        const double next = k + 1 < cells_ ? cell_[size_t(k) + 1].y : edgeY_;
+        cell_[size_t(k)].slope = (next - cell_[size_t(k)].y) * invDx_;
+    }
+}
 
-    // The tube must stand clear of the sheet, above its centre.
+// The tube must stand clear of the sheet, above its centre: the reason
+// when it does not, empty when it does.
+QString ProfileSurface::checkTube(double focalHeight, double tubeRadius, size_t n) const
+{
     if (!(focalHeight > y_[size_t(n) - 1]))
         return QStringLiteral("The focal line must lie above the sheet's centre.");
     double nearest = kInfinity;
@@ -766,133 +800,173 @@ struct BlockCounts {
     long long caught = 0;
 };
 
+// A batch of rays on their way through the trace's stages. The rays of a
+// stage do not wait on one another, so the processor works on several at once.
+struct RayBatch {
+    static constexpr int kSize = 64;
+    int n = 0; // rays in the batch
+    double x0[kSize], u[kSize], s[kSize], c[kSize], tau[kSize], sd[kSize], cd[kSize];
+    double dIn[kSize], dOut[kSize], prob[kSize];
+    int tail[kSize];
+    Hit hits[kSize];
+    // The reflected paths still to be checked against the sheet.
+    struct Check {
+        int ray;
+        double ux, uy, tStar;
+    } check[kSize];
+    int checks = 0;
+};
+
+// Where the rays firstRay .. start across the aperture, and the sun's u of
+// each: x0 = xe (2 u - 1) and the sun's u, each the middle of one of 2^32
+// even steps.
+inline void drawStarts(const TraceSetup& setup, double xe, long long firstRay, RayBatch& b)
+{
+    const double xScale = xe * 0x1p-31, xOffset = xe * (0x1p-32 - 1.0);
+    for (int i = 0; i < b.n; ++i) {
+        const std::uint64_t bits = draw(setup.key, 2 * static_cast<std::uint64_t>(firstRay + i));
+        b.x0[i] = static_cast<double>(bits >> 32) * xScale + xOffset;
+        b.u[i] = static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33;
+    }
+}
+
+// The sun's angle of each ray, then its sine, cosine and tangent.
+inline void sunAngles(const SunAngleSampler& sun, RayBatch& b)
+{
+    for (int i = 0; i < b.n; ++i)
+        b.tau[i] = sun.angle(b.u[i]);
+    for (int i = 0; i < b.n; ++i) {
+        // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
+        const double th = b.tau[i];
+        const double th2 = th * th;
+        b.s[i] = th + th * th2 * (-1.0 / 6 + th2 * (1.0 / 120));
+        b.c[i] = 1.0 + th2 * (-0.5 + th2 * (1.0 / 24 - th2 * (1.0 / 720)));
+        b.tau[i] = th + th * th2 * (1.0 / 3 + th2 * (2.0 / 15 + th2 * (17.0 / 315)));
+    }
+}
+
+// The sine and cosine of each ray's optical error. The normal deviates: the
+// central formula for every ray, then the tails' (one ray in twenty) apart,
+// so that no branch is guessed.
+inline void opticalErrors(const TraceSetup& setup, long long firstRay, RayBatch& b)
+{
+    int tails = 0;
+    for (int i = 0; i < b.n; ++i) {
+        const std::uint64_t bits =
+            draw(setup.key, 2 * static_cast<std::uint64_t>(firstRay + i) + 1);
+        const double p = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
+        b.prob[i] = p;
+        b.sd[i] = quantileCentral(p); // the deviate, until the sine replaces it
+        b.tail[tails] = i;
+        tails += p < kQuantileLow || p > 1.0 - kQuantileLow;
+    }
+    for (int j = 0; j < tails; ++j)
+        b.sd[b.tail[j]] = quantileTail(b.prob[b.tail[j]]);
+    for (int i = 0; i < b.n; ++i) {
+        const double delta = setup.sigma * b.sd[i];
+        if (std::abs(delta) < 0.05) {
+            const double d2 = delta * delta;
+            b.sd[i] =
+                delta * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+            b.cd[i] = 1.0 - d2 * 0.5 *
+                                (1.0 - d2 * (1.0 / 12) *
+                                           (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56))));
+        } else {
+            b.sd[i] = std::sin(delta);
+            b.cd[i] = std::cos(delta);
+        }
+    }
+}
+
+// The reflected paths of the rays that hit the sheet, at focal height f;
+// those whose closest approach to the focal line is not plainly inside the
+// trough are left to be checked against the sheet in a stage of their own,
+// which is where the look-ups are.
+template <class Surface> inline void reflect(const Surface& surface, double f, RayBatch& b)
+{
+    b.checks = 0;
+    for (int i = 0; i < b.n; ++i) {
+        const Hit& h = b.hits[i];
+        if (!h.found) {
+            b.dIn[i] = b.dOut[i] = kInfinity;
+            continue;
+        }
+        const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
+        // Back up the way down, towards the sun: direction (-s, c).
+        const double back = -b.s[i] * wx + b.c[i] * wy;
+        b.dIn[i] = back > 0 ? std::abs(-b.s[i] * wy - b.c[i] * wx) : std::hypot(wx, wy);
+        // The mirror image of (s, -c) in the normal's line, turned by the optical error.
+        const double dn = surface.overNormSquared(2.0 * (b.s[i] * h.nx - b.c[i] * h.ny), h);
+        const double rx = b.s[i] - dn * h.nx;
+        const double ry = -b.c[i] - dn * h.ny;
+        const double ux = rx * b.cd[i] - ry * b.sd[i];
+        const double uy = rx * b.sd[i] + ry * b.cd[i];
+        const double tStar = wx * ux + wy * uy;
+        if (ux * h.sx + uy * h.sy > 0 && tStar > 0) {
+            b.dOut[i] = std::abs(ux * wy - uy * wx);
+            if (!surface.plainlyInside(h.x + tStar * ux, h.y + tStar * uy)) {
+                b.check[b.checks] = {i, ux, uy, tStar};
+                ++b.checks;
+            }
+        } else {
+            // Into the sheet at once, or away from the focal line.
+            b.dOut[i] = std::hypot(wx, wy);
+        }
+    }
+}
+
+// The checked paths that meet the sheet again end there.
+template <class Surface> inline void meetSheetAgain(const Surface& surface, double f, RayBatch& b)
+{
+    for (int j = 0; j < b.checks; ++j) {
+        const RayBatch::Check& k = b.check[j];
+        const Hit& h = b.hits[k.ray];
+        const double tAgain = surface.sheetAgain(h, k.ux, k.uy, k.tStar);
+        if (tAgain < k.tStar)
+            b.dOut[k.ray] = std::hypot(h.x + tAgain * k.ux, h.y + tAgain * k.uy - f);
+    }
+}
+
+// Bins each ray's distances and counts the shaded and the caught.
+inline void bin(const TraceSetup& setup, const RayBatch& b, Distances& distances,
+                BlockCounts& counts)
+{
+    for (int i = 0; i < b.n; ++i) {
+        const float in = static_cast<float>(b.dIn[i]);
+        const float out = static_cast<float>(b.dOut[i]);
+        distances.out.add(out);
+        distances.in.add(in);
+        distances.both.add(std::max(in, out));
+        const bool shaded = in <= setup.tubeRadius;
+        counts.shaded += shaded;
+        counts.caught += !shaded && out <= setup.tubeRadius;
+    }
+}
+
 // Traces rays first .. first + count - 1 and bins, for each, the distance
 // from the focal line to its way down (in) and to its reflected path (out).
-// Rays go in batches, stage by stage: the rays of a stage do not wait on one
-// another, so the processor works on several at once.
+// Rays go in batches, stage by stage.
 template <class Surface>
 BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long long first, int count,
                        Distances* distances)
 {
-    constexpr int kBatch = 64;
-    double x0[kBatch], u[kBatch], s[kBatch], c[kBatch], tau[kBatch], sd[kBatch], cd[kBatch];
-    double dIn[kBatch], dOut[kBatch], prob[kBatch];
-    int tail[kBatch];
-    Hit hits[kBatch];
-    struct Check {
-        int ray;
-        double ux, uy, tStar;
-    } check[kBatch];
-    BlockCounts counts;
-    const double f = setup.focalHeight;
-    const double xe = surface.halfWidth();
-    const SunAngleSampler& sun = *setup.sun;
-    for (int i = 0; i < kBatch; ++i) {
-        sd[i] = 0.0;
-        cd[i] = 1.0;
+    RayBatch b;
+    for (int i = 0; i < RayBatch::kSize; ++i) {
+        b.sd[i] = 0.0;
+        b.cd[i] = 1.0;
     }
-    // x0 = xe (2 u - 1) and the sun's u, each the middle of one of 2^32 even steps.
-    const double xScale = xe * 0x1p-31, xOffset = xe * (0x1p-32 - 1.0);
-    for (int base = 0; base < count; base += kBatch) {
-        const int n = std::min(kBatch, count - base);
-        for (int i = 0; i < n; ++i) {
-            const std::uint64_t bits =
-                draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i));
-            x0[i] = static_cast<double>(bits >> 32) * xScale + xOffset;
-            u[i] = static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33;
-        }
-        // Each stage's rays do not wait on one another: the sun's look-ups,
-        // then the angles' functions.
-        for (int i = 0; i < n; ++i)
-            tau[i] = sun.angle(u[i]);
-        for (int i = 0; i < n; ++i) {
-            // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
-            const double th = tau[i];
-            const double th2 = th * th;
-            s[i] = th + th * th2 * (-1.0 / 6 + th2 * (1.0 / 120));
-            c[i] = 1.0 + th2 * (-0.5 + th2 * (1.0 / 24 - th2 * (1.0 / 720)));
-            tau[i] = th + th * th2 * (1.0 / 3 + th2 * (2.0 / 15 + th2 * (17.0 / 315)));
-        }
-        if (setup.sigma > 0) {
-            // The normal deviates: the central formula for every ray, then the
-            // tails' (one ray in twenty) apart, so that no branch is guessed.
-            int tails = 0;
-            for (int i = 0; i < n; ++i) {
-                const std::uint64_t bits =
-                    draw(setup.key, 2 * static_cast<std::uint64_t>(first + base + i) + 1);
-                const double p = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
-                prob[i] = p;
-                sd[i] = quantileCentral(p); // the deviate, until the sine replaces it
-                tail[tails] = i;
-                tails += p < kQuantileLow || p > 1.0 - kQuantileLow;
-            }
-            for (int j = 0; j < tails; ++j)
-                sd[tail[j]] = quantileTail(prob[tail[j]]);
-            for (int i = 0; i < n; ++i) {
-                const double delta = setup.sigma * sd[i];
-                if (std::abs(delta) < 0.05) {
-                    const double d2 = delta * delta;
-                    sd[i] = delta * (1.0 - d2 * (1.0 / 6) *
-                                               (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
-                    cd[i] = 1.0 - d2 * 0.5 *
-                                      (1.0 - d2 * (1.0 / 12) *
-                                                 (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56))));
-                } else {
-                    sd[i] = std::sin(delta);
-                    cd[i] = std::cos(delta);
-                }
-            }
-        }
-        surface.template incomingBatch<kBatch>(n, x0, s, c, tau, hits);
-        // The reflected paths; those whose closest approach to the focal line
-        // is not plainly inside the trough are checked against the sheet in a
-        // stage of their own, which is where the look-ups are.
-        int checks = 0;
-        for (int i = 0; i < n; ++i) {
-            const Hit& h = hits[i];
-            if (!h.found) {
-                dIn[i] = dOut[i] = kInfinity;
-                continue;
-            }
-            const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
-            // Back up the way down, towards the sun: direction (-s, c).
-            const double back = -s[i] * wx + c[i] * wy;
-            dIn[i] = back > 0 ? std::abs(-s[i] * wy - c[i] * wx) : std::hypot(wx, wy);
-            // The mirror image of (s, -c) in the normal's line, turned by the optical error.
-            const double dn = surface.overNormSquared(2.0 * (s[i] * h.nx - c[i] * h.ny), h);
-            const double rx = s[i] - dn * h.nx;
-            const double ry = -c[i] - dn * h.ny;
-            const double ux = rx * cd[i] - ry * sd[i];
-            const double uy = rx * sd[i] + ry * cd[i];
-            const double tStar = wx * ux + wy * uy;
-            if (ux * h.sx + uy * h.sy > 0 && tStar > 0) {
-                dOut[i] = std::abs(ux * wy - uy * wx);
-                if (!surface.plainlyInside(h.x + tStar * ux, h.y + tStar * uy)) {
-                    check[checks] = {i, ux, uy, tStar};
-                    ++checks;
-                }
-            } else {
-                // Into the sheet at once, or away from the focal line.
-                dOut[i] = std::hypot(wx, wy);
-            }
-        }
-        for (int j = 0; j < checks; ++j) {
-            const Check& k = check[j];
-            const Hit& h = hits[k.ray];
-            const double tAgain = surface.sheetAgain(h, k.ux, k.uy, k.tStar);
-            if (tAgain < k.tStar)
-                dOut[k.ray] = std::hypot(h.x + tAgain * k.ux, h.y + tAgain * k.uy - f);
-        }
-        for (int i = 0; i < n; ++i) {
-            const float in = static_cast<float>(dIn[i]);
-            const float out = static_cast<float>(dOut[i]);
-            distances->out.add(out);
-            distances->in.add(in);
-            distances->both.add(std::max(in, out));
-            const bool shaded = in <= setup.tubeRadius;
-            counts.shaded += shaded;
-            counts.caught += !shaded && out <= setup.tubeRadius;
-        }
+    BlockCounts counts;
+    const double xe = surface.halfWidth();
+    for (int base = 0; base < count; base += RayBatch::kSize) {
+        b.n = std::min(RayBatch::kSize, count - base);
+        drawStarts(setup, xe, first + base, b);
+        sunAngles(*setup.sun, b);
+        if (setup.sigma > 0)
+            opticalErrors(setup, first + base, b);
+        surface.template incomingBatch<RayBatch::kSize>(b.n, b.x0, b.s, b.c, b.tau, b.hits);
+        reflect(surface, setup.focalHeight, b);
+        meetSheetAgain(surface, setup.focalHeight, b);
+        bin(setup, b, *distances, counts);
     }
     return counts;
 }
@@ -952,129 +1026,176 @@ double halfWidthOf(long long caught, long long reflected)
     return kZ95 * std::sqrt(p * (1.0 - p) / n);
 }
 
-template <class Surface>
-RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTraceOptions& options,
-                        const RayTraceControl* control)
+TraceSetup traceSetup(double focalHeight, const RayTraceOptions& options,
+                      const SunAngleSampler* sun)
 {
-    const std::shared_ptr<const SunAngleSampler> sun = samplerFor(options.sun);
     TraceSetup setup;
     setup.focalHeight = focalHeight;
     setup.sigma = options.opticalErrorMrad * 1e-3;
     setup.tubeRadius = static_cast<float>(0.5 * options.tubeDiameter);
     setup.key = mix64(options.seed ^ 0x6a09e667f3bcc908ULL);
-    setup.sun = sun.get();
+    setup.sun = sun;
+    return setup;
+}
 
+// How many blocks a trace may take and over how many threads.
+struct TracePlan {
+    bool fixed = false; // a fixed number of rays, else until the precision is reached
+    long long maxBlocks = 0;
+    int workers = 0;
+};
+
+TracePlan planTrace(const RayTraceOptions& options)
+{
     const int threads = options.threads > 0
                             ? options.threads
                             : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    const bool fixed = options.fixedRays > 0;
+    TracePlan plan;
+    plan.fixed = options.fixedRays > 0;
     const long long blockRays = kRayTraceBlock;
-    const long long maxBlocks =
-        fixed ? (std::min(options.fixedRays, kMostRays) + blockRays - 1) / blockRays
-              : std::max(1LL, std::min(options.maxRays, kMostRays) / blockRays);
-    std::atomic<bool>* cancel = control ? control->cancel : nullptr;
-    const std::function<void(double)>* progress =
-        control && control->progress ? &control->progress : nullptr;
+    plan.maxBlocks = plan.fixed
+                         ? (std::min(options.fixedRays, kMostRays) + blockRays - 1) / blockRays
+                         : std::max(1LL, std::min(options.maxRays, kMostRays) / blockRays);
+    plan.workers = static_cast<int>(std::min<long long>(threads, plan.maxBlocks));
+    return plan;
+}
 
-    const int workers = static_cast<int>(std::min<long long>(threads, maxBlocks));
-    std::vector<std::unique_ptr<Distances>> perWorker = distancesPool().take(workers);
-    struct GiveBack {
-        std::vector<std::unique_ptr<Distances>>& d;
-        ~GiveBack() { distancesPool().give(d); }
-    } giveBack{perWorker};
-    long long blocks = 0, shaded = 0, caught = 0;
-    double reported = 0.0;
-    // Until the first round tells the share, expect what a share of one half needs.
+// Reports the rays done as a share of those the trace expects to take.
+class TraceProgress {
+public:
+    TraceProgress(const RayTraceControl* control, double expectedRays)
+        : progress_(control && control->progress ? &control->progress : nullptr),
+          expectedRays_(expectedRays)
+    {
+    }
+
+    void expect(double rays) { expectedRays_ = rays; }
+    void report(long long raysDone)
+    {
+        const double value = std::min(1.0, static_cast<double>(raysDone) / expectedRays_);
+        if (progress_ && value > reported_) {
+            reported_ = value;
+            (*progress_)(value);
+        }
+    }
+    void finish()
+    {
+        if (progress_ && reported_ < 1.0)
+            (*progress_)(1.0);
+    }
+
+private:
+    const std::function<void(double)>* progress_;
+    double expectedRays_;
+    double reported_ = 0.0;
+};
+
+// Until the first round tells the share, expect what a share of one half needs.
+double firstExpectedRays(const RayTraceOptions& options, const TracePlan& plan)
+{
+    const long long blockRays = kRayTraceBlock;
     const double worstCase =
         0.25 * kZ95 * kZ95 / (options.confidenceHalfWidth * options.confidenceHalfWidth);
-    double expectedRays =
-        fixed ? static_cast<double>(maxBlocks * blockRays)
-              : std::min(std::max(worstCase, static_cast<double>(kRayTraceRoundBlocks * blockRays)),
-                         static_cast<double>(maxBlocks * blockRays));
-    auto report = [&](long long raysDone) {
-        const double value = std::min(1.0, static_cast<double>(raysDone) / expectedRays);
-        if (progress && value > reported) {
-            reported = value;
-            (*progress)(value);
+    return plan.fixed ? static_cast<double>(plan.maxBlocks * blockRays)
+                      : std::min(std::max(worstCase,
+                                          static_cast<double>(kRayTraceRoundBlocks * blockRays)),
+                                 static_cast<double>(plan.maxBlocks * blockRays));
+}
+
+// The blocks traced and their rays' counts so far.
+struct TraceTally {
+    long long blocks = 0, shaded = 0, caught = 0;
+};
+
+// The rays the precision asked for will take, at the present share.
+double expectedRaysAt(const TraceTally& tally, const RayTraceOptions& options,
+                      const TracePlan& plan)
+{
+    const long long blockRays = kRayTraceBlock;
+    const long long rays = tally.blocks * blockRays;
+    const long long reflected = rays - tally.shaded;
+    const double n = static_cast<double>(reflected) + kZ95 * kZ95;
+    const double p = (static_cast<double>(tally.caught) + 0.5 * kZ95 * kZ95) / n;
+    const double needReflected =
+        kZ95 * kZ95 * p * (1.0 - p) / (options.confidenceHalfWidth * options.confidenceHalfWidth);
+    const double unshadedShare = std::max(0.01, static_cast<double>(reflected) / rays);
+    return std::min(std::max(needReflected / unshadedShare,
+                             static_cast<double>(rays + kRayTraceRoundBlocks * blockRays)),
+                    static_cast<double>(plan.maxBlocks * blockRays));
+}
+
+// What the rounds of a trace share.
+struct TraceRun {
+    const TraceSetup& setup;
+    int workers;
+    std::vector<std::unique_ptr<Distances>>& perWorker; // each worker's own
+    std::atomic<bool>* cancel;
+    TraceProgress& progress; // reported by worker 0, the calling thread
+};
+
+// Traces the blocks firstBlock .. firstBlock + roundBlocks - 1 over the
+// workers, each taking the next block; their counts in block order.
+template <class Surface>
+std::vector<BlockCounts> traceRound(const Surface& surface, const TraceRun& run,
+                                    long long firstBlock, long long roundBlocks)
+{
+    const long long blockRays = kRayTraceBlock;
+    std::vector<BlockCounts> counts(static_cast<size_t>(roundBlocks));
+    std::atomic<long long> nextBlock{0};
+    std::atomic<long long> doneBlocks{0};
+    auto work = [&](int worker) {
+        const bool reporter = worker == 0;
+        for (;;) {
+            if (run.cancel && run.cancel->load(std::memory_order_relaxed))
+                return;
+            const long long b = nextBlock.fetch_add(1);
+            if (b >= roundBlocks)
+                return;
+            const long long firstRay = (firstBlock + b) * blockRays;
+            counts[size_t(b)] = traceBlock(surface, run.setup, firstRay, kRayTraceBlock,
+                                           run.perWorker[size_t(worker)].get());
+            const long long done = doneBlocks.fetch_add(1) + 1;
+            if (reporter)
+                run.progress.report((firstBlock + done) * blockRays);
         }
     };
+    std::vector<std::thread> helpers;
+    const int helperCount = static_cast<int>(std::min<long long>(run.workers, roundBlocks)) - 1;
+    for (int t = 1; t <= helperCount; ++t)
+        helpers.emplace_back(work, t);
+    work(0);
+    for (std::thread& t : helpers)
+        t.join();
+    return counts;
+}
 
-    while (blocks < maxBlocks) {
-        const long long roundBlocks = std::min<long long>(kRayTraceRoundBlocks, maxBlocks - blocks);
-        const long long firstBlock = blocks;
-        std::vector<BlockCounts> counts(static_cast<size_t>(roundBlocks));
-        std::atomic<long long> nextBlock{0};
-        std::atomic<long long> doneBlocks{0};
-        auto work = [&](int worker) {
-            const bool reporter = worker == 0;
-            for (;;) {
-                if (cancel && cancel->load(std::memory_order_relaxed))
-                    return;
-                const long long b = nextBlock.fetch_add(1);
-                if (b >= roundBlocks)
-                    return;
-                const long long firstRay = (firstBlock + b) * blockRays;
-                counts[size_t(b)] = traceBlock(surface, setup, firstRay, kRayTraceBlock,
-                                               perWorker[size_t(worker)].get());
-                const long long done = doneBlocks.fetch_add(1) + 1;
-                if (reporter)
-                    report((firstBlock + done) * blockRays);
-            }
-        };
-        std::vector<std::thread> helpers;
-        const int helperCount = static_cast<int>(std::min<long long>(workers, roundBlocks)) - 1;
-        for (int t = 1; t <= helperCount; ++t)
-            helpers.emplace_back(work, t);
-        work(0);
-        for (std::thread& t : helpers)
-            t.join();
-        if (cancel && cancel->load())
-            break;
-        for (const BlockCounts& c : counts) {
-            shaded += c.shaded;
-            caught += c.caught;
-        }
-        blocks += roundBlocks;
-        if (fixed)
-            continue;
-        const long long rays = blocks * blockRays;
-        const long long reflected = rays - shaded;
-        if (halfWidthOf(caught, reflected) <= options.confidenceHalfWidth)
-            break;
-        // The rays the precision asked for will take, at the present share.
-        const double n = static_cast<double>(reflected) + kZ95 * kZ95;
-        const double p = (static_cast<double>(caught) + 0.5 * kZ95 * kZ95) / n;
-        const double needReflected = kZ95 * kZ95 * p * (1.0 - p) /
-                                     (options.confidenceHalfWidth * options.confidenceHalfWidth);
-        const double unshadedShare = std::max(0.01, static_cast<double>(reflected) / rays);
-        expectedRays =
-            std::min(std::max(needReflected / unshadedShare,
-                              static_cast<double>(rays + kRayTraceRoundBlocks * blockRays)),
-                     static_cast<double>(maxBlocks * blockRays));
-    }
-    if (cancel && cancel->load()) {
-        RayTraceResult r;
-        r.status = RayTraceResult::Status::Cancelled;
-        r.message = QStringLiteral("The ray trace was cancelled.");
-        return r;
-    }
-
+// The trace's counts and shares.
+RayTraceResult countedResult(const TraceTally& tally, const RayTraceOptions& options,
+                             double halfWidth)
+{
     RayTraceResult r;
     r.status = RayTraceResult::Status::Done;
-    r.rays = blocks * blockRays;
-    r.shadedRays = shaded;
-    r.reflectedRays = r.rays - shaded;
-    r.caughtRays = caught;
+    r.rays = tally.blocks * kRayTraceBlock;
+    r.shadedRays = tally.shaded;
+    r.reflectedRays = r.rays - tally.shaded;
+    r.caughtRays = tally.caught;
     r.intercept = r.reflectedRays > 0
-                      ? static_cast<double>(caught) / static_cast<double>(r.reflectedRays)
+                      ? static_cast<double>(tally.caught) / static_cast<double>(r.reflectedRays)
                       : 0.0;
-    r.interceptHalfWidth = halfWidthOf(caught, r.reflectedRays);
+    r.interceptHalfWidth = halfWidthOf(tally.caught, r.reflectedRays);
     r.precisionReached = r.interceptHalfWidth <= options.confidenceHalfWidth;
-    r.shadowShare = static_cast<double>(shaded) / static_cast<double>(r.rays);
-    r.aperture = 2.0 * surface.halfWidth();
+    r.shadowShare = static_cast<double>(tally.shaded) / static_cast<double>(r.rays);
+    r.aperture = 2.0 * halfWidth;
     r.tubeDiameter = options.tubeDiameter;
     r.concentration = r.aperture / (kPi * options.tubeDiameter);
+    return r;
+}
 
+// The tube diameters that catch 90, 95 and 99 % and the intercept curve,
+// from every worker's distances together.
+void addInterceptCurve(std::vector<std::unique_ptr<Distances>>& perWorker,
+                       const RayTraceOptions& options, RayTraceResult& r)
+{
     for (size_t w = 1; w < perWorker.size(); ++w)
         perWorker[0]->addAll(*perWorker[w]);
     perWorker[0]->finish();
@@ -1091,8 +1212,51 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
         const double diameter = largest * j / (options.curvePoints - 1);
         r.curve.push_back({diameter, curve.at(0.5 * diameter)});
     }
-    if (progress && reported < 1.0)
-        (*progress)(1.0);
+}
+
+template <class Surface>
+RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTraceOptions& options,
+                        const RayTraceControl* control)
+{
+    const std::shared_ptr<const SunAngleSampler> sun = samplerFor(options.sun);
+    const TraceSetup setup = traceSetup(focalHeight, options, sun.get());
+    const TracePlan plan = planTrace(options);
+    std::atomic<bool>* cancel = control ? control->cancel : nullptr;
+    std::vector<std::unique_ptr<Distances>> perWorker = distancesPool().take(plan.workers);
+    struct GiveBack {
+        std::vector<std::unique_ptr<Distances>>& d;
+        ~GiveBack() { distancesPool().give(d); }
+    } giveBack{perWorker};
+    TraceProgress progress(control, firstExpectedRays(options, plan));
+    const TraceRun run{setup, plan.workers, perWorker, cancel, progress};
+    TraceTally tally;
+    while (tally.blocks < plan.maxBlocks) {
+        const long long roundBlocks =
+            std::min<long long>(kRayTraceRoundBlocks, plan.maxBlocks - tally.blocks);
+        const std::vector<BlockCounts> counts = traceRound(surface, run, tally.blocks, roundBlocks);
+        if (cancel && cancel->load())
+            break;
+        for (const BlockCounts& c : counts) {
+            tally.shaded += c.shaded;
+            tally.caught += c.caught;
+        }
+        tally.blocks += roundBlocks;
+        if (plan.fixed)
+            continue;
+        const long long reflected = tally.blocks * kRayTraceBlock - tally.shaded;
+        if (halfWidthOf(tally.caught, reflected) <= options.confidenceHalfWidth)
+            break;
+        progress.expect(expectedRaysAt(tally, options, plan));
+    }
+    if (cancel && cancel->load()) {
+        RayTraceResult r;
+        r.status = RayTraceResult::Status::Cancelled;
+        r.message = QStringLiteral("The ray trace was cancelled.");
+        return r;
+    }
+    RayTraceResult r = countedResult(tally, options, surface.halfWidth());
+    addInterceptCurve(perWorker, options, r);
+    progress.finish();
     return r;
 }
 

@@ -38,12 +38,177 @@ QString catchingText(double metres, Unit unit)
     return std::isfinite(metres) ? WorkshopLengthText(metres, unit) : QStringLiteral("none");
 }
 
-OpticsAnalysis stopped(OpticsAnalysis analysis, OpticsAnalysis::Status status,
-                       const QString& message)
+// Stops the analysis with status and message; false, so that a stage can
+// return it.
+bool stop(OpticsAnalysis& analysis, OpticsAnalysis::Status status, const QString& message)
 {
     analysis.status = status;
     analysis.message = message;
-    return analysis;
+    return false;
+}
+
+bool stopCancelled(OpticsAnalysis& analysis)
+{
+    return stop(analysis, OpticsAnalysis::Status::Cancelled,
+                QStringLiteral("The ray trace was cancelled."));
+}
+
+// Why the request cannot be analysed, empty when it can.
+QString requestProblem(const DesignResult& result, const OpticsRequest& request)
+{
+    if (result.status != DesignResult::Status::Done)
+        return QStringLiteral("The design must be calculated first.");
+    if (!std::isfinite(request.target) || !(request.target > 0) || !(request.target < 1))
+        return QStringLiteral("The target share must lie between 0 and 100 %.");
+    if (request.rays < 0)
+        return QStringLiteral("The number of rays must be above zero.");
+    return QString();
+}
+
+// The smallest receiver diameter as the Build tab shows it (the rib and
+// the sheet thickness do not enter it) and the tube to trace: the one
+// asked for, else the default for that diameter. The reason when the
+// receiver cannot be computed.
+QString chooseTube(const DesignResult& result, const OpticsRequest& request,
+                   OpticsAnalysis& analysis)
+{
+    WorkshopData workshop;
+    QString problem;
+    if (!ComputeWorkshopData(
+            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad),
+            &workshop, &problem))
+        return problem;
+    analysis.smallestDiameter = workshop.receiverDiameter;
+    analysis.tubeIsDefault = !request.tubeDiameter.has_value();
+    analysis.tubeDiameter =
+        request.tubeDiameter ? *request.tubeDiameter : DefaultTubeDiameter(workshop);
+    return QString();
+}
+
+RayTraceOptions traceOptions(const OpticsAnalysis& analysis, const OpticsRequest& request)
+{
+    RayTraceOptions options;
+    options.tubeDiameter = analysis.tubeDiameter;
+    options.sun = request.sun;
+    options.opticalErrorMrad = request.opticalErrorMrad;
+    options.fixedRays = request.rays;
+    options.threads = request.threads;
+    options.curvePoints = request.curvePoints;
+    return options;
+}
+
+// Shares the progress out among the stages, each by its share of the total.
+class StageProgress {
+public:
+    StageProgress(const RayTraceControl* control, double total) : control_(control), total_(total)
+    {
+    }
+
+    // The next stage's control: the cancel flag and its stretch of the progress.
+    RayTraceControl stage(double share)
+    {
+        RayTraceControl stageControl;
+        stageControl.cancel = control_ ? control_->cancel : nullptr;
+        if (control_ && control_->progress) {
+            const double start = done_ / total_, width = share / total_;
+            stageControl.progress = [start, width, control = control_](double value) {
+                control->progress(std::clamp(start + width * value, 0.0, 1.0));
+            };
+        }
+        done_ += share;
+        return stageControl;
+    }
+
+private:
+    const RayTraceControl* control_;
+    double total_;
+    double done_ = 0.0;
+};
+
+// What the stages of the analysis share.
+struct OpticsStages {
+    const DesignInput& input;
+    const DesignResult& result;
+    const OpticsRequest& request;
+    const RayTraceOptions& options;
+    StageProgress& progress;
+    std::atomic<bool>* cancel;
+};
+
+// The ideal parabola traced; false when stopped.
+bool traceIdeal(const OpticsStages& run, double share, OpticsAnalysis& analysis)
+{
+    const RayTraceControl stageControl = run.progress.stage(share);
+    analysis.ideal =
+        TraceIdealTrough(run.result.focalHeight, analysis.edgeX, run.options, &stageControl);
+    if (analysis.ideal.status == RayTraceResult::Status::Refused)
+        return stop(analysis, OpticsAnalysis::Status::Refused, analysis.ideal.message);
+    if (analysis.ideal.status == RayTraceResult::Status::Cancelled)
+        return stopCancelled(analysis);
+    analysis.idealTraced = true;
+    return true;
+}
+
+// The bent sheet, solved unless given, traced; false when stopped. A sheet
+// that cannot be solved leaves its reason instead.
+bool traceBent(const OpticsStages& run, double share, const SheetAnalysis* sheet,
+               OpticsAnalysis& analysis)
+{
+    SheetAnalysis solved;
+    if (!sheet) {
+        BentSheetControl sheetControl;
+        sheetControl.cancel = run.cancel;
+        solved = AnalyseBentSheet(run.result, &sheetControl);
+        sheet = &solved;
+    }
+    if (sheet->sheet.status == BentSheetResult::Status::Cancelled ||
+        (run.cancel && run.cancel->load()))
+        return stopCancelled(analysis);
+    const RayTraceControl stageControl = run.progress.stage(share);
+    if (!sheet->solved()) {
+        analysis.bentMessage = sheet->sheet.message;
+        return true;
+    }
+    analysis.bent =
+        TraceSheetProfile(run.result.focalHeight, sheet->sheet.profile, run.options, &stageControl);
+    if (analysis.bent.status == RayTraceResult::Status::Refused)
+        return stop(analysis, OpticsAnalysis::Status::Refused, analysis.bent.message);
+    if (analysis.bent.status == RayTraceResult::Status::Cancelled)
+        return stopCancelled(analysis);
+    analysis.bentTraced = true;
+    return true;
+}
+
+// The widest beam spacing whose bent sheet reaches the target; false when
+// stopped.
+bool adviseSpacing(const OpticsStages& run, double share, OpticsAnalysis& analysis)
+{
+    const RayTraceControl stageControl = run.progress.stage(share);
+    analysis.advised = true;
+    SpacingAdvice& advice = analysis.advice;
+    const double target = run.request.target;
+    if (analysis.idealTraced &&
+        analysis.ideal.intercept + analysis.ideal.interceptHalfWidth < target) {
+        // The bent sheet does no better than the parabola: no spacing can.
+        advice.status = SpacingAdvice::Status::NotFound;
+        advice.message = QStringLiteral("Even the ideal parabola puts only %1 % on this tube: no "
+                                        "beam spacing reaches %2 %.")
+                             .arg(FormatFixed(analysis.ideal.intercept * 100.0, 1),
+                                  FormatFixed(target * 100.0, 1));
+        return true;
+    }
+    SpacingAdvisorInput in;
+    in.design = run.input;
+    in.trace = run.options;
+    in.target = target;
+    in.step =
+        std::max(kAdvisorStep,
+                 std::ceil(run.result.halfWidth / kAdvisorSpacings / kAdvisorStep) * kAdvisorStep);
+    in.smallestSpacing = in.step;
+    advice = AdviseBeamSpacing(in, BentSheetSolverFor(run.result, run.cancel), &stageControl);
+    if (advice.status == SpacingAdvice::Status::Cancelled)
+        return stopCancelled(analysis);
+    return true;
 }
 
 } // namespace
@@ -102,45 +267,23 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
                              const SheetAnalysis* sheet, const OpticsRequest& request,
                              const RayTraceControl* control)
 {
-    using Status = OpticsAnalysis::Status;
     OpticsAnalysis analysis;
     analysis.opticalErrorMrad = request.opticalErrorMrad;
     analysis.sun = request.sun;
     analysis.target = request.target;
-    if (result.status != DesignResult::Status::Done)
-        return stopped(analysis, Status::Refused,
-                       QStringLiteral("The design must be calculated first."));
-    if (!std::isfinite(request.target) || !(request.target > 0) || !(request.target < 1))
-        return stopped(analysis, Status::Refused,
-                       QStringLiteral("The target share must lie between 0 and 100 %."));
-    if (request.rays < 0)
-        return stopped(analysis, Status::Refused,
-                       QStringLiteral("The number of rays must be above zero."));
-
-    // The smallest receiver diameter as the Build tab shows it; the rib and
-    // the sheet thickness do not enter it.
-    WorkshopData workshop;
-    QString problem;
-    if (!ComputeWorkshopData(
-            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad),
-            &workshop, &problem))
-        return stopped(analysis, Status::Refused, problem);
-    analysis.smallestDiameter = workshop.receiverDiameter;
-    analysis.tubeIsDefault = !request.tubeDiameter.has_value();
-    analysis.tubeDiameter =
-        request.tubeDiameter ? *request.tubeDiameter : DefaultTubeDiameter(workshop);
-
-    const double f = result.focalHeight;
+    const QString refusal = requestProblem(result, request);
+    if (!refusal.isEmpty()) {
+        stop(analysis, OpticsAnalysis::Status::Refused, refusal);
+        return analysis;
+    }
+    const QString problem = chooseTube(result, request, analysis);
+    if (!problem.isEmpty()) {
+        stop(analysis, OpticsAnalysis::Status::Refused, problem);
+        return analysis;
+    }
     analysis.edgeX = static_cast<double>(
-        Parabola(f).xAtArcLength(static_cast<long double>(result.sheetWidth) / 2));
-
-    RayTraceOptions options;
-    options.tubeDiameter = analysis.tubeDiameter;
-    options.sun = request.sun;
-    options.opticalErrorMrad = request.opticalErrorMrad;
-    options.fixedRays = request.rays;
-    options.threads = request.threads;
-    options.curvePoints = request.curvePoints;
+        Parabola(result.focalHeight).xAtArcLength(static_cast<long double>(result.sheetWidth) / 2));
+    const RayTraceOptions options = traceOptions(analysis, request);
 
     const bool ideal = request.surfaces != OpticsSurfaces::Bent;
     const bool bent = request.surfaces != OpticsSurfaces::Ideal;
@@ -149,90 +292,18 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
     const double idealShare = ideal ? 1.0 : 0.0;
     const double bentShare = bent ? 1.0 : 0.0;
     const double adviseShare = advise ? 8.0 : 0.0;
-    const double total = idealShare + bentShare + adviseShare;
-    double done = 0.0;
-    std::atomic<bool>* cancel = control ? control->cancel : nullptr;
-    auto stage = [&](double share) {
-        RayTraceControl stageControl;
-        stageControl.cancel = cancel;
-        if (control && control->progress) {
-            const double start = done / total, width = share / total;
-            stageControl.progress = [start, width, control](double value) {
-                control->progress(std::clamp(start + width * value, 0.0, 1.0));
-            };
-        }
-        done += share;
-        return stageControl;
-    };
-    const auto cancelled = [&] { return cancel && cancel->load(); };
-
-    if (ideal) {
-        const RayTraceControl stageControl = stage(idealShare);
-        analysis.ideal = TraceIdealTrough(f, analysis.edgeX, options, &stageControl);
-        if (analysis.ideal.status == RayTraceResult::Status::Refused)
-            return stopped(analysis, Status::Refused, analysis.ideal.message);
-        if (analysis.ideal.status == RayTraceResult::Status::Cancelled)
-            return stopped(analysis, Status::Cancelled,
-                           QStringLiteral("The ray trace was cancelled."));
-        analysis.idealTraced = true;
-    }
-
-    if (bent) {
-        SheetAnalysis solved;
-        if (!sheet) {
-            BentSheetControl sheetControl;
-            sheetControl.cancel = cancel;
-            solved = AnalyseBentSheet(result, &sheetControl);
-            sheet = &solved;
-        }
-        if (sheet->sheet.status == BentSheetResult::Status::Cancelled || cancelled())
-            return stopped(analysis, Status::Cancelled,
-                           QStringLiteral("The ray trace was cancelled."));
-        const RayTraceControl stageControl = stage(bentShare);
-        if (!sheet->solved()) {
-            analysis.bentMessage = sheet->sheet.message;
-        } else {
-            analysis.bent = TraceSheetProfile(f, sheet->sheet.profile, options, &stageControl);
-            if (analysis.bent.status == RayTraceResult::Status::Refused)
-                return stopped(analysis, Status::Refused, analysis.bent.message);
-            if (analysis.bent.status == RayTraceResult::Status::Cancelled)
-                return stopped(analysis, Status::Cancelled,
-                               QStringLiteral("The ray trace was cancelled."));
-            analysis.bentTraced = true;
-        }
-    }
-
-    if (advise) {
-        const RayTraceControl stageControl = stage(adviseShare);
-        analysis.advised = true;
-        SpacingAdvice& advice = analysis.advice;
-        if (analysis.idealTraced &&
-            analysis.ideal.intercept + analysis.ideal.interceptHalfWidth < request.target) {
-            // The bent sheet does no better than the parabola: no spacing can.
-            advice.status = SpacingAdvice::Status::NotFound;
-            advice.message =
-                QStringLiteral("Even the ideal parabola puts only %1 % on this tube: no beam "
-                               "spacing reaches %2 %.")
-                    .arg(FormatFixed(analysis.ideal.intercept * 100.0, 1),
-                         FormatFixed(request.target * 100.0, 1));
-        } else {
-            SpacingAdvisorInput in;
-            in.design = input;
-            in.trace = options;
-            in.target = request.target;
-            in.step = std::max(kAdvisorStep,
-                               std::ceil(result.halfWidth / kAdvisorSpacings / kAdvisorStep) *
-                                   kAdvisorStep);
-            in.smallestSpacing = in.step;
-            advice = AdviseBeamSpacing(in, BentSheetSolverFor(result, cancel), &stageControl);
-            if (advice.status == SpacingAdvice::Status::Cancelled)
-                return stopped(analysis, Status::Cancelled,
-                               QStringLiteral("The ray trace was cancelled."));
-        }
-    }
+    StageProgress progress(control, idealShare + bentShare + adviseShare);
+    const OpticsStages run{input,   result,   request,
+                           options, progress, control ? control->cancel : nullptr};
+    if (ideal && !traceIdeal(run, idealShare, analysis))
+        return analysis;
+    if (bent && !traceBent(run, bentShare, sheet, analysis))
+        return analysis;
+    if (advise && !adviseSpacing(run, adviseShare, analysis))
+        return analysis;
     if (control && control->progress)
         control->progress(1.0);
-    analysis.status = Status::Done;
+    analysis.status = OpticsAnalysis::Status::Done;
     return analysis;
 }
 
