@@ -33,6 +33,18 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     : QDialog(parent), describe_(std::move(describe))
 {
     setWindowTitle(QStringLiteral("Full-Scale Template"));
+    // Made in the order the Tab key visits them.
+    buildPaperBoxes(proposed);
+    buildLayoutBoxes(proposed);
+    buildSheetBoxes(proposed);
+    arrange();
+    connectUpdates();
+    update();
+}
+
+// The paper, or a roll and its width.
+void TemplateOptionsDialog::buildPaperBoxes(const TemplateOptions& proposed)
+{
     paperCombo = new QComboBox(this);
     for (PaperKind paper : kPaperKinds) {
         const QSizeF size = PaperSizeMm(paper);
@@ -52,6 +64,10 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     rollWidthSpin->setMinimum(kMinRollWidthMm);
     rollWidthSpin->setToolTip(QStringLiteral("The width of the plotter's roll, e.g. 610, 914 or "
                                              "1067 mm; each panel is at most 5080 mm long"));
+}
+
+void TemplateOptionsDialog::buildLayoutBoxes(const TemplateOptions& proposed)
+{
     orientationCombo = new QComboBox(this);
     orientationCombo->addItem(QStringLiteral("Automatic (fewer sheets)"),
                               QStringLiteral("Automatic"));
@@ -68,6 +84,11 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     layoutCombo->setCurrentIndex(proposed.layout == TemplateLayout::Centred ? 1 : 0);
     layoutCombo->setToolTip(QStringLiteral("Fewest sheets moves the curve on the sheets where "
                                            "that saves some; otherwise it stays centred"));
+}
+
+// The margin, the overlap, one piece, the summary and the buttons.
+void TemplateOptionsDialog::buildSheetBoxes(const TemplateOptions& proposed)
+{
     marginSpin = lengthBox(this, kMaxTemplateMarginMm, proposed.marginMm);
     marginSpin->setToolTip(QStringLiteral("Paper left free at every edge; at least what your "
                                           "printer cannot print on"));
@@ -83,7 +104,10 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     summaryLabel->setWordWrap(true);
     summaryLabel->setMinimumWidth(320);
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+}
 
+void TemplateOptionsDialog::arrange()
+{
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Paper:"), paperCombo);
     form->addRow(QStringLiteral("Orientation:"), orientationCombo);
@@ -96,7 +120,10 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     layout->addLayout(form);
     layout->addWidget(summaryLabel);
     layout->addWidget(buttons);
+}
 
+void TemplateOptionsDialog::connectUpdates()
+{
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(paperCombo, &QComboBox::currentIndexChanged, this, &TemplateOptionsDialog::update);
@@ -107,7 +134,6 @@ TemplateOptionsDialog::TemplateOptionsDialog(
     connect(overlapSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
     connect(onePieceCheck, &QCheckBox::toggled, this, &TemplateOptionsDialog::update);
     connect(rollWidthSpin, &QDoubleSpinBox::valueChanged, this, &TemplateOptionsDialog::update);
-    update();
 }
 
 TemplateOptions TemplateOptionsDialog::options() const

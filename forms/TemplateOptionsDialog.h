@@ -38,6 +38,11 @@ public:
     QDialogButtonBox* buttons = nullptr;
 
 private:
+    void buildPaperBoxes(const TemplateOptions& proposed);
+    void buildLayoutBoxes(const TemplateOptions& proposed);
+    void buildSheetBoxes(const TemplateOptions& proposed);
+    void arrange();
+    void connectUpdates();
     void update();
 
     std::function<QString(const TemplateOptions&)> describe_;
