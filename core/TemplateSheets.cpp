@@ -746,7 +746,23 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extr
 // falls as x grows), mm from the vertex, y upright; a design's always does.
 class RisingHalf {
 public:
-    explicit RisingHalf(const std::vector<QPointF>& half) : half_(half) {}
+    // Points of each of up to 65,536 equal bands of height are found by
+    // index, so that a search runs over a band's few points, not the curve.
+    explicit RisingHalf(const std::vector<QPointF>& half) : half_(half)
+    {
+        const double top = half.empty() ? 0.0 : half.back().y();
+        const std::size_t bands = std::min<std::size_t>(half.size(), 1u << 16);
+        if (!(top > 0) || bands == 0)
+            return;
+        band_ = top / double(bands);
+        std::size_t i = 0;
+        for (std::size_t b = 0; b <= bands; ++b) {
+            while (i < half.size() && half[i].y() < double(b) * band_)
+                ++i;
+            firstInBand_.push_back(i);
+        }
+        firstInBand_.push_back(half.size());
+    }
 
     static bool rises(const std::vector<QPointF>& half)
     {
@@ -758,8 +774,9 @@ public:
     // Where the half first reaches height h; h within its heights.
     double firstAt(double h) const
     {
-        const auto it = std::lower_bound(half_.begin(), half_.end(), h,
-                                         [](const QPointF& p, double v) { return p.y() < v; });
+        const auto [from, to] = around(h);
+        const auto it =
+            std::lower_bound(from, to, h, [](const QPointF& p, double v) { return p.y() < v; });
         if (it == half_.begin())
             return half_.front().x();
         return it == half_.end() ? half_.back().x() : along(*(it - 1), *it, h);
@@ -767,20 +784,38 @@ public:
     // Where the half last lies at or below height h; h within its heights.
     double lastAt(double h) const
     {
-        const auto it = std::upper_bound(half_.begin(), half_.end(), h,
-                                         [](double v, const QPointF& p) { return v < p.y(); });
+        const auto [from, to] = around(h);
+        const auto it =
+            std::upper_bound(from, to, h, [](double v, const QPointF& p) { return v < p.y(); });
         if (it == half_.end())
             return half_.back().x();
         return it == half_.begin() ? half_.front().x() : along(*(it - 1), *it, h);
     }
 
 private:
+    using Points = std::vector<QPointF>::const_iterator;
+
+    // The points among which the first at or above h and the first above h
+    // lie: those of h's band and of its neighbours, or all of them.
+    std::pair<Points, Points> around(double h) const
+    {
+        if (firstInBand_.empty() || !(h >= 0))
+            return {half_.begin(), half_.end()};
+        const double bands = double(firstInBand_.size() - 2);
+        const auto b = std::size_t(std::min(std::floor(h / band_), bands));
+        const std::size_t from = firstInBand_[b == 0 ? 0 : b - 1];
+        const std::size_t to = firstInBand_[std::min(b + 2, firstInBand_.size() - 1)];
+        return {half_.begin() + std::ptrdiff_t(from), half_.begin() + std::ptrdiff_t(to)};
+    }
     static double along(QPointF a, QPointF b, double h)
     {
         return b.y() > a.y() ? a.x() + (h - a.y()) / (b.y() - a.y()) * (b.x() - a.x()) : a.x();
     }
 
     const std::vector<QPointF>& half_;
+    double band_ = 0;
+    // The first point at or above each band's bottom, and the end.
+    std::vector<std::size_t> firstInBand_;
 };
 
 // A mark with its label as a sheet draws it, mm from the vertex, y down: the
@@ -790,9 +825,8 @@ struct MarkBoxes {
     QRectF right, left;
 };
 
-// The vertex, the focal point and the axis's name as render/TemplatePdf draws
-// them (the name upwards, its letters to
-// the left of the axis), each with its label at 7 points.
+// The vertex and the focal point as render/TemplatePdf draws them, each with
+// its label at 7 points.
 std::vector<MarkBoxes> marksOf(const TemplatePlan& plan)
 {
     // A line of text with its baseline at y.
@@ -803,48 +837,80 @@ std::vector<MarkBoxes> marksOf(const TemplatePlan& plan)
     const QRectF tick(QPointF(-6.5, -0.5), QPointF(6.5, 0.5));
     const double f = plan.focalHeightMm;
     const QRectF focus(QPointF(-4.5, -f - 4.5), QPointF(4.5, -f + 4.5));
-    const double top = std::min(-f, -plan.curveHeightMm) - 5.0;
-    const QRectF axis(QPointF(-1.5 - kMarkLabelAscentMm, top + 45.0 - kAxisLabelMm),
-                      QPointF(-1.5 + kMarkLabelDescentMm, top + 45.0));
     return {
         {tick.united(text(2, 2 + kVertexLabelMm, 4)),
          tick.united(text(-2 - kVertexLabelMm, -2, 4))},
         {focus.united(text(4, 4 + kFocalPointLabelMm, -f - 1.5)),
          focus.united(text(-4 - kFocalPointLabelMm, -4, -f - 1.5))},
-        {axis, axis},
     };
+}
+
+// Where the axis's name may start, in order (the lower end of its baseline,
+// template mm), the vertex at vertex: 45 mm below the top of the axis line;
+// where it moves, then every 5 mm up the axis from 10 mm above the vertex,
+// a metre at most.
+std::vector<QPointF> axisLabelPlaces(const TemplatePlan& plan, QPointF vertex, bool moves)
+{
+    const double focusY = vertex.y() - plan.focalHeightMm;
+    const double top = std::min(focusY, vertex.y() - plan.curveHeightMm) - 5.0;
+    std::vector<QPointF> places{QPointF(vertex.x() - 1.5, top + 45.0)};
+    for (int k = 0; moves && k < 200; ++k) {
+        const double y = vertex.y() - 10.0 - 5.0 * k;
+        if (y - kAxisLabelMm < top)
+            break;
+        places.emplace_back(vertex.x() - 1.5, y);
+    }
+    return places;
+}
+
+// The axis's name from place upwards, its letters to the left of the axis.
+QRectF axisLabelBox(QPointF place)
+{
+    return QRectF(QPointF(place.x() - kMarkLabelAscentMm, place.y() - kAxisLabelMm),
+                  QPointF(place.x() + kMarkLabelDescentMm, place.y()));
 }
 
 // Whether the marks lie whole on sheets that print for the curve alone, on
 // one grid and the vertex anywhere: the vertex's, the focal point's, the
-// axis's. A sheet counts where the curve surely shows on it.
+// axis's name (which may move along the axis, as in a fewest-sheets layout).
+// A sheet counts where the curve surely shows on it.
 class MarkCheck {
 public:
-    MarkCheck(const TemplatePlan& plan, const Grid& grid)
-        : plan_(plan), grid_(grid), half_(plan.curveMm), marks_(marksOf(plan))
+    MarkCheck(const TemplatePlan& plan, const Grid& grid, bool axisLabelMoves)
+        : plan_(plan), grid_(grid), half_(plan.curveMm), marks_(marksOf(plan)),
+          axisLabelMoves_(axisLabelMoves)
     {
     }
 
+    // The curve, for the search that checks its places here.
+    const RisingHalf& half() const { return half_; }
+
     std::vector<bool> keptAt(QPointF vertex) const
     {
-        std::vector<bool> kept;
-        for (const MarkBoxes& m : marks_)
-            kept.push_back(whole(m.right, vertex) || whole(m.left, vertex));
-        return kept;
+        return {kept(0, vertex), kept(1, vertex), kept(2, vertex)};
     }
     // Every mark needed is kept.
     bool keeps(const std::vector<bool>& needed, QPointF vertex) const
     {
-        for (std::size_t i = 0; i < marks_.size() && i < needed.size(); ++i)
-            if (needed[i] && !whole(marks_[i].right, vertex) && !whole(marks_[i].left, vertex))
+        for (std::size_t i = 0; i < needed.size(); ++i)
+            if (needed[i] && !kept(i, vertex))
                 return false;
         return true;
     }
 
 private:
-    bool whole(const QRectF& fromVertex, QPointF vertex) const
+    bool kept(std::size_t mark, QPointF vertex) const
     {
-        const QRectF box = fromVertex.translated(vertex);
+        if (mark < marks_.size())
+            return whole(marks_[mark].right.translated(vertex), vertex) ||
+                   whole(marks_[mark].left.translated(vertex), vertex);
+        for (const QPointF place : axisLabelPlaces(plan_, vertex, axisLabelMoves_))
+            if (whole(axisLabelBox(place), vertex))
+                return true;
+        return false;
+    }
+    bool whole(const QRectF& box, QPointF vertex) const
+    {
         const auto [c0, c1] =
             windowsHolding(box.left(), box.right(), grid_.stepX, grid_.windowW, grid_.columns);
         const auto [r0, r1] =
@@ -876,6 +942,7 @@ private:
     const Grid& grid_;
     RisingHalf half_;
     std::vector<MarkBoxes> marks_;
+    bool axisLabelMoves_;
 };
 
 // The fewest-sheets layout keeps the curve's ink this far from a cell it does
@@ -898,7 +965,7 @@ public:
     // Places that print more than limit are of no use.
     FewestSearch(const TemplatePlan& plan, const Grid& grid, const MarkCheck& marks,
                  const std::vector<bool>& needed, QPointF centre, int limit)
-        : plan_(plan), grid_(grid), half_(plan.curveMm), marks_(marks), needed_(needed),
+        : plan_(plan), grid_(grid), half_(marks.half()), marks_(marks), needed_(needed),
           centre_(centre), bestCount_(limit)
     {
         const double reachX = plan.halfWidthMm + kTemplateBorderMm;
@@ -1005,7 +1072,9 @@ private:
         }
         for (double side : {-kCrossAxisClearanceMm, kCrossAxisClearanceMm})
             add(-(plan_.overlapMm / 2 + side), -1);
-        std::sort(events_.begin(), events_.end());
+        // Events at one place may come in any order: nothing lies between them.
+        std::sort(events_.begin(), events_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     }
 
     // Every stretch of x between events at height vy, its count kept up to
@@ -1070,7 +1139,7 @@ private:
 
     const TemplatePlan& plan_;
     const Grid& grid_;
-    RisingHalf half_;
+    const RisingHalf& half_;
     const MarkCheck& marks_;
     const std::vector<bool>& needed_;
     QPointF centre_;
@@ -1197,7 +1266,8 @@ std::vector<bool> marksNeeded(const GridLayout& centred)
 {
     if (!RisingHalf::rises(centred.plan.curveMm))
         return {};
-    std::vector<bool> needed = MarkCheck(centred.plan, centred.grid).keptAt(centred.plan.vertexMm);
+    std::vector<bool> needed =
+        MarkCheck(centred.plan, centred.grid, false).keptAt(centred.plan.vertexMm);
     needed.front() = true;
     return needed;
 }
@@ -1211,7 +1281,7 @@ std::optional<int> placeFewest(GridLayout& layout, const std::vector<bool>& need
     TemplatePlan& plan = layout.plan;
     if (!RisingHalf::rises(plan.curveMm))
         return std::nullopt;
-    const MarkCheck marks(plan, layout.grid);
+    const MarkCheck marks(plan, layout.grid, true);
     const std::optional<QPointF> v =
         FewestSearch(plan, layout.grid, marks, needed, centre, limit).run();
     if (!v)
@@ -1252,7 +1322,8 @@ GridLayout widened(const GridLayout& layout)
 }
 
 // Without the extra column and row wherever no sheet in it prints and the
-// curve's box stays on the grid: the same sheets print.
+// curve's box stays on the grid: the same sheets print, as the cell before
+// it only gains the strip that the dropped one covered, free of ink.
 void narrowed(GridLayout& layout)
 {
     TemplatePlan& plan = layout.plan;
@@ -1285,8 +1356,9 @@ Option layOutOption(GridLayout centred, const std::vector<bool>& needed, QPointF
     option.centredCount = printedAt(centred, centred.plan.vertexMm);
     option.fewest = centred;
     // Turned, the curve in the middle may lose a mark.
-    const bool keeps = !RisingHalf::rises(centred.plan.curveMm) ||
-                       MarkCheck(centred.plan, centred.grid).keeps(needed, centred.plan.vertexMm);
+    const bool keeps =
+        !RisingHalf::rises(centred.plan.curveMm) ||
+        MarkCheck(centred.plan, centred.grid, true).keeps(needed, centred.plan.vertexMm);
     option.fewestCount = keeps ? option.centredCount : std::numeric_limits<int>::max();
     // On the centred grid as few as centred will do: the place found keeps
     // the axis off the strips where columns meet, which a grid too tight to
@@ -1299,10 +1371,8 @@ Option layOutOption(GridLayout centred, const std::vector<bool>& needed, QPointF
     if (const std::optional<int> count = placeFewest(
             wide, needed, centre, std::min(option.fewestCount - 1, option.centredCount))) {
         narrowed(wide);
-        if (printedAt(wide, wide.plan.vertexMm) == *count) {
-            option.fewest = std::move(wide);
-            option.fewestCount = *count;
-        }
+        option.fewest = std::move(wide);
+        option.fewestCount = *count;
     }
     option.centred = std::move(centred);
     return option;
@@ -1357,6 +1427,16 @@ TemplatePlan PlanTemplate(const TemplateRequest& request)
                         std::isfinite(request.vertexMm->x()) &&
                         std::isfinite(request.vertexMm->y());
     return placed || request.onePiece ? planPlaced(request) : planByLayout(request);
+}
+
+QPointF AxisLabelPlace(const TemplatePlan& plan)
+{
+    const bool moves = plan.layout == TemplateLayout::Fewest && !plan.placedByHand;
+    const std::vector<QPointF> places = axisLabelPlaces(plan, plan.vertexMm, moves);
+    for (const QPointF place : places)
+        if (plan.wholeOnAPrintedSheet(axisLabelBox(place)))
+            return place;
+    return places.front();
 }
 
 QString LayoutSavingText(const TemplatePlan& plan)

@@ -245,6 +245,11 @@ QString PrintedSheetsText(const TemplatePlan& plan);
 // fewest-sheets plan that saves some, "Fewest sheets would print 12." for a
 // centred one that could (a roll's: "Fewest panels: ..."); empty otherwise.
 QString LayoutSavingText(const TemplatePlan& plan);
+// Where the axis's name starts (the lower end of its upward baseline): 45 mm
+// below the top of the axis line; in a fewest-sheets layout, where that is
+// not whole on a printed sheet, the first place up the axis from just above
+// the vertex that is.
+QPointF AxisLabelPlace(const TemplatePlan& plan);
 // "fewest", "centred" and back (any case); nothing for another name.
 QString TemplateLayoutName(TemplateLayout layout);
 std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name);

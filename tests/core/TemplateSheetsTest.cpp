@@ -844,7 +844,7 @@ namespace {
 // Whether the vertex's, the focal point's and the axis's labels each lie
 // whole on a printed sheet, where the sheets draw them: "vertex" 4 mm below
 // the vertex, "focal point" beside the focus, each right of its mark or else
-// left; the axis's name upwards, 45 mm below the top of the axis line.
+// left; the axis's name upwards from AxisLabelPlace.
 std::array<bool, 3> MarksOnPrintedSheets(const TemplatePlan& plan)
 {
     const auto line = [&](double left, double width, double y) {
@@ -855,9 +855,8 @@ std::array<bool, 3> MarksOnPrintedSheets(const TemplatePlan& plan)
         return plan.wholeOnAPrintedSheet(right) || plan.wholeOnAPrintedSheet(left);
     };
     const double f = plan.focalHeightMm;
-    const double top = std::min(-f, -plan.curveHeightMm) - 5.0;
-    const QRectF axis(plan.vertexMm.x() - 1.5 - kMarkLabelAscentMm,
-                      plan.vertexMm.y() + top + 45.0 - kAxisLabelMm,
+    const QPointF axisPlace = AxisLabelPlace(plan);
+    const QRectF axis(axisPlace.x() - kMarkLabelAscentMm, axisPlace.y() - kAxisLabelMm,
                       kMarkLabelAscentMm + kMarkLabelDescentMm, kAxisLabelMm);
     return {either(line(2, kVertexLabelMm, 4), line(-2 - kVertexLabelMm, kVertexLabelMm, 4)),
             either(line(4, kFocalPointLabelMm, -f - 1.5),
@@ -940,10 +939,10 @@ TEST(TemplateSheetsTest, FewestSheetsOnAWiderGrid)
 }
 
 // The fewest sheets keep the vertex's label on a printed sheet, and the
-// focal point's and the axis's wherever the centred layout prints them:
-// moved to save sheets, they once fell on sheets that do not print (the
-// first cases). A label is never bought with a sheet: printed sheets are
-// those the curve shows on.
+// focal point's and the axis's wherever the centred layout prints them (the
+// axis's name may move up the axis for it): moved to save sheets, they once
+// fell on sheets that do not print (the first cases). A label is never
+// bought with a sheet: printed sheets are those the curve shows on.
 TEST(TemplateSheetsTest, FewestSheetsKeepTheMarksTheCentredLayoutPrints)
 {
     const struct {
@@ -973,6 +972,10 @@ TEST(TemplateSheetsTest, FewestSheetsKeepTheMarksTheCentredLayoutPrints)
                 ASSERT_TRUE(plan.ready && centred.ready);
                 const std::array<bool, 3> kept = MarksOnPrintedSheets(plan);
                 const std::array<bool, 3> centredKept = MarksOnPrintedSheets(centred);
+                // Centred, the axis's name stays 45 mm below the top of its line.
+                const double top = std::min(-centred.focalHeightMm, -centred.curveHeightMm) - 5.0;
+                EXPECT_EQ(AxisLabelPlace(centred),
+                          QPointF(centred.vertexMm.x() - 1.5, centred.vertexMm.y() + top + 45.0));
                 EXPECT_TRUE(kept[0]) << "vertex";
                 EXPECT_TRUE(kept[1] || !centredKept[1]) << "focal point";
                 EXPECT_TRUE(kept[2] || !centredKept[2]) << "axis";
