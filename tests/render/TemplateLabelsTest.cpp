@@ -125,24 +125,27 @@ TEST(TemplateLabelsTest, TheMarkLabelsFitTheRoomThePlanKeepsForThem)
     }
 }
 
-// Moved to print fewer sheets, the curve keeps "vertex" (and "focal point",
-// where the curve in the middle prints it) whole on a printed page: in these
-// layouts they once fell on sheets that do not print.
-TEST(TemplateLabelsTest, TheFewestSheetsKeepTheVertexAndFocalPointLabels)
+// Moved to print fewer sheets, the curve keeps "vertex" (and "focal point"
+// and "axis of symmetry", where the curve in the middle prints them) whole
+// on a printed page: in these layouts they once fell on sheets that do not
+// print; the axis's name moves up the axis for it.
+TEST(TemplateLabelsTest, TheFewestSheetsKeepTheVertexFocalPointAndAxisLabels)
 {
     const struct {
         const char* name;
         TemplateRequest request;
         PaperKind paper;
         double overlap;
-        bool focal; // the centred layout prints the focal point's label
+        bool focal, axis; // the centred layout prints the focal point's, the axis's label
     } cases[] = {
         {"start design, Letter, edge to edge", TemplateRequestOf(StartDesign(), Unit::Millimetres),
-         PaperKind::Letter, 0.0, false},
+         PaperKind::Letter, 0.0, false, false},
         {"start design, A2", TemplateRequestOf(StartDesign(), Unit::Millimetres), PaperKind::A2,
-         5.0, true},
+         5.0, true, false},
+        {"start design, A3", TemplateRequestOf(StartDesign(), Unit::Millimetres), PaperKind::A3,
+         5.0, false, true},
         {"2262/226/1161, A3, edge to edge", DesignRequest(2262, 226, 1161), PaperKind::A3, 0.0,
-         false},
+         false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +180,9 @@ TEST(TemplateLabelsTest, TheFewestSheetsKeepTheVertexAndFocalPointLabels)
         if (c.focal) {
             EXPECT_TRUE(wholeNear(QStringLiteral("focal"),
                                   plan.onTemplate(QPointF(0, plan.focalHeightMm))));
+        }
+        if (c.axis) {
+            EXPECT_TRUE(wholeNear(QStringLiteral("symmetry"), AxisLabelPlace(plan)));
         }
     }
 }
