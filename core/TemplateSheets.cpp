@@ -165,6 +165,14 @@ std::pair<int, int> windowRange(double lo, double hi, double step, double window
     return {int(std::min(first, double(count))), int(std::max(last, -1.0))};
 }
 
+// Sheets i whose window [i * step, i * step + size] holds [lo, hi] whole.
+std::pair<int, int> windowsHolding(double lo, double hi, double step, double size, int count)
+{
+    const double first = std::max(0.0, std::ceil((hi - size) / step - 1e-9));
+    const double last = std::min(double(count - 1), std::floor(lo / step + 1e-9));
+    return {int(std::min(first, double(count))), int(std::max(last, -1.0))};
+}
+
 // Sheets whose visible cell could hold [lo, hi] along one side.
 std::pair<int, int> visibleRange(double lo, double hi, double step, int count)
 {
@@ -477,16 +485,10 @@ bool TemplatePlan::wholeOnAPrintedSheet(const QRectF& boxMm) const
     if (sheets.empty() || !(stepMm.width() > 0) || !(stepMm.height() > 0))
         return false;
     const QSizeF window = sheets.front().windowMm.size();
-    const auto range = [](double lo, double hi, double step, double size, int count) {
-        // Sheet i's window covers [i * step, i * step + size].
-        const double first = std::max(0.0, std::ceil((hi - size) / step - 1e-9));
-        const double last = std::min(double(count - 1), std::floor(lo / step + 1e-9));
-        return std::pair<int, int>(int(std::min(first, double(count))), int(std::max(last, -1.0)));
-    };
     const auto [c0, c1] =
-        range(boxMm.left(), boxMm.right(), stepMm.width(), window.width(), columns);
+        windowsHolding(boxMm.left(), boxMm.right(), stepMm.width(), window.width(), columns);
     const auto [r0, r1] =
-        range(boxMm.top(), boxMm.bottom(), stepMm.height(), window.height(), rows);
+        windowsHolding(boxMm.top(), boxMm.bottom(), stepMm.height(), window.height(), rows);
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const TemplateSheet& s = sheets[std::size_t(r * columns + c)];
@@ -569,15 +571,9 @@ struct GridLayout {
     bool refused() const { return !plan.refusal.isEmpty(); }
 };
 
-GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
+// The paper and the options as the request gives them, in one orientation.
+void setUpPaper(TemplatePlan& plan, const TemplateRequest& request, bool landscape)
 {
-    GridLayout out;
-    TemplatePlan& plan = out.plan;
-    const auto refused = [&](const QString& reason) {
-        plan.ready = false;
-        plan.refusal = reason;
-        return out;
-    };
     const bool custom = request.customPaperMm.has_value();
     plan.paperName = custom ? request.customPaperName : PaperName(request.paper);
     plan.landscape =
@@ -588,40 +584,47 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
     plan.designLine = request.designLine;
     plan.correction = request.correction;
     plan.labelHeightMm = labelHeightOf(request);
-
-    if (request.curve.empty())
-        return refused(QStringLiteral("There is no curve to print."));
-    for (const CurvePoint& p : request.curve)
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
-            return refused(QStringLiteral("The curve holds a point that is not a number."));
-    if (!std::isfinite(request.focalHeight) || request.focalHeight <= 0)
-        return refused(QStringLiteral("The focal height is not a positive number."));
-    if (!(request.marginMm >= 0 && request.marginMm <= kMaxTemplateMarginMm))
-        return refused(QStringLiteral("The margin must be from 0 to %1 mm.")
-                           .arg(TenthsText(kMaxTemplateMarginMm)));
-    if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
-        return refused(QStringLiteral("The overlap must be from 0 to %1 mm.")
-                           .arg(TenthsText(kMaxTemplateOverlapMm)));
-    if (custom && !(request.customPaperMm->width() >= 1 && request.customPaperMm->height() >= 1 &&
-                    request.customPaperMm->width() < 1e5 && request.customPaperMm->height() < 1e5))
-        return refused(QStringLiteral("The printer's paper has no usable size."));
-
     plan.roll = request.rollWidthMm != 0.0 && !request.onePiece;
     if (plan.roll) {
-        if (!(request.rollWidthMm >= kMinRollWidthMm && request.rollWidthMm <= kMaxRollWidthMm))
-            return refused(QStringLiteral("The roll width must be from %1 to %2 mm.")
-                               .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm)));
         plan.rollWidthMm = request.rollWidthMm;
         plan.paperName = QStringLiteral("Roll %1 mm").arg(TenthsText(request.rollWidthMm));
     }
-    if (!IsPlausibleCorrection(request.correction))
-        return refused(QStringLiteral("The printer correction must be from %1 to %2.")
-                           .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
-                                CorrectionPercentText(kMaxPrinterCorrectionPercent)));
-    const double fx = plan.correction.xFactor(), fy = plan.correction.yFactor();
-    // The margin on paper, in template millimetres.
-    out.marginOnTemplate = QPointF(plan.marginMm / fx, plan.marginMm / fy);
+}
 
+// Why the request cannot be planned; empty where it can.
+QString requestRefusal(const TemplateRequest& request)
+{
+    if (request.curve.empty())
+        return QStringLiteral("There is no curve to print.");
+    for (const CurvePoint& p : request.curve)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return QStringLiteral("The curve holds a point that is not a number.");
+    if (!std::isfinite(request.focalHeight) || request.focalHeight <= 0)
+        return QStringLiteral("The focal height is not a positive number.");
+    if (!(request.marginMm >= 0 && request.marginMm <= kMaxTemplateMarginMm))
+        return QStringLiteral("The margin must be from 0 to %1 mm.")
+            .arg(TenthsText(kMaxTemplateMarginMm));
+    if (!(request.overlapMm >= 0 && request.overlapMm <= kMaxTemplateOverlapMm))
+        return QStringLiteral("The overlap must be from 0 to %1 mm.")
+            .arg(TenthsText(kMaxTemplateOverlapMm));
+    const std::optional<QSizeF>& custom = request.customPaperMm;
+    if (custom && !(custom->width() >= 1 && custom->height() >= 1 && custom->width() < 1e5 &&
+                    custom->height() < 1e5))
+        return QStringLiteral("The printer's paper has no usable size.");
+    if (request.rollWidthMm != 0.0 && !request.onePiece &&
+        !(request.rollWidthMm >= kMinRollWidthMm && request.rollWidthMm <= kMaxRollWidthMm))
+        return QStringLiteral("The roll width must be from %1 to %2 mm.")
+            .arg(TenthsText(kMinRollWidthMm), TenthsText(kMaxRollWidthMm));
+    if (!IsPlausibleCorrection(request.correction))
+        return QStringLiteral("The printer correction must be from %1 to %2.")
+            .arg(CorrectionPercentText(-kMaxPrinterCorrectionPercent),
+                 CorrectionPercentText(kMaxPrinterCorrectionPercent));
+    return {};
+}
+
+// The curve, the beams and the focal height in template millimetres.
+void placeCurve(TemplatePlan& plan, const TemplateRequest& request)
+{
     for (const CurvePoint& p : request.curve)
         plan.curveMm.emplace_back(double(p.x) * 1000.0, double(std::abs(p.y)) * 1000.0);
     std::sort(plan.curveMm.begin(), plan.curveMm.end(),
@@ -635,57 +638,90 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
         const double mm = double(std::abs(x)) * 1000.0;
         plan.beamsMm.emplace_back(mm, double(parabola.height(mm)));
     }
+}
 
+// One page around the curve's box, with a strip below it for the labels.
+void sizeOnePiece(GridLayout& out, QSizeF box)
+{
+    TemplatePlan& plan = out.plan;
+    const double windowW = std::max(box.width(), kLabelBlockWidthMm + 2 * kEdgeInsetMm);
+    const double windowH = box.height() + (plan.labelHeightMm + kOnePieceLabelStripMm);
+    plan.paperMm = QSizeF(windowW * plan.correction.xFactor() + 2 * plan.marginMm,
+                          windowH * plan.correction.yFactor() + 2 * plan.marginMm);
+    plan.columns = plan.rows = 1;
+    plan.templateMm = QSizeF(windowW, windowH);
+    out.grid = Grid{windowW, windowH, windowW, windowH, 1, 1};
+}
+
+// Sheets (or a roll's panels) enough for the curve's box, and extra columns
+// and rows beyond. The refusal where the paper leaves no room or the grid
+// would be far too large; empty where it is laid out.
+QString sizeSheets(GridLayout& out, const TemplateRequest& request, bool landscape, QSizeF box,
+                   QSize extra)
+{
+    TemplatePlan& plan = out.plan;
+    const double fx = plan.correction.xFactor(), fy = plan.correction.yFactor();
+    const QSizeF portrait = PaperSizeMm(request.paper);
+    plan.paperMm = request.customPaperMm ? *request.customPaperMm
+                   : landscape           ? portrait.transposed()
+                                         : portrait;
+    if (plan.roll) {
+        plan.paperMm = rollPanel(box, plan.rollWidthMm, plan.marginMm, plan.overlapMm, fx, fy);
+        plan.landscape = plan.paperMm.width() > plan.paperMm.height();
+    }
+    const double windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
+    const double windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
+    if (!sheetHasRoom(QSizeF(windowW, windowH), plan.overlapMm, plan.labelHeightMm))
+        return QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
+                              "too little of the %3 sheet to print on.")
+            .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm), plan.paperName);
+    const double stepX = windowW - plan.overlapMm;
+    const double stepY = windowH - plan.overlapMm;
+    // A sliver of a millimetre's billionth does not need another sheet.
+    const auto count = [](double need, double window, double step) {
+        return need <= window ? 1.0 : 1.0 + std::ceil((need - window) / step - 1e-9);
+    };
+    const double columns = count(box.width(), windowW, stepX);
+    const double rows = count(box.height(), windowH, stepY);
+    // Far beyond any sheets a printer could print; keeps the counts in range.
+    if (columns > 1e7 || rows > 1e7)
+        return QStringLiteral("The template is far too large for sheets of %1. "
+                              "Export it as one piece instead: one page sized "
+                              "to the curve.")
+            .arg(plan.paperName);
+    plan.columns = int(columns) + extra.width();
+    plan.rows = int(rows) + extra.height();
+    plan.extraColumns = extra.width();
+    plan.extraRows = extra.height();
+    plan.templateMm =
+        QSizeF(windowW + (plan.columns - 1) * stepX, windowH + (plan.rows - 1) * stepY);
+    out.grid = Grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    return {};
+}
+
+GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extra = QSize(0, 0))
+{
+    GridLayout out;
+    TemplatePlan& plan = out.plan;
+    const auto refused = [&](const QString& reason) {
+        plan.ready = false;
+        plan.refusal = reason;
+        return out;
+    };
+    setUpPaper(plan, request, landscape);
+    if (const QString reason = requestRefusal(request); !reason.isEmpty())
+        return refused(reason);
+    out.marginOnTemplate = QPointF(plan.marginMm / plan.correction.xFactor(),
+                                   plan.marginMm / plan.correction.yFactor());
+    placeCurve(plan, request);
     // The curve's box with its border.
     const QSizeF box(2 * plan.halfWidthMm + 2 * kTemplateBorderMm,
                      plan.curveHeightMm + 2 * kTemplateBorderMm);
-    double windowW = 0, windowH = 0, stepX = 0, stepY = 0;
-    double boxTop = 0;
-    if (request.onePiece) {
-        windowW = std::max(box.width(), kLabelBlockWidthMm + 2 * kEdgeInsetMm);
-        windowH = box.height() + (plan.labelHeightMm + kOnePieceLabelStripMm);
-        plan.paperMm = QSizeF(windowW * fx + 2 * plan.marginMm, windowH * fy + 2 * plan.marginMm);
-        plan.columns = plan.rows = 1;
-        stepX = windowW;
-        stepY = windowH;
-        plan.templateMm = QSizeF(windowW, windowH);
-    } else {
-        const QSizeF portrait = PaperSizeMm(request.paper);
-        plan.paperMm = custom      ? *request.customPaperMm
-                       : landscape ? portrait.transposed()
-                                   : portrait;
-        if (plan.roll) {
-            plan.paperMm = rollPanel(box, plan.rollWidthMm, plan.marginMm, plan.overlapMm, fx, fy);
-            plan.landscape = plan.paperMm.width() > plan.paperMm.height();
-        }
-        windowW = (plan.paperMm.width() - 2 * plan.marginMm) / fx;
-        windowH = (plan.paperMm.height() - 2 * plan.marginMm) / fy;
-        if (!sheetHasRoom(QSizeF(windowW, windowH), plan.overlapMm, plan.labelHeightMm))
-            return refused(
-                QStringLiteral("A margin of %1 mm and an overlap of %2 mm leave "
-                               "too little of the %3 sheet to print on.")
-                    .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm), plan.paperName));
-        stepX = windowW - plan.overlapMm;
-        stepY = windowH - plan.overlapMm;
-        // A sliver of a millimetre's billionth does not need another sheet.
-        const auto count = [](double need, double window, double step) {
-            return need <= window ? 1.0 : 1.0 + std::ceil((need - window) / step - 1e-9);
-        };
-        const double columns = count(box.width(), windowW, stepX);
-        const double rows = count(box.height(), windowH, stepY);
-        // Far beyond any sheets a printer could print; keeps the counts in range.
-        if (columns > 1e7 || rows > 1e7)
-            return refused(QStringLiteral("The template is far too large for sheets of %1. "
-                                          "Export it as one piece instead: one page sized "
-                                          "to the curve.")
-                               .arg(plan.paperName));
-        plan.columns = int(columns);
-        plan.rows = int(rows);
-        plan.templateMm =
-            QSizeF(windowW + (plan.columns - 1) * stepX, windowH + (plan.rows - 1) * stepY);
-        boxTop = (plan.templateMm.height() - box.height()) / 2;
-    }
-    out.grid = Grid{windowW, windowH, stepX, stepY, plan.columns, plan.rows};
+    if (request.onePiece)
+        sizeOnePiece(out, box);
+    else if (const QString reason = sizeSheets(out, request, landscape, box, extra);
+             !reason.isEmpty())
+        return refused(reason);
     const Grid& grid = out.grid;
     // A roll's overview takes a piece of the roll as long as a sheet of A
     // paper of that width.
@@ -693,9 +729,12 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
         plan.roll ? QSizeF(plan.rollWidthMm,
                            std::clamp(plan.rollWidthMm * std::sqrt(2.0), 200.0, kMaxPanelMm))
                   : plan.paperMm;
-    plan.stepMm = QSizeF(stepX, stepY);
-    plan.vertexMm =
-        QPointF(plan.templateMm.width() / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
+    plan.stepMm = QSizeF(grid.stepX, grid.stepY);
+    // The middle of the grid the curve's box needs, any extra cells aside.
+    const double wide = grid.windowW + (plan.columns - plan.extraColumns - 1) * grid.stepX;
+    const double high = grid.windowH + (plan.rows - plan.extraRows - 1) * grid.stepY;
+    const double boxTop = request.onePiece ? 0.0 : (high - box.height()) / 2;
+    plan.vertexMm = QPointF(wide / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
     if (!request.onePiece)
         plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm,
                                               plan.halfWidthMm + kTemplateBorderMm,
@@ -703,166 +742,419 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape)
     return out;
 }
 
+// The right half of a curve that rises from its vertex (its height never
+// falls as x grows), mm from the vertex, y upright; a design's always does.
+class RisingHalf {
+public:
+    // Points of each of up to 65,536 equal bands of height are found by
+    // index, so that a search runs over a band's few points, not the curve.
+    explicit RisingHalf(const std::vector<QPointF>& half) : half_(half)
+    {
+        const double top = half.empty() ? 0.0 : half.back().y();
+        const std::size_t bands = std::min<std::size_t>(half.size(), 1u << 16);
+        if (!(top > 0) || bands == 0)
+            return;
+        band_ = top / double(bands);
+        std::size_t i = 0;
+        for (std::size_t b = 0; b <= bands; ++b) {
+            while (i < half.size() && half[i].y() < double(b) * band_)
+                ++i;
+            firstInBand_.push_back(i);
+        }
+        firstInBand_.push_back(half.size());
+    }
+
+    static bool rises(const std::vector<QPointF>& half)
+    {
+        for (std::size_t i = 1; i < half.size(); ++i)
+            if (half[i].y() < half[i - 1].y())
+                return false;
+        return !half.empty();
+    }
+    // Where the half first reaches height h; h within its heights.
+    double firstAt(double h) const
+    {
+        const auto [from, to] = around(h);
+        const auto it =
+            std::lower_bound(from, to, h, [](const QPointF& p, double v) { return p.y() < v; });
+        if (it == half_.begin())
+            return half_.front().x();
+        return it == half_.end() ? half_.back().x() : along(*(it - 1), *it, h);
+    }
+    // Where the half last lies at or below height h; h within its heights.
+    double lastAt(double h) const
+    {
+        const auto [from, to] = around(h);
+        const auto it =
+            std::upper_bound(from, to, h, [](double v, const QPointF& p) { return v < p.y(); });
+        if (it == half_.end())
+            return half_.back().x();
+        return it == half_.begin() ? half_.front().x() : along(*(it - 1), *it, h);
+    }
+
+private:
+    using Points = std::vector<QPointF>::const_iterator;
+
+    // The points among which the first at or above h and the first above h
+    // lie: those of h's band and of its neighbours, or all of them.
+    std::pair<Points, Points> around(double h) const
+    {
+        if (firstInBand_.empty() || !(h >= 0))
+            return {half_.begin(), half_.end()};
+        const double bands = double(firstInBand_.size() - 2);
+        const auto b = std::size_t(std::min(std::floor(h / band_), bands));
+        const std::size_t from = firstInBand_[b == 0 ? 0 : b - 1];
+        const std::size_t to = firstInBand_[std::min(b + 2, firstInBand_.size() - 1)];
+        return {half_.begin() + std::ptrdiff_t(from), half_.begin() + std::ptrdiff_t(to)};
+    }
+    static double along(QPointF a, QPointF b, double h)
+    {
+        return b.y() > a.y() ? a.x() + (h - a.y()) / (b.y() - a.y()) * (b.x() - a.x()) : a.x();
+    }
+
+    const std::vector<QPointF>& half_;
+    double band_ = 0;
+    // The first point at or above each band's bottom, and the end.
+    std::vector<std::size_t> firstInBand_;
+};
+
+// A mark with its label as a sheet draws it, mm from the vertex, y down: the
+// label to the right of the mark, or to its left where only there it lies
+// whole on a printed sheet.
+struct MarkBoxes {
+    QRectF right, left;
+};
+
+// The vertex and the focal point as render/TemplatePdf draws them, each with
+// its label at 7 points.
+std::vector<MarkBoxes> marksOf(const TemplatePlan& plan)
+{
+    // A line of text with its baseline at y.
+    const auto text = [](double left, double right, double y) {
+        return QRectF(QPointF(left, y - kMarkLabelAscentMm),
+                      QPointF(right, y + kMarkLabelDescentMm));
+    };
+    const QRectF tick(QPointF(-6.5, -0.5), QPointF(6.5, 0.5));
+    const double f = plan.focalHeightMm;
+    const QRectF focus(QPointF(-4.5, -f - 4.5), QPointF(4.5, -f + 4.5));
+    return {
+        {tick.united(text(2, 2 + kVertexLabelMm, 4)),
+         tick.united(text(-2 - kVertexLabelMm, -2, 4))},
+        {focus.united(text(4, 4 + kFocalPointLabelMm, -f - 1.5)),
+         focus.united(text(-4 - kFocalPointLabelMm, -4, -f - 1.5))},
+    };
+}
+
+// Where the axis's name may start, in order (the lower end of its baseline,
+// template mm), the vertex at vertex: 45 mm below the top of the axis line;
+// where it moves, then every 5 mm up the axis from 10 mm above the vertex,
+// a metre at most.
+std::vector<QPointF> axisLabelPlaces(const TemplatePlan& plan, QPointF vertex, bool moves)
+{
+    const double focusY = vertex.y() - plan.focalHeightMm;
+    const double top = std::min(focusY, vertex.y() - plan.curveHeightMm) - 5.0;
+    std::vector<QPointF> places{QPointF(vertex.x() - 1.5, top + 45.0)};
+    for (int k = 0; moves && k < 200; ++k) {
+        const double y = vertex.y() - 10.0 - 5.0 * k;
+        if (y - kAxisLabelMm < top)
+            break;
+        places.emplace_back(vertex.x() - 1.5, y);
+    }
+    return places;
+}
+
+// The axis's name from place upwards, its letters to the left of the axis.
+QRectF axisLabelBox(QPointF place)
+{
+    return QRectF(QPointF(place.x() - kMarkLabelAscentMm, place.y() - kAxisLabelMm),
+                  QPointF(place.x() + kMarkLabelDescentMm, place.y()));
+}
+
+// Whether the marks lie whole on sheets that print for the curve alone, on
+// one grid and the vertex anywhere: the vertex's, the focal point's, the
+// axis's name (which may move along the axis, as in a fewest-sheets layout).
+// A sheet counts where the curve surely shows on it.
+class MarkCheck {
+public:
+    MarkCheck(const TemplatePlan& plan, const Grid& grid, bool axisLabelMoves)
+        : plan_(plan), grid_(grid), half_(plan.curveMm), marks_(marksOf(plan)),
+          axisLabelMoves_(axisLabelMoves)
+    {
+    }
+
+    // The curve, for the search that checks its places here.
+    const RisingHalf& half() const { return half_; }
+
+    std::vector<bool> keptAt(QPointF vertex) const
+    {
+        return {kept(0, vertex), kept(1, vertex), kept(2, vertex)};
+    }
+    // Every mark needed is kept.
+    bool keeps(const std::vector<bool>& needed, QPointF vertex) const
+    {
+        for (std::size_t i = 0; i < needed.size(); ++i)
+            if (needed[i] && !kept(i, vertex))
+                return false;
+        return true;
+    }
+
+private:
+    bool kept(std::size_t mark, QPointF vertex) const
+    {
+        if (mark < marks_.size())
+            return whole(marks_[mark].right.translated(vertex), vertex) ||
+                   whole(marks_[mark].left.translated(vertex), vertex);
+        for (const QPointF place : axisLabelPlaces(plan_, vertex, axisLabelMoves_))
+            if (whole(axisLabelBox(place), vertex))
+                return true;
+        return false;
+    }
+    bool whole(const QRectF& box, QPointF vertex) const
+    {
+        const auto [c0, c1] =
+            windowsHolding(box.left(), box.right(), grid_.stepX, grid_.windowW, grid_.columns);
+        const auto [r0, r1] =
+            windowsHolding(box.top(), box.bottom(), grid_.stepY, grid_.windowH, grid_.rows);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                if (grid_.window(r, c).contains(box) && curveShowsOn(r, c, vertex))
+                    return true;
+        return false;
+    }
+    // Some of the curve lies inside the visible part of cell (r, c), a hair
+    // inside its edges: that sheet prints.
+    bool curveShowsOn(int r, int c, QPointF vertex) const
+    {
+        constexpr double kInside = 0.05;
+        const QRectF cell = grid_.visible(r, c).adjusted(kInside, kInside, -kInside, -kInside);
+        const double h0 = std::max(vertex.y() - cell.bottom(), 0.0);
+        const double h1 = std::min(vertex.y() - cell.top(), plan_.curveHeightMm);
+        if (!(h1 >= h0))
+            return false;
+        const double xa = half_.firstAt(h0), xb = half_.lastAt(h1);
+        const auto meets = [&](double lo, double hi) {
+            return hi >= cell.left() && lo <= cell.right();
+        };
+        return meets(vertex.x() + xa, vertex.x() + xb) || meets(vertex.x() - xb, vertex.x() - xa);
+    }
+
+    const TemplatePlan& plan_;
+    const Grid& grid_;
+    RisingHalf half_;
+    std::vector<MarkBoxes> marks_;
+    bool axisLabelMoves_;
+};
+
 // The fewest-sheets layout keeps the curve's ink this far from a cell it does
 // not meet, so that no sheet is saved by a hair.
 constexpr double kFewestClearanceMm = 2.0;
-// Vertex heights tried per grid, at most: a step of half a millimetre or more.
+// Vertex heights tried per grid, at most: a step of half a millimetre or more
+// (a millimetre on the wider grid).
 constexpr int kFewestHeightSteps = 1000;
 
-// Where the vertex goes, on this grid, for the curve's ink to meet the
-// fewest visible cells, each cell it leaves out kFewestClearanceMm clear of
-// it and the axis clear of the strips where columns meet (their crosses go
-// there); of equal counts the place nearest the centred vertex. Counted per
-// row from the stretch of the curve within the row's band, which a curve
-// rising from its vertex gives from its two ends; so for every height tried
-// the count is a step function of x, exact between its steps, and the search
-// costs rows, not curve points. Nothing where the curve does not rise from
-// its vertex (a design's always does) or no place is clear of those strips.
-std::optional<QPointF> fewestVertex(const TemplatePlan& plan, const Grid& grid)
-{
-    const std::vector<QPointF>& half = plan.curveMm;
-    for (std::size_t i = 1; i < half.size(); ++i)
-        if (half[i].y() < half[i - 1].y())
+// Where the vertex goes, on one grid, for the curve's ink to meet the fewest
+// visible cells, each cell it leaves out kFewestClearanceMm clear of it, the
+// axis clear of the strips where columns meet (their crosses go there) and
+// the marks needed kept whole on sheets the curve prints; of equal counts the
+// place nearest the centred vertex. Counted per row from the stretch of the
+// curve within the row's band, which a rising curve gives from its two ends;
+// so for every height tried the count is a step function of x, exact between
+// its steps, and the search costs rows, not curve points.
+class FewestSearch {
+public:
+    // Places that print more than limit are of no use.
+    FewestSearch(const TemplatePlan& plan, const Grid& grid, const MarkCheck& marks,
+                 const std::vector<bool>& needed, QPointF centre, int limit)
+        : plan_(plan), grid_(grid), half_(marks.half()), marks_(marks), needed_(needed),
+          centre_(centre), bestCount_(limit)
+    {
+        const double reachX = plan.halfWidthMm + kTemplateBorderMm;
+        const double lowest = kTemplateBorderMm + plan.curveHeightMm;
+        xMin_ = reachX;
+        xMax_ = plan.templateMm.width() - reachX;
+        yMin_ = lowest;
+        yMax_ = plan.templateMm.height() - kTemplateBorderMm;
+        // Extra cells add only the offsets against the cells that the grid
+        // without them cannot give: those beyond its reach (up to which its
+        // own search looks) and short of a whole cell's move, which meets
+        // the same cells one further on.
+        narrowX_ = xMax_ - plan.extraColumns * grid.stepX;
+        narrowY_ = yMax_ - plan.extraRows * grid.stepY;
+        if (plan.extraColumns > 0)
+            xMax_ = std::min(xMax_, reachX + grid.stepX);
+        if (plan.extraRows > 0)
+            yMax_ = std::min(yMax_, lowest + grid.stepY);
+    }
+
+    // Nothing where no place is clear of those strips and keeps the marks.
+    std::optional<QPointF> run()
+    {
+        if (!(xMax_ >= xMin_) || !(yMax_ >= yMin_))
             return std::nullopt;
-    const double reachX = plan.halfWidthMm + kTemplateBorderMm;
-    const double xMin = reachX, xMax = plan.templateMm.width() - reachX;
-    const double yMin = kTemplateBorderMm + plan.curveHeightMm;
-    const double yMax = plan.templateMm.height() - kTemplateBorderMm;
-    if (!(xMax >= xMin) || !(yMax >= yMin))
-        return std::nullopt;
-    const double m = kInkReachMm + kFewestClearanceMm;
-    const QPointF centre = plan.vertexMm;
+        // The wider grid's offsets, a whole cell each way, every millimetre.
+        const double step = plan_.extraColumns + plan_.extraRows > 0 ? 1.0 : 0.5;
+        const int steps =
+            int(std::min(double(kFewestHeightSteps), std::ceil((yMax_ - yMin_) / step)));
+        // The centred height first, then the range's heights.
+        sweep(std::clamp(centre_.y(), yMin_, yMax_));
+        for (int step = 0; step <= steps; ++step)
+            sweep(steps == 0 ? yMin_ : yMin_ + (yMax_ - yMin_) * step / steps);
+        return best_;
+    }
 
-    // Where the half curve, x >= 0, first reaches height h and last lies at
-    // or below it; h within its heights.
-    const auto along = [](QPointF a, QPointF b, double h) {
-        return b.y() > a.y() ? a.x() + (h - a.y()) / (b.y() - a.y()) * (b.x() - a.x()) : a.x();
-    };
-    const auto firstAt = [&](double h) {
-        const auto it = std::lower_bound(half.begin(), half.end(), h,
-                                         [](const QPointF& p, double v) { return p.y() < v; });
-        if (it == half.begin())
-            return half.front().x();
-        return it == half.end() ? half.back().x() : along(*(it - 1), *it, h);
-    };
-    const auto lastAt = [&](double h) {
-        const auto it = std::upper_bound(half.begin(), half.end(), h,
-                                         [](double v, const QPointF& p) { return v < p.y(); });
-        if (it == half.end())
-            return half.back().x();
-        return it == half.begin() ? half.front().x() : along(*(it - 1), *it, h);
-    };
-
+private:
     // The ink in one row's band, in x from the vertex: one stretch through
     // the vertex, or one on each side.
     struct RowInk {
         double lo0, hi0, lo1, hi1;
         bool split;
     };
-    const auto cell = [&](double x) {
-        return int(std::clamp(std::floor(x / grid.stepX), 0.0, double(grid.columns - 1)));
-    };
-    const auto columnsMet = [&](const RowInk& row, double vx) {
+
+    int cell(double x) const
+    {
+        return int(std::clamp(std::floor(x / grid_.stepX), 0.0, double(grid_.columns - 1)));
+    }
+    int columnsMet(const RowInk& row, double vx) const
+    {
         const int a0 = cell(vx + row.lo0), a1 = cell(vx + row.hi0);
         if (!row.split)
             return a1 - a0 + 1;
         const int b0 = cell(vx + row.lo1), b1 = cell(vx + row.hi1);
         return (a1 - a0 + 1) + (b1 - b0 + 1) - std::max(0, a1 - b0 + 1);
-    };
-    const auto axisClear = [&](double vx) {
-        const double k = std::round((vx - plan.overlapMm / 2) / grid.stepX);
-        return k < 1 || k > grid.columns - 1 ||
-               std::abs(vx - (k * grid.stepX + plan.overlapMm / 2)) >= kCrossAxisClearanceMm;
-    };
+    }
+    bool axisClear(double vx) const
+    {
+        const double k = std::round((vx - plan_.overlapMm / 2) / grid_.stepX);
+        return k < 1 || k > grid_.columns - 1 ||
+               std::abs(vx - (k * grid_.stepX + plan_.overlapMm / 2)) >= kCrossAxisClearanceMm;
+    }
 
-    std::optional<QPointF> best;
-    int bestCount = std::numeric_limits<int>::max();
-    double bestDistance = 0;
-    std::vector<RowInk> rows;
-    std::vector<std::pair<double, int>> events; // vertex x where a row's count may change
-    std::vector<int> rowCount;
-    std::vector<double> cuts;
-    const int steps = int(std::min(double(kFewestHeightSteps), std::ceil((yMax - yMin) / 0.5)));
-    for (int step = -1; step <= steps; ++step) {
-        // The centred height first, then the range's heights.
-        const double vy = step < 0     ? std::clamp(centre.y(), yMin, yMax)
-                          : steps == 0 ? yMin
-                                       : yMin + (yMax - yMin) * step / steps;
-        rows.clear();
-        events.clear();
-        for (int r = 0; r < grid.rows; ++r) {
-            const double top = r * grid.stepY;
-            const double bottom = grid.visibleEnd(r, grid.rows, grid.stepY, grid.windowH);
+    // Each row's ink with the vertex at height vy, widened by the clearance.
+    void bandInk(double vy)
+    {
+        const double m = kInkReachMm + kFewestClearanceMm;
+        rows_.clear();
+        for (int r = 0; r < grid_.rows; ++r) {
+            const double top = r * grid_.stepY;
+            const double bottom = grid_.visibleEnd(r, grid_.rows, grid_.stepY, grid_.windowH);
             const double h0 = vy - bottom - m, h1 = vy - top + m;
-            if (h1 < 0 || h0 > plan.curveHeightMm)
+            if (h1 < 0 || h0 > plan_.curveHeightMm)
                 continue;
-            const double xb = h1 >= plan.curveHeightMm ? plan.halfWidthMm : lastAt(h1);
-            const double xa = h0 <= 0 ? 0.0 : firstAt(h0);
+            const double xb = h1 >= plan_.curveHeightMm ? plan_.halfWidthMm : half_.lastAt(h1);
+            const double xa = h0 <= 0 ? 0.0 : half_.firstAt(h0);
             if (xa - m <= 0)
-                rows.push_back({-xb - m, xb + m, 0, 0, false});
+                rows_.push_back({-xb - m, xb + m, 0, 0, false});
             else
-                rows.push_back({-xb - m, -xa + m, xa - m, xb + m, true});
+                rows_.push_back({-xb - m, -xa + m, xa - m, xb + m, true});
         }
-        const auto addEvents = [&](double offset, int row) {
+    }
+
+    // The vertex x at which some row's count may change (that row's index),
+    // or the axis comes near a strip where columns meet (-1); sorted.
+    void columnEvents()
+    {
+        events_.clear();
+        const auto add = [&](double offset, int row) {
             // The vertex x at which x = offset from it lies on a column's edge.
-            const double k0 = std::max(1.0, std::ceil((xMin + offset) / grid.stepX));
+            const double k0 = std::max(1.0, std::ceil((xFrom_ + offset) / grid_.stepX));
             const double k1 =
-                std::min(double(grid.columns - 1), std::floor((xMax + offset) / grid.stepX));
+                std::min(double(grid_.columns - 1), std::floor((xMax_ + offset) / grid_.stepX));
             for (double k = k0; k <= k1; ++k)
-                events.emplace_back(k * grid.stepX - offset, row);
+                events_.emplace_back(k * grid_.stepX - offset, row);
         };
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const RowInk& row = rows[i];
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const RowInk& row = rows_[i];
             for (double e : {row.lo0, row.hi0})
-                addEvents(e, int(i));
+                add(e, int(i));
             if (row.split)
                 for (double e : {row.lo1, row.hi1})
-                    addEvents(e, int(i));
+                    add(e, int(i));
         }
         for (double side : {-kCrossAxisClearanceMm, kCrossAxisClearanceMm})
-            addEvents(-(plan.overlapMm / 2 + side), -1);
-        std::sort(events.begin(), events.end());
+            add(-(plan_.overlapMm / 2 + side), -1);
+        // Events at one place may come in any order: nothing lies between them.
+        std::sort(events_.begin(), events_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
 
-        cuts.assign(1, xMin);
-        for (const auto& e : events)
-            cuts.push_back(std::clamp(e.first, xMin, xMax));
-        cuts.push_back(xMax);
-        rowCount.assign(rows.size(), 0);
+    // Every stretch of x between events at height vy, its count kept up to
+    // date row by row.
+    void sweep(double vy)
+    {
+        xFrom_ = xMin_;
+        if (vy <= narrowY_ && (plan_.extraColumns > 0 || plan_.extraRows > 0)) {
+            if (plan_.extraColumns == 0)
+                return;
+            xFrom_ = std::max(xMin_, narrowX_);
+        }
+        if (!(xMax_ >= xFrom_))
+            return;
+        bandInk(vy);
+        columnEvents();
+        cuts_.assign(1, xFrom_);
+        for (const auto& e : events_)
+            cuts_.push_back(std::clamp(e.first, xFrom_, xMax_));
+        cuts_.push_back(xMax_);
+        rowCount_.assign(rows_.size(), 0);
         int total = 0;
         bool counted = false;
-        std::vector<int> changed;
-        for (std::size_t j = 0; j + 1 < cuts.size(); ++j) {
-            if (j > 0 && events[j - 1].second >= 0)
-                changed.push_back(events[j - 1].second);
-            const double lo = cuts[j], hi = cuts[j + 1];
-            if (!(hi > lo) && cuts.size() > 2)
+        changed_.clear();
+        for (std::size_t j = 0; j + 1 < cuts_.size(); ++j) {
+            if (j > 0 && events_[j - 1].second >= 0)
+                changed_.push_back(events_[j - 1].second);
+            const double lo = cuts_[j], hi = cuts_[j + 1];
+            if (!(hi > lo) && cuts_.size() > 2)
                 continue;
             const double mid = (lo + hi) / 2;
             if (!counted) {
-                for (std::size_t i = 0; i < rows.size(); ++i)
-                    total += rowCount[i] = columnsMet(rows[i], mid);
+                for (std::size_t i = 0; i < rows_.size(); ++i)
+                    total += rowCount_[i] = columnsMet(rows_[i], mid);
                 counted = true;
             } else {
-                for (int i : changed) {
-                    total -= rowCount[std::size_t(i)];
-                    total += rowCount[std::size_t(i)] = columnsMet(rows[std::size_t(i)], mid);
+                for (int i : changed_) {
+                    total -= rowCount_[std::size_t(i)];
+                    total += rowCount_[std::size_t(i)] = columnsMet(rows_[std::size_t(i)], mid);
                 }
             }
-            changed.clear();
-            if (!axisClear(mid) || total > bestCount)
-                continue;
-            const QPointF at(std::clamp(centre.x(), lo, hi), vy);
-            const QPointF d = at - centre;
-            const double distance = QPointF::dotProduct(d, d);
-            if (total < bestCount || distance < bestDistance) {
-                best = at;
-                bestCount = total;
-                bestDistance = distance;
-            }
+            changed_.clear();
+            if (axisClear(mid))
+                consider(QPointF(std::clamp(centre_.x(), lo, hi), vy), total);
         }
     }
-    return best;
-}
+
+    void consider(QPointF at, int count)
+    {
+        if (count > bestCount_)
+            return;
+        const QPointF d = at - centre_;
+        const double distance = QPointF::dotProduct(d, d);
+        if (count == bestCount_ && distance >= bestDistance_)
+            return;
+        if (!marks_.keeps(needed_, at))
+            return;
+        best_ = at;
+        bestCount_ = count;
+        bestDistance_ = distance;
+    }
+
+    const TemplatePlan& plan_;
+    const Grid& grid_;
+    const RisingHalf& half_;
+    const MarkCheck& marks_;
+    const std::vector<bool>& needed_;
+    QPointF centre_;
+    // The vertex places searched, and the reach of the grid without the
+    // extra cells.
+    double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, narrowX_ = 0, narrowY_ = 0;
+    double xFrom_ = 0; // the first x searched at the height in hand
+    std::optional<QPointF> best_;
+    int bestCount_;
+    double bestDistance_ = std::numeric_limits<double>::infinity();
+    std::vector<RowInk> rows_;
+    std::vector<std::pair<double, int>> events_;
+    std::vector<int> rowCount_, changed_;
+    std::vector<double> cuts_;
+};
 
 // The plan on its grid with its vertex placed: the sheets that print, their
 // cut edges and crosses, the label blocks; refused beyond kMaxTemplateSheets.
@@ -941,90 +1233,210 @@ int printedAt(const GridLayout& layout, QPointF vertex)
 
 } // namespace
 
+namespace {
+
+// The curve placed where the request puts its vertex, on the grid the
+// request names, or the one piece.
+TemplatePlan planPlaced(const TemplateRequest& request)
+{
+    const QSize extra = request.onePiece ? QSize(0, 0)
+                                         : QSize(std::clamp(request.extraColumns, 0, 1),
+                                                 std::clamp(request.extraRows, 0, 1));
+    GridLayout layout = layOutGrid(request, request.landscape, extra);
+    if (layout.refused() || request.onePiece)
+        return layout.refused() ? std::move(layout.plan) : finishPlan(std::move(layout));
+    TemplatePlan& plan = layout.plan;
+    // lo wins where rounding leaves hi a hair below it.
+    const auto keep = [](double v, double lo, double hi) { return std::max(lo, std::min(v, hi)); };
+    const double reachX = plan.halfWidthMm + kTemplateBorderMm;
+    plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
+    plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
+                            plan.templateMm.height() - kTemplateBorderMm));
+    // A placement that puts the axis where two columns meet moves off it
+    // by the least that keeps their crosses clear of it.
+    plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), layout.grid, plan.overlapMm, reachX,
+                                          plan.templateMm.width()));
+    plan.placedByHand = true;
+    return finishPlan(std::move(layout));
+}
+
+// The marks the fewest sheets must keep: the vertex's always, the focal
+// point's and the axis's where the centred layout keeps them.
+std::vector<bool> marksNeeded(const GridLayout& centred)
+{
+    if (!RisingHalf::rises(centred.plan.curveMm))
+        return {};
+    std::vector<bool> needed =
+        MarkCheck(centred.plan, centred.grid, false).keptAt(centred.plan.vertexMm);
+    needed.front() = true;
+    return needed;
+}
+
+// The fewest-sheets vertex on this layout's grid, set as its vertex, and
+// the sheets that then print; nothing where none keeps the marks needed
+// and prints at most limit.
+std::optional<int> placeFewest(GridLayout& layout, const std::vector<bool>& needed, QPointF centre,
+                               int limit)
+{
+    TemplatePlan& plan = layout.plan;
+    if (!RisingHalf::rises(plan.curveMm))
+        return std::nullopt;
+    const MarkCheck marks(plan, layout.grid, true);
+    const std::optional<QPointF> v =
+        FewestSearch(plan, layout.grid, marks, needed, centre, limit).run();
+    if (!v)
+        return std::nullopt;
+    // Moved off a strip where columns meet where the place found lies at the
+    // end of its stretch, and checked again.
+    const QPointF fewest(clearOfColumnEdges(v->x(), layout.grid, plan.overlapMm,
+                                            plan.halfWidthMm + kTemplateBorderMm,
+                                            plan.templateMm.width()),
+                         v->y());
+    const int count = printedAt(layout, fewest);
+    if (count > limit || !marks.keeps(needed, fewest))
+        return std::nullopt;
+    plan.vertexMm = fewest;
+    return count;
+}
+
+// One orientation: the centred layout and the fewest sheets, on the
+// centred layout's grid or one with an extra column or row.
+struct Option {
+    GridLayout centred, fewest;
+    int centredCount = 0, fewestCount = 0;
+};
+
+// The layout on a grid of one more column and one more row.
+GridLayout widened(const GridLayout& layout)
+{
+    GridLayout wide = layout;
+    TemplatePlan& plan = wide.plan;
+    Grid& grid = wide.grid;
+    grid.columns = ++plan.columns;
+    grid.rows = ++plan.rows;
+    ++plan.extraColumns;
+    ++plan.extraRows;
+    plan.templateMm = QSizeF(grid.windowW + (plan.columns - 1) * grid.stepX,
+                             grid.windowH + (plan.rows - 1) * grid.stepY);
+    return wide;
+}
+
+// Without the extra column and row wherever no sheet in it prints and the
+// curve's box stays on the grid: the same sheets print, as the cell before
+// it only gains the strip that the dropped one covered, free of ink.
+void narrowed(GridLayout& layout)
+{
+    TemplatePlan& plan = layout.plan;
+    Grid& grid = layout.grid;
+    const auto cells = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false);
+    const auto unused = [&](auto lineOf, int last) {
+        return std::none_of(cells.begin(), cells.end(),
+                            [&](std::int64_t index) { return lineOf(index) == last; });
+    };
+    if (plan.extraColumns > 0 &&
+        unused([&](std::int64_t i) { return i % grid.columns; }, grid.columns - 1) &&
+        plan.vertexMm.x() + plan.halfWidthMm + kTemplateBorderMm <=
+            plan.templateMm.width() - grid.stepX) {
+        grid.columns = --plan.columns;
+        --plan.extraColumns;
+    }
+    if (plan.extraRows > 0 &&
+        unused([&](std::int64_t i) { return i / grid.columns; }, grid.rows - 1) &&
+        plan.vertexMm.y() + kTemplateBorderMm <= plan.templateMm.height() - grid.stepY) {
+        grid.rows = --plan.rows;
+        --plan.extraRows;
+    }
+    plan.templateMm = QSizeF(grid.windowW + (plan.columns - 1) * grid.stepX,
+                             grid.windowH + (plan.rows - 1) * grid.stepY);
+}
+
+Option layOutOption(GridLayout centred, const std::vector<bool>& needed, QPointF centre)
+{
+    Option option;
+    option.centredCount = printedAt(centred, centred.plan.vertexMm);
+    option.fewest = centred;
+    // Turned, the curve in the middle may lose a mark.
+    const bool keeps =
+        !RisingHalf::rises(centred.plan.curveMm) ||
+        MarkCheck(centred.plan, centred.grid, true).keeps(needed, centred.plan.vertexMm);
+    option.fewestCount = keeps ? option.centredCount : std::numeric_limits<int>::max();
+    // On the centred grid as few as centred will do: the place found keeps
+    // the axis off the strips where columns meet, which a grid too tight to
+    // centre the curve clear of them may not.
+    if (const std::optional<int> count =
+            placeFewest(option.fewest, needed, centre, option.centredCount))
+        option.fewestCount = *count;
+    // A wider grid must save more.
+    GridLayout wide = widened(centred);
+    if (const std::optional<int> count = placeFewest(
+            wide, needed, centre, std::min(option.fewestCount - 1, option.centredCount))) {
+        narrowed(wide);
+        option.fewest = std::move(wide);
+        option.fewestCount = *count;
+    }
+    option.centred = std::move(centred);
+    return option;
+}
+
+// The centred layout (in the orientation asked for, else portrait where the
+// paper has room) and the fewest sheets (which may turn the paper; the first
+// wins a tie); the fewest where asked for and it saves sheets.
+TemplatePlan planByLayout(const TemplateRequest& request)
+{
+    std::vector<Option> options;
+    std::optional<TemplatePlan> firstRefusal;
+    std::vector<bool> needed;
+    QPointF centre;
+    const bool turn =
+        request.rollWidthMm == 0.0 && !request.customPaperMm && request.chooseOrientation;
+    for (bool landscape :
+         turn ? std::vector<bool>{false, true} : std::vector<bool>{request.landscape}) {
+        GridLayout centred = layOutGrid(request, landscape);
+        if (centred.refused()) {
+            if (!firstRefusal)
+                firstRefusal = std::move(centred.plan);
+            continue;
+        }
+        if (options.empty())
+            needed = marksNeeded(centred);
+        centre = centred.plan.vertexMm;
+        options.push_back(layOutOption(std::move(centred), needed, centre));
+    }
+    if (options.empty())
+        return std::move(*firstRefusal);
+    std::size_t fewest = 0;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i].fewestCount < options[fewest].fewestCount)
+            fewest = i;
+    const int centredCount = options.front().centredCount;
+    const int fewestCount = options[fewest].fewestCount;
+    const bool useFewest = request.layout == TemplateLayout::Fewest && fewestCount < centredCount;
+    GridLayout layout =
+        useFewest ? std::move(options[fewest].fewest) : std::move(options.front().centred);
+    layout.plan.layout = useFewest ? TemplateLayout::Fewest : TemplateLayout::Centred;
+    layout.plan.centredCount = centredCount;
+    layout.plan.fewestCount = std::min(fewestCount, centredCount);
+    return finishPlan(std::move(layout));
+}
+
+} // namespace
+
 TemplatePlan PlanTemplate(const TemplateRequest& request)
 {
     const bool placed = request.vertexMm && !request.onePiece &&
                         std::isfinite(request.vertexMm->x()) &&
                         std::isfinite(request.vertexMm->y());
-    if (placed || request.onePiece) {
-        GridLayout layout = layOutGrid(request, request.landscape);
-        if (layout.refused() || request.onePiece)
-            return layout.refused() ? std::move(layout.plan) : finishPlan(std::move(layout));
-        TemplatePlan& plan = layout.plan;
-        // lo wins where rounding leaves hi a hair below it.
-        const auto keep = [](double v, double lo, double hi) {
-            return std::max(lo, std::min(v, hi));
-        };
-        const double reachX = plan.halfWidthMm + kTemplateBorderMm;
-        plan.vertexMm.setX(keep(request.vertexMm->x(), reachX, plan.templateMm.width() - reachX));
-        plan.vertexMm.setY(keep(request.vertexMm->y(), kTemplateBorderMm + plan.curveHeightMm,
-                                plan.templateMm.height() - kTemplateBorderMm));
-        // A placement that puts the axis where two columns meet moves off it
-        // by the least that keeps their crosses clear of it.
-        plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), layout.grid, plan.overlapMm,
-                                              reachX, plan.templateMm.width()));
-        plan.placedByHand = true;
-        return finishPlan(std::move(layout));
-    }
+    return placed || request.onePiece ? planPlaced(request) : planByLayout(request);
+}
 
-    // Each orientation that may be used, with its centred and its
-    // fewest-sheets vertex and what they print.
-    struct Option {
-        GridLayout layout;
-        QPointF centred, fewest;
-        int centredCount = 0, fewestCount = 0;
-    };
-    std::vector<Option> options;
-    std::optional<TemplatePlan> firstRefusal;
-    const bool turn =
-        request.rollWidthMm == 0.0 && !request.customPaperMm && request.chooseOrientation;
-    for (bool landscape :
-         turn ? std::vector<bool>{false, true} : std::vector<bool>{request.landscape}) {
-        GridLayout layout = layOutGrid(request, landscape);
-        if (layout.refused()) {
-            if (!firstRefusal)
-                firstRefusal = std::move(layout.plan);
-            continue;
-        }
-        Option option{std::move(layout), {}, {}, 0, 0};
-        option.centred = option.fewest = option.layout.plan.vertexMm;
-        option.centredCount = option.fewestCount = printedAt(option.layout, option.centred);
-        if (const std::optional<QPointF> v = fewestVertex(option.layout.plan, option.layout.grid)) {
-            const TemplatePlan& plan = option.layout.plan;
-            const QPointF fewest(clearOfColumnEdges(v->x(), option.layout.grid, plan.overlapMm,
-                                                    plan.halfWidthMm + kTemplateBorderMm,
-                                                    plan.templateMm.width()),
-                                 v->y());
-            // As few as centred will do: the place found keeps the axis off
-            // the strips where columns meet, which a grid too tight to
-            // centre the curve clear of them may not.
-            if (const int count = printedAt(option.layout, fewest); count <= option.centredCount) {
-                option.fewest = fewest;
-                option.fewestCount = count;
-            }
-        }
-        options.push_back(std::move(option));
-    }
-    if (options.empty())
-        return std::move(*firstRefusal);
-    // The centred layout is the curve in the middle as it always was: in the
-    // orientation asked for, else portrait (where the paper has room). The
-    // fewest sheets may turn the paper; the first wins a tie.
-    const std::size_t centred = 0;
-    std::size_t fewest = centred;
-    for (std::size_t i = 0; i < options.size(); ++i)
-        if (options[i].fewestCount < options[fewest].fewestCount)
-            fewest = i;
-    const int centredCount = options[centred].centredCount;
-    const int fewestCount = options[fewest].fewestCount;
-    const bool useFewest = request.layout == TemplateLayout::Fewest && fewestCount < centredCount;
-    Option& chosen = options[useFewest ? fewest : centred];
-    GridLayout layout = std::move(chosen.layout);
-    layout.plan.vertexMm = useFewest ? chosen.fewest : chosen.centred;
-    layout.plan.layout = useFewest ? TemplateLayout::Fewest : TemplateLayout::Centred;
-    layout.plan.centredCount = centredCount;
-    layout.plan.fewestCount = std::min(fewestCount, centredCount);
-    return finishPlan(std::move(layout));
+QPointF AxisLabelPlace(const TemplatePlan& plan)
+{
+    const bool moves = plan.layout == TemplateLayout::Fewest && !plan.placedByHand;
+    const std::vector<QPointF> places = axisLabelPlaces(plan, plan.vertexMm, moves);
+    for (const QPointF place : places)
+        if (plan.wholeOnAPrintedSheet(axisLabelBox(place)))
+            return place;
+    return places.front();
 }
 
 QString LayoutSavingText(const TemplatePlan& plan)

@@ -61,12 +61,24 @@ inline constexpr double kCrossArmMm = 5.0;
 // A cross keeps this far from the axis of symmetry, so that it never reads
 // as a piece of it.
 inline constexpr double kCrossAxisClearanceMm = kCrossArmMm + 5.0;
+// The marks' labels at their size on paper (7 points) are at most this
+// wide: "vertex", "focal point", "axis of symmetry"; and reach this far
+// above and below their baseline.
+inline constexpr double kVertexLabelMm = 8.0;
+inline constexpr double kFocalPointLabelMm = 13.0;
+inline constexpr double kAxisLabelMm = 21.0;
+inline constexpr double kMarkLabelAscentMm = 2.6;
+inline constexpr double kMarkLabelDescentMm = 0.8;
 
 // Where the curve goes on the grid of sheets when the user has not placed it.
 enum class TemplateLayout {
     // Fewest sheets: the offset on the grid (and, with chooseOrientation, the
-    // orientation) that prints the fewest sheets; the centred layout wherever
-    // that saves none against it.
+    // orientation) that prints the fewest sheets, on a grid of one more
+    // column and/or row than the curve's box needs where that saves more
+    // (one more lets the curve take every offset against the cells); the
+    // vertex keeps its mark and label on a printed sheet, the focal point and
+    // the axis theirs wherever the centred layout prints them; the centred
+    // layout wherever that saves none against it.
     Fewest,
     // The curve in the middle of the grid.
     Centred,
@@ -104,6 +116,10 @@ struct TemplateRequest {
     // border stays on the grid. Nothing: the curve is centred. Not read for
     // one piece.
     std::optional<QPointF> vertexMm;
+    // With a vertex placed by hand: the grid holds this many columns and rows
+    // (0 or 1) more than the curve's box needs, so that a fewest-sheets
+    // layout's grid stays as it was when its curve is moved.
+    int extraColumns = 0, extraRows = 0;
     // The printer's stretch to undo: the paper is drawn on scaled by its
     // factors. Lengths in the template stay true; margins stay as given on
     // paper, and tiles still fit the real paper.
@@ -171,6 +187,9 @@ struct TemplatePlan {
     double overlapMm = 0.0;
     int rows = 0;
     int columns = 0;
+    // Columns and rows beyond those the curve's box needs (0 or 1: the
+    // fewest-sheets layout's wider grid).
+    int extraColumns = 0, extraRows = 0;
     int printedCount = 0;
     QSizeF templateMm;                 // the assembled grid
     QSizeF stepMm;                     // from one sheet's window to the next, across and down
@@ -226,6 +245,11 @@ QString PrintedSheetsText(const TemplatePlan& plan);
 // fewest-sheets plan that saves some, "Fewest sheets would print 12." for a
 // centred one that could (a roll's: "Fewest panels: ..."); empty otherwise.
 QString LayoutSavingText(const TemplatePlan& plan);
+// Where the axis's name starts (the lower end of its upward baseline): 45 mm
+// below the top of the axis line; in a fewest-sheets layout, where that is
+// not whole on a printed sheet, the first place up the axis from just above
+// the vertex that is.
+QPointF AxisLabelPlace(const TemplatePlan& plan);
 // "fewest", "centred" and back (any case); nothing for another name.
 QString TemplateLayoutName(TemplateLayout layout);
 std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name);

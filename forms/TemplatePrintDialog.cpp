@@ -117,6 +117,9 @@ void TemplatePrintDialog::replan(std::optional<QPointF> vertexMm)
     if (state_.printerReady) {
         ApplyPrinterPaper(state_.request, PaperOf(printer_));
         state_.request.vertexMm = vertexMm;
+        // A curve moved by hand stays on the grid it was shown on.
+        state_.request.extraColumns = vertexMm ? state_.plan.extraColumns : 0;
+        state_.request.extraRows = vertexMm ? state_.plan.extraRows : 0;
         state_.plan = PlanTemplate(state_.request);
         state_.printerReady = state_.plan.ready;
     }

@@ -96,7 +96,7 @@ void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
     page.setPen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
     page.line(QPointF(vertex.x(), vertex.y() + 8.0), QPointF(vertex.x(), top));
     page.setFont(7);
-    page.upwardText(QPointF(vertex.x() - 1.5, top + 45.0), QStringLiteral("axis of symmetry"));
+    page.upwardText(AxisLabelPlace(plan), QStringLiteral("axis of symmetry"));
 
     page.setPen(kMarkColor, kMarkLineMm);
     page.line(vertex - QPointF(6, 0), vertex + QPointF(6, 0));

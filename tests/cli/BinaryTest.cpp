@@ -85,9 +85,10 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
         {{"report", design}, 0, "Aperture:           918,00 mm\n", ""},
         {{"report", design, "--json"}, 0, "\"aperture\": 918.00004,", ""},
         {{"export", design, "--plot-jpeg", plot}, 0, "", ""},
+        // The fewest sheets: turned, on a grid of one more row.
         {{"export", design, "--template-pdf", dir.filePath("template.pdf"), "--margin", "12,5"},
          0,
-         "",
+         "template.pdf: 4 sheets of A4 landscape. Fewest sheets: 4 instead of 6 centred.\n",
          ""},
         {{"report", dir.filePath("none.ini")}, 1, "", "none.ini: no such design file\n"},
         {{"report"}, 2, "", "Usage: vardelo"},
@@ -106,7 +107,7 @@ TEST(BinaryTest, CommandLineRunsWithoutADisplay)
             << name << ": " << run.err.toStdString();
     }
     EXPECT_TRUE(ReadBytes(plot).startsWith("\xff\xd8\xff"));
-    EXPECT_EQ(PdfPageCount(dir.filePath("template.pdf")), 7);
+    EXPECT_EQ(PdfPageCount(dir.filePath("template.pdf")), 5);
 }
 
 // Two runs of one export give the same bytes: the PDF writer's objects in a

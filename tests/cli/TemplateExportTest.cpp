@@ -47,8 +47,9 @@ TEST_F(TemplateExportTest, WritesTheTemplateWithThePaperAndLengthsGiven)
         {{"--paper", "a4", "--landscape"}, StartPlan(PaperKind::A4, true, 10, 5, false)},
         {{"--portrait", "--layout", "centred"},
          StartPlan(PaperKind::A4, false, 10, 5, false, TemplateLayout::Centred)},
+        // No orientation given: left to the layout.
         {{"--paper", "Letter", "--margin", "12.5", "--overlap", "0"},
-         StartPlan(PaperKind::Letter, false, 12.5, 0, false)},
+         StartPlan(PaperKind::Letter, std::nullopt, 12.5, 0, false)},
         {{"--paper", "Tabloid", "--margin", "12,5", "--overlap", "7,5", "--landscape"},
          StartPlan(PaperKind::Tabloid, true, 12.5, 7.5, false)},
         {{"--one-piece"}, StartPlan(PaperKind::A4, false, 10, 5, true)},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -788,8 +789,9 @@ TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
         int centred, fewest;
         bool turned; // the fewest sheets are landscape
     } cases[] = {
-        // Two rows of four cells either way; moved, the curve meets fewer.
-        {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 5, true},
+        // Two rows of four cells either way; moved on a grid of one more
+        // column, the curve meets four.
+        {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 4, true},
         {"start, Letter landscape", start, PaperKind::Letter, true, 5, 6, 4, true},
         {"start, Letter portrait kept", start, PaperKind::Letter, false, 5, 5, 5, false},
         // Centred, portrait prints fewer (5 against 6); moved, landscape (4).
@@ -833,6 +835,161 @@ TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
     EXPECT_EQ(TemplateLayoutNamed(u"Centred"), TemplateLayout::Centred);
     EXPECT_EQ(TemplateLayoutNamed(u"FEWEST"), TemplateLayout::Fewest);
     EXPECT_EQ(TemplateLayoutNamed(u"middle"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// Whether the vertex's, the focal point's and the axis's labels each lie
+// whole on a printed sheet, where the sheets draw them: "vertex" 4 mm below
+// the vertex, "focal point" beside the focus, each right of its mark or else
+// left; the axis's name upwards from AxisLabelPlace.
+std::array<bool, 3> MarksOnPrintedSheets(const TemplatePlan& plan)
+{
+    const auto line = [&](double left, double width, double y) {
+        return QRectF(plan.vertexMm.x() + left, plan.vertexMm.y() + y - kMarkLabelAscentMm, width,
+                      kMarkLabelAscentMm + kMarkLabelDescentMm);
+    };
+    const auto either = [&](const QRectF& right, const QRectF& left) {
+        return plan.wholeOnAPrintedSheet(right) || plan.wholeOnAPrintedSheet(left);
+    };
+    const double f = plan.focalHeightMm;
+    const QPointF axisPlace = AxisLabelPlace(plan);
+    const QRectF axis(axisPlace.x() - kMarkLabelAscentMm, axisPlace.y() - kAxisLabelMm,
+                      kMarkLabelAscentMm + kMarkLabelDescentMm, kAxisLabelMm);
+    return {either(line(2, kVertexLabelMm, 4), line(-2 - kVertexLabelMm, kVertexLabelMm, 4)),
+            either(line(4, kFocalPointLabelMm, -f - 1.5),
+                   line(-4 - kFocalPointLabelMm, kFocalPointLabelMm, -f - 1.5)),
+            plan.wholeOnAPrintedSheet(axis)};
+}
+
+// On a grid of one more column or row the curve can take any offset against
+// the sheets' edges: fewer sheets print, the grid says how much wider it is,
+// and a vertex moved by hand on that grid keeps it.
+TEST(TemplateSheetsTest, FewestSheetsOnAWiderGrid)
+{
+    const TemplateRequest start = TemplateRequestOf(StartDesign(), Unit::Millimetres);
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        std::optional<bool> landscape; // nothing: left to the plan
+        double overlap;
+        int centred, fewest;
+        bool turned;
+        int extraColumns, extraRows;
+    } cases[] = {
+        {"start, A4, either way", start, PaperKind::A4, std::nullopt, 5, 6, 4, true, 0, 1},
+        {"start, A4 portrait kept", start, PaperKind::A4, false, 5, 6, 5, false, 1, 0},
+        {"start, A4 landscape, edge to edge", start, PaperKind::A4, true, 0, 6, 4, true, 0, 1},
+        {"1200/200/800, A3, either way", DesignRequest(1200, 200, 800), PaperKind::A3, std::nullopt,
+         5, 5, 3, true, 1, 0},
+        {"2000/200/1000, Letter portrait, edge to edge", DesignRequest(2000, 200, 1000),
+         PaperKind::Letter, false, 0, 12, 10, false, 1, 0},
+        {"16000/1600/64000, Tabloid, either way", DesignRequest(16000, 1600, 64000),
+         PaperKind::Tabloid, std::nullopt, 0, 62, 39, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.landscape = c.landscape.value_or(false);
+        request.chooseOrientation = !c.landscape;
+        request.overlapMm = c.overlap;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        EXPECT_EQ(plan.centredCount, c.centred);
+        EXPECT_EQ(plan.printedCount, c.fewest);
+        EXPECT_EQ(plan.landscape, c.turned);
+        EXPECT_EQ(plan.extraColumns, c.extraColumns);
+        EXPECT_EQ(plan.extraRows, c.extraRows);
+        EXPECT_EQ(LayoutSavingText(plan), QStringLiteral("Fewest sheets: %1 instead of %2 centred.")
+                                              .arg(c.fewest)
+                                              .arg(c.centred));
+        // The same paper centred: the grid its curve's box needs.
+        TemplateRequest same = request;
+        same.chooseOrientation = false;
+        same.landscape = plan.landscape;
+        same.layout = TemplateLayout::Centred;
+        const TemplatePlan centred = PlanTemplate(same);
+        EXPECT_EQ(plan.columns, centred.columns + c.extraColumns);
+        EXPECT_EQ(plan.rows, centred.rows + c.extraRows);
+
+        // Placed by hand where the layout put it, on the grid it was shown
+        // on: the same sheets print.
+        same.vertexMm = plan.vertexMm;
+        same.extraColumns = plan.extraColumns;
+        same.extraRows = plan.extraRows;
+        const TemplatePlan placed = PlanTemplate(same);
+        EXPECT_TRUE(placed.placedByHand);
+        EXPECT_EQ(placed.vertexMm, plan.vertexMm);
+        EXPECT_EQ(placed.columns, plan.columns);
+        EXPECT_EQ(placed.rows, plan.rows);
+        EXPECT_EQ(placed.printedSheets(), plan.printedSheets());
+        // Without them the grid is the centred one and the curve stays on it.
+        same.extraColumns = same.extraRows = 0;
+        const TemplatePlan narrow = PlanTemplate(same);
+        EXPECT_EQ(narrow.columns, centred.columns);
+        EXPECT_EQ(narrow.rows, centred.rows);
+        EXPECT_LE(narrow.vertexMm.x() + narrow.halfWidthMm,
+                  narrow.templateMm.width() - kTemplateBorderMm + 1e-9);
+        EXPECT_LE(narrow.vertexMm.y(), narrow.templateMm.height() - kTemplateBorderMm + 1e-9);
+    }
+}
+
+// The fewest sheets keep the vertex's label on a printed sheet, and the
+// focal point's and the axis's wherever the centred layout prints them (the
+// axis's name may move up the axis for it): moved to save sheets, they once
+// fell on sheets that do not print (the first cases). A label is never
+// bought with a sheet: printed sheets are those the curve shows on.
+TEST(TemplateSheetsTest, FewestSheetsKeepTheMarksTheCentredLayoutPrints)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+    } designs[] = {
+        {"start 1000/100/300", TemplateRequestOf(StartDesign(), Unit::Millimetres)},
+        {"2262/226/1161", DesignRequest(2262, 226, 1161)},
+        {"2080/208/285", DesignRequest(2080, 208, 285)},
+        {"649/65/222", DesignRequest(649, 65, 222)},
+        {"deep parabola 200/600", Parabola(200, 600)},
+    };
+    int focalKept = 0, axisKept = 0;
+    for (const auto& d : designs) {
+        for (const PaperKind paper : {PaperKind::Letter, PaperKind::A3, PaperKind::A2,
+                                      PaperKind::Legal, PaperKind::Tabloid}) {
+            for (const double overlap : {0.0, 5.0, 20.0}) {
+                SCOPED_TRACE(testing::Message() << d.name << " " << PaperName(paper).toStdString()
+                                                << " overlap " << overlap);
+                TemplateRequest request = d.request;
+                request.paper = paper;
+                request.chooseOrientation = true;
+                request.overlapMm = overlap;
+                const TemplatePlan plan = PlanTemplate(request);
+                request.layout = TemplateLayout::Centred;
+                const TemplatePlan centred = PlanTemplate(request);
+                ASSERT_TRUE(plan.ready && centred.ready);
+                const std::array<bool, 3> kept = MarksOnPrintedSheets(plan);
+                const std::array<bool, 3> centredKept = MarksOnPrintedSheets(centred);
+                // Centred, the axis's name stays 45 mm below the top of its line.
+                const double top = std::min(-centred.focalHeightMm, -centred.curveHeightMm) - 5.0;
+                EXPECT_EQ(AxisLabelPlace(centred),
+                          QPointF(centred.vertexMm.x() - 1.5, centred.vertexMm.y() + top + 45.0));
+                EXPECT_TRUE(kept[0]) << "vertex";
+                EXPECT_TRUE(kept[1] || !centredKept[1]) << "focal point";
+                EXPECT_TRUE(kept[2] || !centredKept[2]) << "axis";
+                focalKept += centredKept[1];
+                axisKept += centredKept[2];
+                for (const TemplateSheet& s : plan.sheets)
+                    EXPECT_EQ(s.printed, CurveInside(plan, VisiblePart(plan, s)))
+                        << "row " << s.row << " column " << s.column;
+            }
+        }
+    }
+    // The table holds layouts where the centred one prints those labels.
+    EXPECT_GT(focalKept, 0);
+    EXPECT_GT(axisKept, 0);
 }
 
 } // namespace

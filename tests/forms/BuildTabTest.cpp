@@ -174,8 +174,9 @@ TEST_F(BuildTabTest, FullScaleTemplateExportNeedsACurve)
     prompts->chooseTemplateOptions().choose(path("template"));
     window->exportTemplatePdfAction->trigger();
     EXPECT_EQ(prompts->requests().back().title, "Export Full-Scale Template (PDF)");
-    // The overview, then the six A4 sheets the start design spans.
-    EXPECT_EQ(PdfPageCount(path("template.pdf")), 7);
+    // The overview, then the four A4 sheets (landscape, on a grid of one more
+    // row) that the fewest-sheets layout prints of the start design.
+    EXPECT_EQ(PdfPageCount(path("template.pdf")), 5);
 }
 
 TEST_F(BuildTabTest, FullScaleTemplateExportTakesAndRemembersTheChoices)

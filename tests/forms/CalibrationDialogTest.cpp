@@ -186,9 +186,9 @@ TEST_F(CalibrationWindowTest, TheTemplateExportCarriesThePdfExportCorrection)
     prompts->chooseTemplateOptions().choose(corrected);
     window->exportTemplatePdfAction->trigger();
     const QString text = PdfText(corrected);
-    // The overview and each of the six sheets.
-    EXPECT_EQ(PdfPageCount(corrected), 7);
-    EXPECT_EQ(text.count("printer correction x +0,50 %, y \u22120,30 %"), 7) << text.toStdString();
+    // The overview and each of the four sheets.
+    EXPECT_EQ(PdfPageCount(corrected), 5);
+    EXPECT_EQ(text.count("printer correction x +0,50 %, y \u22120,30 %"), 5) << text.toStdString();
     // The design's numbers and tables stay as they are.
     EXPECT_EQ(window->apertureEdit->text(), "918,00");
 }

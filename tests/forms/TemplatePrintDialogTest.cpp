@@ -207,6 +207,27 @@ TEST_F(TemplatePrintDialogTest, TheCurveLiesWhereItPrintsTheFewestSheets)
         << dialog->sheetsLabel->text().toStdString();
 }
 
+// The start design on A4 portrait prints fewest on a grid of one more
+// column (5 sheets instead of 6); moved by hand, the curve stays on that
+// grid rather than being pushed back onto the narrower one.
+TEST_F(TemplatePrintDialogTest, DraggingOnTheFewestSheetsWiderGridKeepsIt)
+{
+    open(TemplateRequestOf(StartDesign(), Unit::Millimetres), {true});
+    ASSERT_TRUE(dialog->state().printerReady);
+    ASSERT_EQ(plan().layout, TemplateLayout::Fewest);
+    ASSERT_EQ(plan().extraColumns, 1);
+    const int columns = plan().columns;
+    const QPointF before = plan().vertexMm;
+    const double s = dialog->state().preview.pixelsPerMm;
+    const QPoint on = dialog->curveOverlay->geometry().center();
+    drag(on, on + QPoint(10, 0));
+    EXPECT_TRUE(plan().placedByHand);
+    EXPECT_EQ(plan().columns, columns);
+    EXPECT_EQ(plan().extraColumns, 1);
+    EXPECT_NEAR(plan().vertexMm.x(), before.x() + 10 / s, 1.0 + kCrossAxisClearanceMm);
+    EXPECT_EQ(dialog->curveOverlay->geometry(), dialog->state().preview.overlay);
+}
+
 TEST_F(TemplatePrintDialogTest, PrintWritesTheOverviewAndEveryPrintedSheet)
 {
     open(Request(kCurve), {true});

@@ -2,13 +2,18 @@
 // every label stands whole inside the printable window of some printed page.
 #include "DesignCalc.h"
 #include "NumText.h"
+#include "PaperPainter.h"
 #include "PdfRaster.h"
 #include "TemplatePdf.h"
 
 #include "DesignRequest.h"
+#include "StartDesign.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 namespace {
@@ -88,6 +93,97 @@ TEST(TemplateLabelsTest, EveryBeamLabelStandsWholeOnAPrintedPage)
             }
         }
         EXPECT_GT(labels, 4);
+    }
+}
+
+// The plan keeps room on printed sheets for the marks' labels (where it
+// moves the curve to save sheets): they must fit it in the paper font.
+TEST(TemplateLabelsTest, TheMarkLabelsFitTheRoomThePlanKeepsForThem)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(1200);
+    QPainter painter(&writer);
+    PaperPainter page(painter, 1200 / 25.4);
+    page.setFont(7);
+    const struct {
+        const char* text;
+        double widthMm;
+    } labels[] = {
+        {"vertex", kVertexLabelMm},
+        {"focal point", kFocalPointLabelMm},
+        {"axis of symmetry", kAxisLabelMm},
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.text);
+        const QRectF box = page.textBoxMm(QPointF(), QString::fromLatin1(label.text));
+        EXPECT_GT(box.width(), label.widthMm / 2);
+        EXPECT_LE(box.width(), label.widthMm);
+        EXPECT_GE(box.top(), -kMarkLabelAscentMm);
+        EXPECT_LE(box.bottom(), kMarkLabelDescentMm);
+    }
+}
+
+// Moved to print fewer sheets, the curve keeps "vertex" (and "focal point"
+// and "axis of symmetry", where the curve in the middle prints them) whole
+// on a printed page: in these layouts they once fell on sheets that do not
+// print; the axis's name moves up the axis for it.
+TEST(TemplateLabelsTest, TheFewestSheetsKeepTheVertexFocalPointAndAxisLabels)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        double overlap;
+        bool focal, axis; // the centred layout prints the focal point's, the axis's label
+    } cases[] = {
+        {"start design, Letter, edge to edge", TemplateRequestOf(StartDesign(), Unit::Millimetres),
+         PaperKind::Letter, 0.0, false, false},
+        {"start design, A2", TemplateRequestOf(StartDesign(), Unit::Millimetres), PaperKind::A2,
+         5.0, true, false},
+        {"start design, A3", TemplateRequestOf(StartDesign(), Unit::Millimetres), PaperKind::A3,
+         5.0, false, true},
+        {"2262/226/1161, A3, edge to edge", DesignRequest(2262, 226, 1161), PaperKind::A3, 0.0,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.overlapMm = c.overlap;
+        request.chooseOrientation = true;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
+        ASSERT_EQ(plan.layout, TemplateLayout::Fewest);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+        ASSERT_TRUE(WriteTemplatePdf(request, pdf));
+        const std::vector<std::vector<Word>> pages = WordsOnPages(pdf);
+        const std::vector<int> printed = plan.printedSheets();
+        ASSERT_EQ(pages.size(), 1 + printed.size());
+        // Whether the word lies whole in a printed page's window near place.
+        const auto wholeNear = [&](const QString& text, QPointF place) {
+            for (std::size_t k = 0; k < printed.size(); ++k) {
+                const TemplateSheet& sheet = plan.sheets[std::size_t(printed[k])];
+                for (const Word& w : pages[1 + k]) {
+                    const QRectF box = w.boxMm.translated(sheet.paperOriginMm);
+                    const QPointF d = box.center() - place;
+                    if (w.text == text && sheet.windowMm.contains(box) &&
+                        std::hypot(d.x(), d.y()) < 20.0)
+                        return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(wholeNear(QStringLiteral("vertex"), plan.vertexMm));
+        if (c.focal) {
+            EXPECT_TRUE(wholeNear(QStringLiteral("focal"),
+                                  plan.onTemplate(QPointF(0, plan.focalHeightMm))));
+        }
+        if (c.axis) {
+            EXPECT_TRUE(wholeNear(QStringLiteral("symmetry"), AxisLabelPlace(plan)));
+        }
     }
 }
 

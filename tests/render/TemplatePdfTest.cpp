@@ -49,6 +49,7 @@ struct PdfCase {
     double overlapMm;
     bool onePiece;
     TemplateLayout layout = TemplateLayout::Centred;
+    int extraCells = 0; // columns and rows beyond those the curve's box needs
 };
 
 void PrintTo(const PdfCase& c, std::ostream* os)
@@ -75,6 +76,7 @@ TEST_P(TemplatePdfTest, AssemblesToTheCurveWithinATenthOfAMillimetreOrSo)
     ASSERT_TRUE(plan.ready);
     // The fewest-sheets cases are chosen where that layout saves sheets.
     EXPECT_EQ(plan.layout, c.layout);
+    EXPECT_EQ(plan.extraColumns + plan.extraRows, c.extraCells);
 
     const QString pdf = dir.filePath(QStringLiteral("template.pdf"));
     QString error;
@@ -210,12 +212,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PdfCase{"A4Overlap3", PaperKind::A4, false, 3.0, false},
                       PdfCase{"OnePiece", PaperKind::A4, false, 5.0, true},
                       // Moved off the middle to print fewer sheets: 4 in
-                      // place of 6, and 5 in place of 6.
+                      // place of 6; and on a grid of one more row (4 in
+                      // place of 6) or one more column (5 in place of 6).
                       PdfCase{"FewestLetterLandscape", PaperKind::Letter, true, 5.0, false,
                               TemplateLayout::Fewest},
                       PdfCase{"CentredLetterLandscape", PaperKind::Letter, true, 5.0, false},
                       PdfCase{"FewestA4LandscapeNoOverlap", PaperKind::A4, true, 0.0, false,
-                              TemplateLayout::Fewest}),
+                              TemplateLayout::Fewest, 1},
+                      PdfCase{"FewestA4PortraitOneMoreColumn", PaperKind::A4, false, 5.0, false,
+                              TemplateLayout::Fewest, 1}),
     [](const testing::TestParamInfo<PdfCase>& info) { return std::string(info.param.name); });
 
 TEST(TemplatePdfWriteTest, RefusalNamesTheFileAndWritesNothing)

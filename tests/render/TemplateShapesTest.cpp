@@ -29,6 +29,8 @@ TEST(TemplateShapesTest, VisibleCellsTileTheAssembledTemplateOnce)
         const DesignResult design = CalculateDesign(c.design);
         ASSERT_EQ(design.status, DesignResult::Status::Done);
         TemplateRequest request = TemplateRequestOf(design, Unit::Millimetres);
+        // The centred layout: no cell's curve lies only under a neighbour.
+        request.layout = TemplateLayout::Centred;
         request.landscape = c.landscape;
         request.overlapMm = c.overlapMm;
         request.correction = c.correction;
