@@ -380,15 +380,12 @@ QPageLayout TemplateOverviewLayout(const TemplatePlan& plan)
                        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm)
+namespace {
+
+// The title, the design, the grid and the assembly steps from the page's top;
+// gives where the text ends.
+double paintOverviewText(PaperPainter& page, const TemplatePlan& plan, double m)
 {
-    if (!plan.ready)
-        return;
-    painter.save();
-    PaperPainter page(painter, dotsPerMm);
-    page.setTextColor(kMarkColor);
-    const double m = std::max(plan.marginMm, 5.0);
-    const double width = plan.overviewPaperMm.width() - 2 * m;
     double y = m + 6;
     page.setFont(14, true);
     page.text(QPointF(m, y),
@@ -423,7 +420,14 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
         page.text(QPointF(m, y), s);
     }
     y += 8;
+    return y;
+}
 
+// The assembled template at small scale in the page's width from y down.
+void paintOverviewGrid(PaperPainter& page, const TemplatePlan& plan, double m, double y)
+{
+    QPainter& painter = page.painter();
+    const double width = plan.overviewPaperMm.width() - 2 * m;
     // The assembled template at small scale; each cell shows what stays
     // visible of its sheet once the sheets overlap. A grid that is far
     // longer one way than the page is turned a quarter, to read with the
@@ -460,6 +464,20 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
     page.painter().drawPolyline(
         wholeCurve(plan, [&](QPointF p) { return page.dots(small(plan.onTemplate(p))); }));
     painter.restore();
+}
+
+} // namespace
+
+void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm)
+{
+    if (!plan.ready)
+        return;
+    painter.save();
+    PaperPainter page(painter, dotsPerMm);
+    page.setTextColor(kMarkColor);
+    const double m = std::max(plan.marginMm, 5.0);
+    const double y = paintOverviewText(page, plan, m);
+    paintOverviewGrid(page, plan, m, y);
     painter.restore();
 }
 
