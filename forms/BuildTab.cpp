@@ -341,11 +341,11 @@ void BuildTab::showNumbers()
         numbersTable->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
     }
     numbersTable->resizeColumnsToContents();
-    // A table widget of a million rows would take the window down; the build
-    // sheet and the report hold every beam.
+    // A table widget of a million rows would take the window down; the beam
+    // marks export and the report hold every beam.
     if (totalBeams_ > data_->beams.size()) {
-        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
-                                             "lists them all.")
+        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; File > Export > "
+                                             "Beam Marks (CSV) writes them all.")
                                   .arg(data_->beams.size())
                                   .arg(totalBeams_));
     }

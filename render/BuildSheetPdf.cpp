@@ -628,6 +628,34 @@ void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
     sheet.pen(Qt::black, 0.2);
 }
 
+// A list of up to this many beams is printed whole: at most three pages.
+// A longer one prints the beams at its two ends and says where the rest is.
+constexpr size_t kWholeBeamList = 150;
+constexpr size_t kBeamsAtEachEnd = 50;
+
+// The line between the two ends of a long beam list: which beams it leaves
+// out and where the full list is.
+void paintBeamsLeftOut(SheetPainter& sheet, size_t first, size_t last)
+{
+    const QString text =
+        QStringLiteral("Beams %1 to %2 (%3 beams) are not listed here. The full list: File > "
+                       "Export > Beam Marks (CSV) in the window, or vardelo export DESIGN.ini "
+                       "--beam-marks-csv FILE.")
+            .arg(first)
+            .arg(last)
+            .arg(last - first + 1);
+    sheet.paper.setFont(9, true);
+    const QStringList lines = wrapped(sheet.paper, text, kPageWidthMm - 2 * kMarginMm);
+    // Kept whole on a page, with a little room above and below the rows.
+    sheet.ensure(kRowMm * double(lines.size() + 1));
+    sheet.y += 1;
+    for (const QString& line : lines) {
+        sheet.paper.text(QPointF(kMarginMm, sheet.y), line);
+        sheet.y += kRowMm;
+    }
+    sheet.y += 1;
+}
+
 void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
 {
     const QStringList headers = WorkshopBeamHeaders(c.unit);
@@ -665,15 +693,23 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
         sheet.y += kLineMm;
         return;
     }
-    int number = 0;
-    for (const WorkshopBeam& beam : c.data.beams) {
+    const auto row = [&](size_t index) {
         if (sheet.ensure(kRowMm))
             header();
-        const QStringList r = WorkshopBeamRowTexts(beam, ++number, c.unit);
+        const QStringList r = WorkshopBeamRowTexts(c.data.beams[index], int(index + 1), c.unit);
         sheet.paper.setFont(9);
         for (int i = 0; i < r.size() && i < kColumns; ++i)
             sheet.paper.text(QPointF(right[i], sheet.y), r[i], Qt::AlignRight);
         sheet.y += kRowMm;
+    };
+    const size_t count = c.data.beams.size();
+    const size_t ends = count > kWholeBeamList ? kBeamsAtEachEnd : count;
+    for (size_t i = 0; i < ends; ++i)
+        row(i);
+    if (ends < count) {
+        paintBeamsLeftOut(sheet, ends + 1, count - ends);
+        for (size_t i = count - ends; i < count; ++i)
+            row(i);
     }
     sheet.paper.setFont(8);
     sheet.ensure(kRowMm + 1);

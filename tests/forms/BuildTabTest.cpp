@@ -2,6 +2,7 @@
 
 #include "BuildTab.h"
 #include "SheetResultsPanel.h"
+#include "TableCsv.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
@@ -115,6 +116,38 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
     EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
     EXPECT_EQ(prompts->requests()[0].title, "Export Rib (DXF)");
     EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
+}
+
+// Every beam's marks as the build sheet lists them, before OK refused, a
+// failed write said once, naming the file.
+TEST_F(BuildTabTest, BeamMarksExportWritesEveryBeam)
+{
+    prompts->acknowledge();
+    window->exportBeamMarksAction->trigger();
+    EXPECT_TRUE(prompts->requests().back().text.contains("press OK first"));
+
+    clickOk();
+    prompts->choose(path("marks"));
+    window->exportBeamMarksAction->trigger();
+    EXPECT_EQ(prompts->requests().back().title, "Export Beam Marks (CSV)");
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/BeamMarks.csv");
+    WorkshopData data;
+    ASSERT_TRUE(window->buildTab->fullData(&data, nullptr, nullptr));
+    const QByteArray bytes = ReadBytes(path("marks.csv"));
+    EXPECT_EQ(bytes, BeamMarksCsv(data, Unit::Millimetres));
+    EXPECT_TRUE(bytes.contains("\r\n2;91,80;7,02;92,16;407,84;")) << bytes.toStdString();
+    EXPECT_EQ(bytes.count("\r\n"), 7) << "the header and the six beams of the start design";
+
+    const QString missing = path("gone/marks.csv");
+    prompts->choose(missing).acknowledge();
+    window->exportBeamMarksAction->trigger();
+    const auto& box = prompts->requests().back();
+    EXPECT_EQ(box.caption, "File Error");
+    EXPECT_TRUE(box.text.startsWith("The file " + QDir::toNativeSeparators(missing) +
+                                    " could not be written: "))
+        << box.text.toStdString();
+    EXPECT_EQ(box.text.count(QDir::toNativeSeparators(missing)), 1);
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(BuildTabTest, RibDxfVersionIsChosenWithTheFileTypeAndRemembered)
@@ -240,7 +273,9 @@ TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
               10000);
     EXPECT_TRUE(window->buildTab->findChild<QLabel*>("lblBuildMessage")
                     ->text()
-                    .startsWith(QStringLiteral("The first 10000 of %1 beams").arg(all)));
+                    .startsWith(QStringLiteral("The first 10000 of %1 beams are shown; File > "
+                                               "Export > Beam Marks (CSV) writes them all.")
+                                    .arg(all)));
     WorkshopData data;
     RibOutline rib;
     QString error;
