@@ -2,11 +2,14 @@
 
 #include "CurveWalk.h"
 #include "DesignValues.h"
+#include "LargeArrays.h"
 #include "NumText.h"
 #include "Truncate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -77,16 +80,45 @@ struct Rise {
     double dx; // metres to the neighbour
 };
 
+// y = (a*x)*x at x as EvaluateCurve gives it.
+float curveY(float a, float x)
+{
+    const long double wide = x;
+    return static_cast<float>((a * wide) * wide);
+}
+
 // The step from x to the neighbour at x + 0.001 m.
 Rise riseAt(float a, float x)
 {
-    CurvePoint pair[2];
-    pair[0].x = x;
-    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
-    EvaluateCurve(a, pair, 2);
-    return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y),
-            static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x)};
+    const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+    return {static_cast<double>(static_cast<long double>(curveY(a, next)) - curveY(a, x)),
+            static_cast<double>(static_cast<long double>(next) - x)};
 }
+
+// riseAt for one x after another, keeping the neighbour's y: the next x is
+// most often that neighbour, whose y is then not formed twice.
+class RiseWalk {
+public:
+    explicit RiseWalk(float a) : a_(a) {}
+
+    Rise at(float x)
+    {
+        const bool known = haveNext_ && std::bit_cast<std::uint32_t>(x) == nextBits_;
+        const float y = known ? nextY_ : curveY(a_, x);
+        const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+        haveNext_ = true;
+        nextBits_ = std::bit_cast<std::uint32_t>(next);
+        nextY_ = curveY(a_, next);
+        return {static_cast<double>(static_cast<long double>(nextY_) - y),
+                static_cast<double>(static_cast<long double>(next) - x)};
+    }
+
+private:
+    float a_;
+    bool haveNext_ = false;
+    std::uint32_t nextBits_ = 0; // the last neighbour's x, bit for bit
+    float nextY_ = 0;
+};
 
 struct Slope {
     float angle; // degrees
@@ -117,6 +149,23 @@ int chunksNeededAtMost(float w, float a)
     return std::min(kMaxChunks, static_cast<int>(samples) / kSamplesPerChunk + 2);
 }
 
+struct FloatNeighbours {
+    float below, above;
+};
+
+// nextafter(v, -inf) and nextafter(v, inf) of a finite float, from
+// its bits: a step of the last bit away from or towards zero.
+FloatNeighbours floatNeighbours(float v)
+{
+    if (v == 0)
+        return {-std::numeric_limits<float>::denorm_min(),
+                std::numeric_limits<float>::denorm_min()};
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const float away = std::bit_cast<float>(bits + 1);
+    const float toward = std::bit_cast<float>(bits - 1);
+    return v > 0 ? FloatNeighbours{toward, away} : FloatNeighbours{away, toward};
+}
+
 } // namespace
 
 float AngleOfSlopeReference(double dy, double dx)
@@ -133,12 +182,12 @@ float AngleOfSlope(double dy, double dx)
     // around the midpoints to both float neighbours, both round alike.
     constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
     constexpr double kMargin = 0x1p-44;
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const double degrees = std::atan(dy / dx) * kDegreesPerRadian;
     if (std::isfinite(degrees)) {
         const float nearest = static_cast<float>(degrees);
-        const double lower = (double(nearest) + double(std::nextafter(nearest, -kInfinity))) / 2;
-        const double upper = (double(nearest) + double(std::nextafter(nearest, kInfinity))) / 2;
+        const FloatNeighbours next = floatNeighbours(nearest);
+        const double lower = (double(nearest) + double(next.below)) / 2;
+        const double upper = (double(nearest) + double(next.above)) / 2;
         const double margin = std::abs(degrees) * kMargin;
         if (degrees - lower > margin && upper - degrees > margin)
             return nearest;
@@ -159,15 +208,15 @@ CurveSearch SearchCurve(float sheetWidth, float focalHeight)
     // Each attempt of a longer array would sample and walk its first part
     // exactly as before, so the array and the walk simply go on.
     for (int k = 1; k <= kMaxChunks; ++k) {
-        const int first = (k - 1) * kSamplesPerChunk;
         const int count = k * kSamplesPerChunk;
-        if (k == 2)
-            search.points.reserve(size_t(chunksNeededAtMost(sheetWidth, search.coefficient)) *
-                                  kSamplesPerChunk);
-        search.points.resize(size_t(count));
-        if (k == 1)
+        if (k == 1) {
             search.coefficient = SampledCoefficient(focalHeight);
-        SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
+            search.points.reserve(kSamplesPerChunk);
+        }
+        if (k == 2)
+            ReserveLarge(search.points, size_t(chunksNeededAtMost(sheetWidth, search.coefficient)) *
+                                            kSamplesPerChunk);
+        AppendSamples(search.coefficient, search.points, count, kSampleStep);
         if (walk.RunSampled(search.coefficient, kSampleStep, count, sheetWidth)) {
             search.found = true;
             search.halfWidth = static_cast<float>(walk.halfWidth);
@@ -250,7 +299,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
         // A beam at every spacing from the vertex while it stands clearly
         // inside the edge, then one at the edge: no span is longer than the
         // spacing.
-        beams.reserve(size_t(n) + 2);
+        ReserveLarge(beams, size_t(n) + 2);
         for (int i = 0;; ++i) {
             const float x = static_cast<float>(static_cast<long double>(i) * s);
             if (!(static_cast<long double>(h) - x > kEdgeClearance))
@@ -284,7 +333,7 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     // Room for every sample the loop may take: the rows end within the last
     // chunk, so at most a chunk's rows stay unused, while an estimate from h
     // that falls short doubles the array and holds old and new at once.
-    r.curveRows.reserve(size_t(count));
+    ReserveLarge(r.curveRows, size_t(count));
     // One row per sample while the running sum of the rows' x steps is below
     // h. Over a large sheet the steps, differences of rounded floats, drift
     // from the samples' spacing, and the sum alone would end the table metres
@@ -294,17 +343,18 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
                                                  [h](const CurvePoint& p) { return p.x < h; });
     const int edge = int(edgeSample - curve.points.begin());
     long double walked = 0;
+    RiseWalk rises(curve.coefficient);
     for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
         const CurvePoint& p = curve.points[size_t(i)];
-        const Slope slope = slopeAt(curve.coefficient, p.x);
-        const TableRow row{p.x, p.y, slope.angle};
+        const Rise rise = rises.at(p.x);
+        const TableRow row{p.x, p.y, AngleOfSlope(rise.dy, rise.dx)};
         if (!isFinite(row))
             return refused(kFocalTooSmall);
         r.curveRows.push_back(row);
-        walked += static_cast<long double>(slope.dx);
+        walked += static_cast<long double>(rise.dx);
     }
 
-    r.beamRows.reserve(beams.size());
+    ReserveLarge(r.beamRows, beams.size());
     for (const CurvePoint& b : beams) {
         const TableRow row{b.x, b.y, slopeAt(curve.coefficient, b.x).angle};
         if (!isFinite(row))

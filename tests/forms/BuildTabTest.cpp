@@ -288,6 +288,25 @@ TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
     EXPECT_FALSE(window->buildTab->fullData(&data, nullptr, &error));
 }
 
+// Of ten thousand rows the last hold the widest numbers (x 9999 mm against
+// 0 mm at the top): every row's text fits its column all the same.
+TEST_F(BuildTabTest, ManyBeamRowsFitTheirColumnsDownToTheLast)
+{
+    typeInto(window->sheetWidthEdit, "30000");
+    typeInto(window->beamSpacingEdit, "1");
+    typeInto(window->focalHeightEdit, "100000");
+    clickOk();
+    auto* view = window->buildTab->findChild<QTableView*>("tblBuildBeams");
+    ASSERT_EQ(view->model()->rowCount(), 10000);
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        for (int row = 0; row < 10000; row += row < 100 || row > 9900 ? 1 : 97) {
+            const QModelIndex index = view->model()->index(row, column);
+            ASSERT_LE(view->sizeHintForIndex(index).width(), view->columnWidth(column))
+                << "row " << row << ", column " << column << ": "
+                << index.data().toString().toStdString();
+        }
+}
+
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)
 {
     typeInto(window->sheetWidthEdit, "2000");
