@@ -624,8 +624,9 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
             return failure(err, targets.buildSheetPdf,
                            QStringLiteral("writing a PDF needs a GUI application"));
         BuildSheetContent content;
-        content.data = *design.workshop;
-        content.rib = *design.rib;
+        // The last use of the build data: moved, not copied.
+        content.data = std::move(*design.workshop);
+        content.rib = std::move(*design.rib);
         content.beamSpacing = design.result.beamSpacing;
         content.unit = design.read.data.unit;
         content.date = QDate::currentDate();

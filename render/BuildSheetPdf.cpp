@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -171,6 +172,44 @@ bool segmentMeetsRect(const QLineF& l, const QRectF& r)
     return false;
 }
 
+// Closer than this on the page, two vertices of the outline or two ticks
+// print as one: a rib of a million beams keeps a few thousand of each.
+constexpr double kOutlineStepMm = 0.02;
+constexpr double kTickStepMm = 0.1;
+
+// The outline on the page, a curve vertex left out where it lies within
+// kOutlineStepMm of the one kept before; the curve's ends and the corners
+// are always kept.
+template <typename ToPage>
+void addThinnedOutline(RibSketch& sketch, const RibOutline& rib, const ToPage& toPage)
+{
+    const qsizetype count = qsizetype(rib.outline.size());
+    const qsizetype curveEnd = std::clamp<qsizetype>(rib.curveVertexCount, 0, count) - 1;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF p = toPage(rib.outline[size_t(i)]);
+        const bool corner = i == 0 || i >= curveEnd;
+        if (corner || sketch.outline.isEmpty() ||
+            QLineF(sketch.outline.back(), p).length() >= kOutlineStepMm)
+            sketch.outline << p;
+    }
+}
+
+// The marks on the page: the beam ticks (all but the last three lines, left
+// to right), one left out where it starts within kTickStepMm of the tick
+// kept before, then the axis and the focal cross.
+template <typename ToPage>
+void addThinnedMarks(RibSketch& sketch, const std::vector<QLineF>& marks, const ToPage& toPage)
+{
+    const size_t ticks = marks.size() >= 3 ? marks.size() - 3 : 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const QLineF l(toPage(marks[i].p1()), toPage(marks[i].p2()));
+        if (i < ticks && !sketch.marks.empty() &&
+            QLineF(sketch.marks.back().p1(), l.p1()).length() < kTickStepMm)
+            continue;
+        sketch.marks.push_back(l);
+    }
+}
+
 // Places labels at the first of their candidate anchors whose box keeps clear
 // of every line and of the labels placed before, inside the page's margins.
 class LabelPlacer {
@@ -269,10 +308,8 @@ RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, doubl
                        top + (bounds.bottom() - p.y()) * scale);
     };
 
-    for (const QPointF& p : rib.outline)
-        sketch.outline << toPage(p);
-    for (const QLineF& l : RibMarkLines(rib, 5.0))
-        sketch.marks.push_back(QLineF(toPage(l.p1()), toPage(l.p2())));
+    addThinnedOutline(sketch, rib, toPage);
+    addThinnedMarks(sketch, RibMarkLines(rib, 5.0), toPage);
 
     // The drawing's extent on the page: the dimensions stand outside it.
     const QPointF boundsTopLeft = toPage(QPointF(bounds.left(), bounds.bottom()));
@@ -483,10 +520,17 @@ void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, Unit unit
                        frame.center().y() - deviation * toUnit / reach * frame.height() / 2);
     };
     sheet.pen(QColor(160, 160, 160), 0.15);
-    for (const BentSheetPin& pin : r.pins)
-        for (double x : {-pin.x, pin.x})
-            sheet.paper.line(toPage(x, 0) + QPointF(0, -frame.height() / 2),
-                             toPage(x, 0) + QPointF(0, frame.height() / 2));
+    // A beam within a line's width of the one drawn before adds nothing.
+    double lastX = -std::numeric_limits<double>::infinity();
+    for (const BentSheetPin& pin : r.pins) {
+        const double x = toPage(pin.x, 0).x();
+        if (std::fabs(x - lastX) < 0.1)
+            continue;
+        lastX = x;
+        for (double side : {-pin.x, pin.x})
+            sheet.paper.line(toPage(side, 0) + QPointF(0, -frame.height() / 2),
+                             toPage(side, 0) + QPointF(0, frame.height() / 2));
+    }
     sheet.pen(Qt::black, 0.15);
     sheet.paper.line(toPage(-edge, 0), toPage(edge, 0));
 

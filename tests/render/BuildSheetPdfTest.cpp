@@ -361,6 +361,53 @@ TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
     }
 }
 
+// The sketch keeps every vertex and tick of a rib the page can show apart,
+// and of a dense one what the page can show: a few thousand, with the
+// curve's ends, the corners, the axis and the focal cross.
+TEST(BuildSheetPdf, ARibSketchDrawsWhatThePageCanShow)
+{
+    const struct {
+        SketchDesign design;
+        bool whole;
+    } cases[] = {
+        {{"start", 1000, "300,00", "100,00", Unit::Millimetres, 0.002, 0.05}, true},
+        {{"2500 by 600", 2500, "600,00", "300,00", Unit::Millimetres, 0.003, 0.05}, true},
+        {{"a beam every millimetre", 200, "50", "0,001", Unit::Metres, 0.002, 0.1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design.name);
+        const BuildSheetContent content = calculated(c.design);
+        QImage page(2100, 2970, QImage::Format_RGB32);
+        page.setDotsPerMeterX(10000);
+        page.setDotsPerMeterY(10000);
+        QPainter painter(&page);
+        PaperPainter paper(painter, 10);
+        const RibSketch sketch = LayoutRibSketch(content, paper, 40);
+        const std::vector<QLineF> marks = RibMarkLines(content.rib, 5.0);
+        const size_t outline = content.rib.outline.size();
+        if (c.whole) {
+            EXPECT_EQ(size_t(sketch.outline.size()), outline);
+            EXPECT_EQ(sketch.marks.size(), marks.size());
+            continue;
+        }
+        EXPECT_LE(size_t(sketch.outline.size()), outline);
+        EXPECT_LT(sketch.marks.size(), 3000u);
+        EXPECT_GT(sketch.marks.size(), 500u) << "the ticks still fill the rib";
+        // The ends and corners are kept: the drawing has the rib's shape.
+        QPolygonF full;
+        for (const QPointF& p : content.rib.outline)
+            full << p;
+        const QRectF rib = full.boundingRect();
+        const QRectF drawn = sketch.outline.boundingRect();
+        EXPECT_NEAR(drawn.width() / drawn.height(), rib.width() / rib.height(),
+                    0.001 * rib.width() / rib.height());
+        // The axis after the ticks, upright through the middle.
+        const QLineF axis = sketch.marks[sketch.marks.size() - 3];
+        EXPECT_NEAR(axis.x1(), drawn.center().x(), 0.01);
+        EXPECT_NEAR(axis.x2(), axis.x1(), 1e-9);
+    }
+}
+
 TEST(BuildSheetPdf, AFailedWriteNamesTheFileAndLeavesItAlone)
 {
     const BuildSheetContent c = contentFor(StartWorkshopInput(), 0.0918, Unit::Millimetres);
