@@ -166,6 +166,84 @@ FloatNeighbours floatNeighbours(float v)
     return v > 0 ? FloatNeighbours{toward, away} : FloatNeighbours{away, toward};
 }
 
+// Places the beams on a half of width h every s metres, s made odd in count
+// (and r told so); false when there would be too many.
+bool placeBeams(float a, float h, Unit unit, float& s, DesignResult& r,
+                std::vector<CurvePoint>& beams)
+{
+    // Checked before the cast, which could overflow for a tiny spacing.
+    const long double quotient = static_cast<long double>(h) / s;
+    if (quotient >= kMaxBeams)
+        return false;
+    int n = static_cast<int>(quotient);
+    if (n % 2 == 0) {
+        ++n;
+        const long double spacing = static_cast<long double>(h) / n;
+        s = static_cast<float>(spacing);
+        r.spacingAdjusted = true;
+        r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
+        r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
+    }
+    // A beam at every spacing from the vertex while it stands clearly
+    // inside the edge, then one at the edge: no span is longer than the
+    // spacing.
+    ReserveLarge(beams, size_t(n) + 2);
+    for (int i = 0;; ++i) {
+        const float x = static_cast<float>(static_cast<long double>(i) * s);
+        if (!(static_cast<long double>(h) - x > kEdgeClearance))
+            break;
+        beams.push_back(CurvePoint{x, 0.0f});
+    }
+    beams.push_back(CurvePoint{h, 0.0f});
+    r.beamCount = int(beams.size());
+    EvaluateCurve(a, beams.data(), r.beamCount);
+    return true;
+}
+
+// The curve table of the searched curve with half width h; false when a row
+// would not be finite.
+bool tabulateCurve(const CurveSearch& curve, float h, std::vector<TableRow>& rows)
+{
+    const int count = curve.chunkCount * kSamplesPerChunk;
+    // Room for every sample the loop may take: the rows end within the last
+    // chunk, so at most a chunk's rows stay unused, while an estimate from h
+    // that falls short doubles the array and holds old and new at once.
+    ReserveLarge(rows, size_t(count));
+    // One row per sample while the running sum of the rows' x steps is below
+    // h. Over a large sheet the steps, differences of rounded floats, drift
+    // from the samples' spacing, and the sum alone would end the table metres
+    // before or after the edge: no row lies past the sample at h (the one the
+    // half-width walk stood on), and the sum stops the table only from there.
+    const auto edgeSample = std::partition_point(curve.points.begin(), curve.points.begin() + count,
+                                                 [h](const CurvePoint& p) { return p.x < h; });
+    const int edge = int(edgeSample - curve.points.begin());
+    long double walked = 0;
+    RiseWalk rises(curve.coefficient);
+    for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
+        const CurvePoint& p = curve.points[size_t(i)];
+        const Rise rise = rises.at(p.x);
+        const TableRow row{p.x, p.y, AngleOfSlope(rise.dy, rise.dx)};
+        if (!isFinite(row))
+            return false;
+        rows.push_back(row);
+        walked += static_cast<long double>(rise.dx);
+    }
+    return true;
+}
+
+// The beam table; false when a row would not be finite.
+bool tabulateBeams(const std::vector<CurvePoint>& beams, float a, std::vector<TableRow>& rows)
+{
+    ReserveLarge(rows, beams.size());
+    for (const CurvePoint& b : beams) {
+        const TableRow row{b.x, b.y, slopeAt(a, b.x).angle};
+        if (!isFinite(row))
+            return false;
+        rows.push_back(row);
+    }
+    return true;
+}
+
 } // namespace
 
 float AngleOfSlopeReference(double dy, double dx)
@@ -282,34 +360,8 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.apertureWidthText = LengthText(r.apertureWidth, unit);
 
     std::vector<CurvePoint> beams;
-    if (s > 0) {
-        // Checked before the cast, which could overflow for a tiny spacing.
-        const long double quotient = static_cast<long double>(h) / s;
-        if (quotient >= kMaxBeams)
-            return refused(kTooManyBeams);
-        int n = static_cast<int>(quotient);
-        if (n % 2 == 0) {
-            ++n;
-            const long double spacing = static_cast<long double>(h) / n;
-            s = static_cast<float>(spacing);
-            r.spacingAdjusted = true;
-            r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
-            r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
-        }
-        // A beam at every spacing from the vertex while it stands clearly
-        // inside the edge, then one at the edge: no span is longer than the
-        // spacing.
-        ReserveLarge(beams, size_t(n) + 2);
-        for (int i = 0;; ++i) {
-            const float x = static_cast<float>(static_cast<long double>(i) * s);
-            if (!(static_cast<long double>(h) - x > kEdgeClearance))
-                break;
-            beams.push_back(CurvePoint{x, 0.0f});
-        }
-        beams.push_back(CurvePoint{h, 0.0f});
-        r.beamCount = int(beams.size());
-        EvaluateCurve(curve.coefficient, beams.data(), r.beamCount);
-    }
+    if (s > 0 && !placeBeams(curve.coefficient, h, unit, s, r, beams))
+        return refused(kTooManyBeams);
     r.beamSpacing = s;
     r.hasBeams = !beams.empty();
 
@@ -329,38 +381,9 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.step = 1;
     r.labelScale = LabelScale(unit);
 
-    const int count = curve.chunkCount * kSamplesPerChunk;
-    // Room for every sample the loop may take: the rows end within the last
-    // chunk, so at most a chunk's rows stay unused, while an estimate from h
-    // that falls short doubles the array and holds old and new at once.
-    ReserveLarge(r.curveRows, size_t(count));
-    // One row per sample while the running sum of the rows' x steps is below
-    // h. Over a large sheet the steps, differences of rounded floats, drift
-    // from the samples' spacing, and the sum alone would end the table metres
-    // before or after the edge: no row lies past the sample at h (the one the
-    // half-width walk stood on), and the sum stops the table only from there.
-    const auto edgeSample = std::partition_point(curve.points.begin(), curve.points.begin() + count,
-                                                 [h](const CurvePoint& p) { return p.x < h; });
-    const int edge = int(edgeSample - curve.points.begin());
-    long double walked = 0;
-    RiseWalk rises(curve.coefficient);
-    for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
-        const CurvePoint& p = curve.points[size_t(i)];
-        const Rise rise = rises.at(p.x);
-        const TableRow row{p.x, p.y, AngleOfSlope(rise.dy, rise.dx)};
-        if (!isFinite(row))
-            return refused(kFocalTooSmall);
-        r.curveRows.push_back(row);
-        walked += static_cast<long double>(rise.dx);
-    }
-
-    ReserveLarge(r.beamRows, beams.size());
-    for (const CurvePoint& b : beams) {
-        const TableRow row{b.x, b.y, slopeAt(curve.coefficient, b.x).angle};
-        if (!isFinite(row))
-            return refused(kFocalTooSmall);
-        r.beamRows.push_back(row);
-    }
+    if (!tabulateCurve(curve, h, r.curveRows) ||
+        !tabulateBeams(beams, curve.coefficient, r.beamRows))
+        return refused(kFocalTooSmall);
 
     r.curve = std::move(curve.points);
     return r;

@@ -117,12 +117,13 @@ OpticsAnalysis AnalyseOptics(const DesignInput& input, const DesignResult& resul
         return stopped(analysis, Status::Refused,
                        QStringLiteral("The number of rays must be above zero."));
 
-    // The smallest receiver diameter as the Build tab shows it; the rib and
-    // the sheet thickness do not enter it.
+    // The smallest receiver diameter as the Build tab shows it; the rib, the
+    // sheet thickness and the beams (a million of them, the report's time) do
+    // not enter it.
     WorkshopData workshop;
     QString problem;
     if (!ComputeWorkshopData(
-            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad),
+            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad, 0),
             &workshop, &problem))
         return stopped(analysis, Status::Refused, problem);
     analysis.smallestDiameter = workshop.receiverDiameter;

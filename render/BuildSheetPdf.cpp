@@ -264,6 +264,39 @@ private:
     std::vector<QRectF> placed_;
 };
 
+// The centre's height beside the axis (from its foot on the base line to
+// the cutting line) inside the rib when it fits there, else under the base
+// line at the axis.
+RibSketchLabel placeCentreLabel(LabelPlacer& placer, const QString& text, QPointF axisBase,
+                                QPointF axisTop, double ascent)
+{
+    // From a line's height to the baseline of a text centred on it.
+    const double axisMiddle = (axisBase.y() + axisTop.y()) / 2 + ascent / 2;
+    const double belowBase = axisBase.y() + kLabelClearanceMm + 0.5 + ascent;
+    return placer.place(text, {{QPointF(axisBase.x() - 2, axisMiddle), Qt::AlignRight},
+                               {QPointF(axisBase.x() + 2, axisMiddle), Qt::AlignLeft},
+                               {QPointF(axisBase.x() - 1.5, belowBase), Qt::AlignRight},
+                               {QPointF(axisBase.x() + 1.5, belowBase), Qt::AlignLeft},
+                               {QPointF(axisBase.x(), belowBase), Qt::AlignHCenter}});
+}
+
+// The focal point's label beside its cross (arms armMm long), else in the
+// strip the layout keeps above the drawing's top.
+RibSketchLabel placeFocusLabel(LabelPlacer& placer, const QString& text, QPointF focus,
+                               double armMm, double topMm, double ascent, double textHeight)
+{
+    const double arm = armMm + 1.5;
+    const double above = focus.y() - 1.5;
+    const double below = focus.y() + 1.5 + ascent;
+    return placer.place(
+        text, {{QPointF(focus.x() + arm, above), Qt::AlignLeft},
+               {QPointF(focus.x() - arm, above), Qt::AlignRight},
+               {QPointF(focus.x() + arm, below), Qt::AlignLeft},
+               {QPointF(focus.x() - arm, below), Qt::AlignRight},
+               {QPointF(focus.x(), topMm - kLabelClearanceMm - 0.5 - (textHeight - ascent)),
+                Qt::AlignHCenter}});
+}
+
 } // namespace
 
 RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, double topMm)
@@ -334,32 +367,11 @@ RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, doubl
         edgeText,
         {{QPointF(edgeLabelX, (baseRight.y() + edgeTop.y()) / 2 + middle), Qt::AlignLeft}}));
 
-    // The centre's height beside the axis inside the rib when it fits there,
-    // else under the base line at the axis.
-    const QPointF axisBase = toPage(QPointF(0, rib.baseY));
-    const QPointF axisTop = toPage(QPointF(0, -rib.thicknessMm));
-    const double axisMiddle = (axisBase.y() + axisTop.y()) / 2 + middle;
-    const double belowBase = axisBase.y() + kLabelClearanceMm + 0.5 + ascent;
-    sketch.labels.push_back(
-        placer.place(centreText, {{QPointF(axisBase.x() - 2, axisMiddle), Qt::AlignRight},
-                                  {QPointF(axisBase.x() + 2, axisMiddle), Qt::AlignLeft},
-                                  {QPointF(axisBase.x() - 1.5, belowBase), Qt::AlignRight},
-                                  {QPointF(axisBase.x() + 1.5, belowBase), Qt::AlignLeft},
-                                  {QPointF(axisBase.x(), belowBase), Qt::AlignHCenter}}));
+    sketch.labels.push_back(placeCentreLabel(placer, centreText, toPage(QPointF(0, rib.baseY)),
+                                             toPage(QPointF(0, -rib.thicknessMm)), ascent));
 
-    // The focal point's beside its cross, else in the strip above the drawing.
-    const QPointF focus = toPage(rib.focus);
-    const double arm = 5.0 * scale + 1.5;
-    const double above = focus.y() - 1.5;
-    const double below = focus.y() + 1.5 + ascent;
-    sketch.labels.push_back(placer.place(
-        focusText,
-        {{QPointF(focus.x() + arm, above), Qt::AlignLeft},
-         {QPointF(focus.x() - arm, above), Qt::AlignRight},
-         {QPointF(focus.x() + arm, below), Qt::AlignLeft},
-         {QPointF(focus.x() - arm, below), Qt::AlignRight},
-         {QPointF(focus.x(), boundsTopLeft.y() - kLabelClearanceMm - 0.5 - (textHeight - ascent)),
-          Qt::AlignHCenter}}));
+    sketch.labels.push_back(placeFocusLabel(placer, focusText, toPage(rib.focus), 5.0 * scale,
+                                            boundsTopLeft.y(), ascent, textHeight));
 
     sketch.bottomMm = dimY + 1.5 + kLabelClearanceMm + 0.5 + textHeight + 1;
     return sketch;
@@ -672,6 +684,18 @@ void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
     sheet.pen(Qt::black, 0.2);
 }
 
+// The note under the beam list.
+void paintBeamsNote(SheetPainter& sheet)
+{
+    sheet.paper.setFont(8);
+    sheet.ensure(kRowMm + 1);
+    sheet.y += 1;
+    sheet.y += sheet.paper.paragraph(
+        QRectF(kMarginMm, sheet.y - 3, kPageWidthMm - 2 * kMarginMm, 12),
+        QStringLiteral("Each beam but the one at the centre stands twice, at -x and x. Rib heights "
+                       "are square to the base line; the tick meets the cutting line at its x."));
+}
+
 // A list of up to this many beams is printed whole: at most three pages.
 // A longer one prints the beams at its two ends and says where the rest is.
 constexpr size_t kWholeBeamList = 150;
@@ -755,13 +779,7 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
         for (size_t i = count - ends; i < count; ++i)
             row(i);
     }
-    sheet.paper.setFont(8);
-    sheet.ensure(kRowMm + 1);
-    sheet.y += 1;
-    sheet.y += sheet.paper.paragraph(
-        QRectF(kMarginMm, sheet.y - 3, kPageWidthMm - 2 * kMarginMm, 12),
-        QStringLiteral("Each beam but the one at the centre stands twice, at -x and x. Rib heights "
-                       "are square to the base line; the tick meets the cutting line at its x."));
+    paintBeamsNote(sheet);
 }
 
 } // namespace
