@@ -1,11 +1,13 @@
 // OK and the CSV export on the largest design (1,024 chunks, 1,024,000 curve
-// rows), each against a floor measured in the same run, with the ratios.
+// rows), each against a floor measured in the same run, with the ratios; and
+// the first OK of a fresh window (a fresh process) against its repeated OKs.
 #include "DesignCalc.h"
 #include "DesignFile.h"
 #include "MainWindow.h"
 #include "ResultTableModel.h"
 #include "TableCsv.h"
 
+#include "ChildRun.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -13,9 +15,13 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -217,6 +223,79 @@ void BM_CsvFileFloor(benchmark::State& state)
     }
 }
 
+// CPU time of this thread, the one the window computes on, seconds.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+bool writeLargestDesign(const QString& path)
+{
+    DesignFileData data;
+    data.unit = kLargest.unit;
+    data.sheetWidthText = QStringLiteral("2046");
+    data.focalHeightText = kLargest.focalHeightText;
+    data.beamSpacingText = kLargest.beamSpacingText;
+    return WriteDesignFile(path, data);
+}
+
+// A fresh process, as a user starts the program: the window shown, then OK
+// on the design (opening it) once, then kRepeats times more. Writes the
+// first OK's CPU time and the repeated ones' median, milliseconds, to out.
+int runFirstOkChild(const QString& design, const char* out)
+{
+    constexpr int kRepeats = 5;
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int i = 0; i <= kRepeats; ++i) {
+        const double start = threadCpuSeconds();
+        if (!window.openDesignFile(design))
+            return 1;
+        times.push_back((threadCpuSeconds() - start) * 1e3);
+    }
+    const double first = times.front();
+    times.erase(times.begin());
+    std::ofstream(out) << first << ' ' << medianOf(times) << '\n';
+    return 0;
+}
+
+// The first OK of fresh windows against their repeated OKs, median of
+// several fresh processes.
+void printFirstOkRatio()
+{
+    constexpr int kRuns = 5;
+    QTemporaryDir dir;
+    const QString design = dir.filePath(QStringLiteral("largest.ini"));
+    const std::string out = dir.filePath(QStringLiteral("times.txt")).toStdString();
+    if (!writeLargestDesign(design))
+        return;
+    std::vector<double> first, repeated;
+    for (int i = 0; i < kRuns; ++i) {
+        if (!RunChild({"--child-first-ok", design.toStdString(), out}).ok) {
+            std::fprintf(stderr, "a fresh window's OK failed\n");
+            return;
+        }
+        double f = 0, r = 0;
+        std::ifstream(out) >> f >> r;
+        first.push_back(f);
+        repeated.push_back(r);
+    }
+    const double f = medianOf(first), r = medianOf(repeated);
+    std::printf("first OK / repeated OK = %.2f (CPU %.1f ms / %.1f ms, median of %d fresh "
+                "windows)\n",
+                f / r, f, r, kRuns);
+}
+
 BENCHMARK(BM_OkInWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Design)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignFloor)->Unit(benchmark::kMillisecond);
@@ -247,6 +326,8 @@ int main(int argc, char** argv)
     // program runs it. (Thresholds that keep glibc from mapping the large
     // arrays afresh made OK look twice as fast as it is.)
     QApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--child-first-ok") == 0)
+        return runFirstOkChild(QString::fromLocal8Bit(argv[2]), argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -256,6 +337,11 @@ int main(int argc, char** argv)
     // Runs with an argument are named with it.
     printRatio(reporter, "BM_OkInWindow/0", "BM_DesignFloor");
     printRatio(reporter, "BM_OkInWindow/1", "BM_DesignFloor");
+    // Each filter runs the fresh windows too, unless it names other runs only.
+    const std::string filter = benchmark::GetBenchmarkFilter();
+    if (filter.empty() || filter == "." || filter == "all" ||
+        filter.find("Ok") != std::string::npos)
+        printFirstOkRatio();
     printRatio(reporter, "BM_Design", "BM_DesignFloor");
     printRatio(reporter, "BM_AnglesLongDouble", "BM_Angles");
     printRatio(reporter, "BM_Csv/1", "BM_CsvFloor/1");

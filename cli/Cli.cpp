@@ -59,7 +59,7 @@ const QString kUsage = QStringLiteral(
     "                                  [--scale-x PERCENT] [--scale-y PERCENT]]\n"
     "                                 [--rib-dxf FILE [--dxf-version R12|2000]]\n"
     "                                 [--rib-svg FILE] [--build-sheet-pdf FILE]\n"
-    "                                 [--sheet-shape-csv FILE]\n");
+    "                                 [--sheet-shape-csv FILE] [--beam-marks-csv FILE]\n");
 
 // The help below the usage, as it prints; helpText fills in %1 to %4.
 const char* const kHelp =
@@ -103,6 +103,8 @@ export (at least one file; an existing file is replaced):
                      only R12 (which has no unit: millimetres)
   --rib-svg FILE     the rib's cutting line as SVG, in millimetres
   --build-sheet-pdf FILE  the build sheet as PDF
+  --beam-marks-csv FILE  every beam's marks and rib heights as CSV, as the build
+                     sheet lists them (it lists only the first and last of many)
   --sheet-shape-csv FILE  the bent sheet's points as CSV: x, y, the parabola's y,
                      the deviation along the normal, the slope error in mrad
   --plot-size WxH    the picture's size in pixels (default %1x%2)
@@ -206,6 +208,8 @@ struct CommandOptions {
     QCommandLineOption ribSvg{QStringLiteral("rib-svg"), QString(), QStringLiteral("FILE")};
     QCommandLineOption buildSheetPdf{QStringLiteral("build-sheet-pdf"), QString(),
                                      QStringLiteral("FILE")};
+    QCommandLineOption beamMarksCsv{QStringLiteral("beam-marks-csv"), QString(),
+                                    QStringLiteral("FILE")};
     QCommandLineOption templatePdf{QStringLiteral("template-pdf"), QString(),
                                    QStringLiteral("FILE")};
     QCommandLineOption paper{QStringLiteral("paper"), QString(), QStringLiteral("NAME")};
@@ -237,7 +241,7 @@ bool parseCommand(const QString& command, const QStringList& args, const Command
                            options.overlap, options.onePiece, options.rollWidth, options.scaleX,
                            options.scaleY, options.ribDxf, options.dxfVersion, options.ribSvg,
                            options.buildSheetPdf, options.sheetShapeCsv});
-        parser.addOptions({options.portrait, options.layout});
+        parser.addOptions({options.portrait, options.layout, options.beamMarksCsv});
     }
     if (!parser.parse(QStringList{QStringLiteral("vardelo ") + command} + args)) {
         *error = parser.errorText();
@@ -539,6 +543,7 @@ struct ExportTargets {
     DxfVersion dxfVersion = DxfVersion::R2000;
     QString ribSvg;
     QString buildSheetPdf;
+    QString beamMarksCsv;
     QSize plotSize = kDefaultPlotSize;
     QString templatePdf;
     TemplateRequest templateOptions; // paper and options; the curve comes from the design
@@ -550,11 +555,14 @@ int writeFailure(QTextStream& err, const QString& path, const QString& reason)
     return notWritten(err, CannotWriteText(path, reason));
 }
 
-// The rib files and the build sheet of a design whose build numbers exist.
+// The rib files, the beam marks and the build sheet of a design whose build
+// numbers exist.
 int exportWorkshop(const QString& path, Calculated& design, const ExportTargets& targets,
                    QTextStream& err)
 {
-    computeWorkshop(design);
+    // The marks alone need no rib drawn with a tick for every beam.
+    computeWorkshop(design, !targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() ||
+                                !targets.buildSheetPdf.isEmpty());
     if (!design.workshop || !design.rib)
         return failure(err, path, design.workshopRefusal);
     int status = kDone;
@@ -579,13 +587,17 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
         else
             status = notWritten(err, reason);
     }
+    if (!targets.beamMarksCsv.isEmpty() &&
+        !WriteBeamMarksCsv(targets.beamMarksCsv, *design.workshop, design.read.data.unit, &reason))
+        status = writeFailure(err, targets.beamMarksCsv, reason);
     if (!targets.buildSheetPdf.isEmpty()) {
         if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
             return failure(err, targets.buildSheetPdf,
                            QStringLiteral("writing a PDF needs a GUI application"));
         BuildSheetContent content;
-        content.data = *design.workshop;
-        content.rib = *design.rib;
+        // The last use of the build data: moved, not copied.
+        content.data = std::move(*design.workshop);
+        content.rib = std::move(*design.rib);
         content.beamSpacing = design.result.beamSpacing;
         content.unit = design.read.data.unit;
         content.date = QDate::currentDate();
@@ -663,7 +675,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& ou
             out << EscapeControls(targets.templatePdf) << ": " << PrintedSheetsText(plan) << ". "
                 << saving << '\n';
     }
-    if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() || !targets.buildSheetPdf.isEmpty())
+    if (!targets.ribDxf.isEmpty() || !targets.ribSvg.isEmpty() ||
+        !targets.buildSheetPdf.isEmpty() || !targets.beamMarksCsv.isEmpty())
         status = std::max(status, exportWorkshop(path, *design, targets, err));
     return status;
 }
@@ -684,23 +697,27 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
     targets.ribSvg = parser.value(options.ribSvg);
     targets.buildSheetPdf = parser.value(options.buildSheetPdf);
     targets.sheetShapeCsv = parser.value(options.sheetShapeCsv);
+    targets.beamMarksCsv = parser.value(options.beamMarksCsv);
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv})
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv,
+          &options.beamMarksCsv})
         if (parser.values(*file).size() > 1)
             return QStringLiteral("export: --%1 is given more than once")
                 .arg(file->names().front());
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv})
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv,
+          &options.beamMarksCsv})
         if (parser.isSet(*file) && parser.value(*file).isEmpty())
             return QStringLiteral("export: --%1 needs a file name").arg(file->names().front());
     if (targets.beamsCsv.isEmpty() && targets.curveCsv.isEmpty() && targets.plotJpeg.isEmpty() &&
         targets.templatePdf.isEmpty() && targets.ribDxf.isEmpty() && targets.ribSvg.isEmpty() &&
-        targets.buildSheetPdf.isEmpty() && targets.sheetShapeCsv.isEmpty())
+        targets.buildSheetPdf.isEmpty() && targets.sheetShapeCsv.isEmpty() &&
+        targets.beamMarksCsv.isEmpty())
         return QStringLiteral("export: give at least one of --beams-csv, --curve-csv, "
                               "--plot-jpeg, --template-pdf, --rib-dxf, --rib-svg, "
-                              "--build-sheet-pdf, --sheet-shape-csv");
+                              "--build-sheet-pdf, --sheet-shape-csv, --beam-marks-csv");
     for (const QCommandLineOption* option :
          {&options.paper, &options.landscape, &options.portrait, &options.layout, &options.margin,
           &options.overlap, &options.onePiece, &options.rollWidth, &options.scaleX,
@@ -900,7 +917,8 @@ std::optional<QString> overlappingOutputs(const QString& design, const CommandOp
     QStringList seenBy; // their options
     for (const QCommandLineOption* file :
          {&options.beamsCsv, &options.curveCsv, &options.plotJpeg, &options.templatePdf,
-          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv}) {
+          &options.ribDxf, &options.ribSvg, &options.buildSheetPdf, &options.sheetShapeCsv,
+          &options.beamMarksCsv}) {
         if (!parser.isSet(*file))
             continue;
         const QString name = file->names().front();

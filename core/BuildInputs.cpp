@@ -51,9 +51,10 @@ BuildInputsRead ReadBuildInputs(const BuildInputTexts& texts, double largest)
     return read;
 }
 
-WorkshopInput WorkshopInputOf(const DesignResult& result, const BuildInputValues& values, Unit unit)
+WorkshopInput WorkshopInputOf(const DesignResult& result, const BuildInputValues& values, Unit unit,
+                              size_t mostBeams)
 {
     return WorkshopInputOf(result, static_cast<double>(ToMetres(values.sheetThickness, unit)),
                            static_cast<double>(ToMetres(values.ribDepth, unit)),
-                           values.opticalErrorMrad);
+                           values.opticalErrorMrad, mostBeams);
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -51,6 +53,7 @@ struct BuildInputsRead {
 BuildInputsRead ReadBuildInputs(const BuildInputTexts& texts,
                                 double largest = std::numeric_limits<double>::infinity());
 
-// The workshop input of a calculated design with these values of the unit.
-WorkshopInput WorkshopInputOf(const DesignResult& result, const BuildInputValues& values,
-                              Unit unit);
+// The workshop input of a calculated design with these values of the unit,
+// with its first mostBeams beams.
+WorkshopInput WorkshopInputOf(const DesignResult& result, const BuildInputValues& values, Unit unit,
+                              size_t mostBeams = SIZE_MAX);

@@ -7,14 +7,27 @@ float SampledCoefficient(float focalHeight)
     return static_cast<float>(1.0L / (4.0L * focalHeight));
 }
 
+namespace {
+
+CurvePoint sampleAt(float a, int i, float step)
+{
+    // An int times a 24-bit mantissa is exact in the 64-bit mantissa.
+    const long double t = static_cast<long double>(i) * step;
+    return {static_cast<float>(t), static_cast<float>((t * a) * t)};
+}
+
+} // namespace
+
 void SampleRange(float a, CurvePoint* points, int first, int last, float step)
 {
-    for (int i = first; i < last; ++i) {
-        // An int times a 24-bit mantissa is exact in the 64-bit mantissa.
-        const long double t = static_cast<long double>(i) * step;
-        points[i].x = static_cast<float>(t);
-        points[i].y = static_cast<float>((t * a) * t);
-    }
+    for (int i = first; i < last; ++i)
+        points[i] = sampleAt(a, i, step);
+}
+
+void AppendSamples(float a, std::vector<CurvePoint>& points, int last, float step)
+{
+    for (int i = int(points.size()); i < last; ++i)
+        points.push_back(sampleAt(a, i, step));
 }
 
 template <class PointAt> bool HalfWidthWalk::walk(PointAt pointAt, int count, float sheetWidth)

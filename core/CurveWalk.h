@@ -6,6 +6,8 @@
 
 #include "CurveTypes.h"
 
+#include <vector>
+
 // a = 1/(4f): the extended quotient rounded to float.
 float SampledCoefficient(float focalHeight);
 
@@ -13,6 +15,10 @@ float SampledCoefficient(float focalHeight);
 // unrounded t = i*step. Indices outside that range are left untouched, so an
 // array can be extended chunk by chunk. Nothing for last <= first.
 void SampleRange(float a, CurvePoint* points, int first, int last, float step);
+
+// Appends the samples SampleRange would store from points.size() to last - 1,
+// writing each once (a resize would first fill them with zeros).
+void AppendSamples(float a, std::vector<CurvePoint>& points, int last, float step);
 
 // y = (a*x)*x for each of the count points; x is left as it is.
 void EvaluateCurve(float a, CurvePoint* points, int count);

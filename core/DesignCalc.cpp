@@ -2,11 +2,14 @@
 
 #include "CurveWalk.h"
 #include "DesignValues.h"
+#include "LargeArrays.h"
 #include "NumText.h"
 #include "Truncate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -77,16 +80,45 @@ struct Rise {
     double dx; // metres to the neighbour
 };
 
+// y = (a*x)*x at x as EvaluateCurve gives it.
+float curveY(float a, float x)
+{
+    const long double wide = x;
+    return static_cast<float>((a * wide) * wide);
+}
+
 // The step from x to the neighbour at x + 0.001 m.
 Rise riseAt(float a, float x)
 {
-    CurvePoint pair[2];
-    pair[0].x = x;
-    pair[1].x = static_cast<float>(static_cast<long double>(x) + 0.001);
-    EvaluateCurve(a, pair, 2);
-    return {static_cast<double>(static_cast<long double>(pair[1].y) - pair[0].y),
-            static_cast<double>(static_cast<long double>(pair[1].x) - pair[0].x)};
+    const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+    return {static_cast<double>(static_cast<long double>(curveY(a, next)) - curveY(a, x)),
+            static_cast<double>(static_cast<long double>(next) - x)};
 }
+
+// riseAt for one x after another, keeping the neighbour's y: the next x is
+// most often that neighbour, whose y is then not formed twice.
+class RiseWalk {
+public:
+    explicit RiseWalk(float a) : a_(a) {}
+
+    Rise at(float x)
+    {
+        const bool known = haveNext_ && std::bit_cast<std::uint32_t>(x) == nextBits_;
+        const float y = known ? nextY_ : curveY(a_, x);
+        const float next = static_cast<float>(static_cast<long double>(x) + 0.001);
+        haveNext_ = true;
+        nextBits_ = std::bit_cast<std::uint32_t>(next);
+        nextY_ = curveY(a_, next);
+        return {static_cast<double>(static_cast<long double>(nextY_) - y),
+                static_cast<double>(static_cast<long double>(next) - x)};
+    }
+
+private:
+    float a_;
+    bool haveNext_ = false;
+    std::uint32_t nextBits_ = 0; // the last neighbour's x, bit for bit
+    float nextY_ = 0;
+};
 
 struct Slope {
     float angle; // degrees
@@ -117,6 +149,101 @@ int chunksNeededAtMost(float w, float a)
     return std::min(kMaxChunks, static_cast<int>(samples) / kSamplesPerChunk + 2);
 }
 
+struct FloatNeighbours {
+    float below, above;
+};
+
+// nextafter(v, -inf) and nextafter(v, inf) of a finite float, from
+// its bits: a step of the last bit away from or towards zero.
+FloatNeighbours floatNeighbours(float v)
+{
+    if (v == 0)
+        return {-std::numeric_limits<float>::denorm_min(),
+                std::numeric_limits<float>::denorm_min()};
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const float away = std::bit_cast<float>(bits + 1);
+    const float toward = std::bit_cast<float>(bits - 1);
+    return v > 0 ? FloatNeighbours{toward, away} : FloatNeighbours{away, toward};
+}
+
+// Places the beams on a half of width h every s metres, s made odd in count
+// (and r told so); false when there would be too many.
+bool placeBeams(float a, float h, Unit unit, float& s, DesignResult& r,
+                std::vector<CurvePoint>& beams)
+{
+    // Checked before the cast, which could overflow for a tiny spacing.
+    const long double quotient = static_cast<long double>(h) / s;
+    if (quotient >= kMaxBeams)
+        return false;
+    int n = static_cast<int>(quotient);
+    if (n % 2 == 0) {
+        ++n;
+        const long double spacing = static_cast<long double>(h) / n;
+        s = static_cast<float>(spacing);
+        r.spacingAdjusted = true;
+        r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
+        r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
+    }
+    // A beam at every spacing from the vertex while it stands clearly
+    // inside the edge, then one at the edge: no span is longer than the
+    // spacing.
+    ReserveLarge(beams, size_t(n) + 2);
+    for (int i = 0;; ++i) {
+        const float x = static_cast<float>(static_cast<long double>(i) * s);
+        if (!(static_cast<long double>(h) - x > kEdgeClearance))
+            break;
+        beams.push_back(CurvePoint{x, 0.0f});
+    }
+    beams.push_back(CurvePoint{h, 0.0f});
+    r.beamCount = int(beams.size());
+    EvaluateCurve(a, beams.data(), r.beamCount);
+    return true;
+}
+
+// The curve table of the searched curve with half width h; false when a row
+// would not be finite.
+bool tabulateCurve(const CurveSearch& curve, float h, std::vector<TableRow>& rows)
+{
+    const int count = curve.chunkCount * kSamplesPerChunk;
+    // Room for every sample the loop may take: the rows end within the last
+    // chunk, so at most a chunk's rows stay unused, while an estimate from h
+    // that falls short doubles the array and holds old and new at once.
+    ReserveLarge(rows, size_t(count));
+    // One row per sample while the running sum of the rows' x steps is below
+    // h. Over a large sheet the steps, differences of rounded floats, drift
+    // from the samples' spacing, and the sum alone would end the table metres
+    // before or after the edge: no row lies past the sample at h (the one the
+    // half-width walk stood on), and the sum stops the table only from there.
+    const auto edgeSample = std::partition_point(curve.points.begin(), curve.points.begin() + count,
+                                                 [h](const CurvePoint& p) { return p.x < h; });
+    const int edge = int(edgeSample - curve.points.begin());
+    long double walked = 0;
+    RiseWalk rises(curve.coefficient);
+    for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
+        const CurvePoint& p = curve.points[size_t(i)];
+        const Rise rise = rises.at(p.x);
+        const TableRow row{p.x, p.y, AngleOfSlope(rise.dy, rise.dx)};
+        if (!isFinite(row))
+            return false;
+        rows.push_back(row);
+        walked += static_cast<long double>(rise.dx);
+    }
+    return true;
+}
+
+// The beam table; false when a row would not be finite.
+bool tabulateBeams(const std::vector<CurvePoint>& beams, float a, std::vector<TableRow>& rows)
+{
+    ReserveLarge(rows, beams.size());
+    for (const CurvePoint& b : beams) {
+        const TableRow row{b.x, b.y, slopeAt(a, b.x).angle};
+        if (!isFinite(row))
+            return false;
+        rows.push_back(row);
+    }
+    return true;
+}
+
 } // namespace
 
 float AngleOfSlopeReference(double dy, double dx)
@@ -133,12 +260,12 @@ float AngleOfSlope(double dy, double dx)
     // around the midpoints to both float neighbours, both round alike.
     constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
     constexpr double kMargin = 0x1p-44;
-    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const double degrees = std::atan(dy / dx) * kDegreesPerRadian;
     if (std::isfinite(degrees)) {
         const float nearest = static_cast<float>(degrees);
-        const double lower = (double(nearest) + double(std::nextafter(nearest, -kInfinity))) / 2;
-        const double upper = (double(nearest) + double(std::nextafter(nearest, kInfinity))) / 2;
+        const FloatNeighbours next = floatNeighbours(nearest);
+        const double lower = (double(nearest) + double(next.below)) / 2;
+        const double upper = (double(nearest) + double(next.above)) / 2;
         const double margin = std::abs(degrees) * kMargin;
         if (degrees - lower > margin && upper - degrees > margin)
             return nearest;
@@ -159,15 +286,15 @@ CurveSearch SearchCurve(float sheetWidth, float focalHeight)
     // Each attempt of a longer array would sample and walk its first part
     // exactly as before, so the array and the walk simply go on.
     for (int k = 1; k <= kMaxChunks; ++k) {
-        const int first = (k - 1) * kSamplesPerChunk;
         const int count = k * kSamplesPerChunk;
-        if (k == 2)
-            search.points.reserve(size_t(chunksNeededAtMost(sheetWidth, search.coefficient)) *
-                                  kSamplesPerChunk);
-        search.points.resize(size_t(count));
-        if (k == 1)
+        if (k == 1) {
             search.coefficient = SampledCoefficient(focalHeight);
-        SampleRange(search.coefficient, search.points.data(), first, count, kSampleStep);
+            search.points.reserve(kSamplesPerChunk);
+        }
+        if (k == 2)
+            ReserveLarge(search.points, size_t(chunksNeededAtMost(sheetWidth, search.coefficient)) *
+                                            kSamplesPerChunk);
+        AppendSamples(search.coefficient, search.points, count, kSampleStep);
         if (walk.RunSampled(search.coefficient, kSampleStep, count, sheetWidth)) {
             search.found = true;
             search.halfWidth = static_cast<float>(walk.halfWidth);
@@ -228,39 +355,6 @@ ReadDesign readDesign(const DesignInput& input)
     return d;
 }
 
-// The beams at the spacing s, made odd in count by narrowing s where needed
-// (r says so). False when they would be too many.
-bool placeBeams(float h, float* s, Unit unit, DesignResult& r, std::vector<CurvePoint>* beams)
-{
-    if (!(*s > 0))
-        return true;
-    // Checked before the cast, which could overflow for a tiny spacing.
-    const long double quotient = static_cast<long double>(h) / *s;
-    if (quotient >= kMaxBeams)
-        return false;
-    int n = static_cast<int>(quotient);
-    if (n % 2 == 0) {
-        ++n;
-        const long double spacing = static_cast<long double>(h) / n;
-        *s = static_cast<float>(spacing);
-        r.spacingAdjusted = true;
-        r.adjustedSpacing = static_cast<double>(FromMetres(spacing, unit));
-        r.adjustedSpacingText = LengthText(r.adjustedSpacing, unit);
-    }
-    // A beam at every spacing from the vertex while it stands clearly
-    // inside the edge, then one at the edge: no span is longer than the
-    // spacing.
-    beams->reserve(size_t(n) + 2);
-    for (int i = 0;; ++i) {
-        const float x = static_cast<float>(static_cast<long double>(i) * *s);
-        if (!(static_cast<long double>(h) - x > kEdgeClearance))
-            break;
-        beams->push_back(CurvePoint{x, 0.0f});
-    }
-    beams->push_back(CurvePoint{h, 0.0f});
-    return true;
-}
-
 // The plot's integer range over the curve and the focal point; false when
 // the curve or the focal point lies beyond it (the result that stops is set).
 bool setPlotRange(float topY, float f, float h, Unit unit, DesignResult& r)
@@ -283,45 +377,6 @@ bool setPlotRange(float topY, float f, float h, Unit unit, DesignResult& r)
     r.yMin = 0;
     r.step = 1;
     r.labelScale = LabelScale(unit);
-    return true;
-}
-
-// The curve table up to the edge and the beam table; false when a row is not
-// finite.
-bool tabulate(const CurveSearch& curve, const std::vector<CurvePoint>& beams, DesignResult& r)
-{
-    const float h = curve.halfWidth;
-    const int count = curve.chunkCount * kSamplesPerChunk;
-    // Room for every sample the loop may take: the rows end within the last
-    // chunk, so at most a chunk's rows stay unused, while an estimate from h
-    // that falls short doubles the array and holds old and new at once.
-    r.curveRows.reserve(size_t(count));
-    // One row per sample while the running sum of the rows' x steps is below
-    // h. Over a large sheet the steps, differences of rounded floats, drift
-    // from the samples' spacing, and the sum alone would end the table metres
-    // before or after the edge: no row lies past the sample at h (the one the
-    // half-width walk stood on), and the sum stops the table only from there.
-    const auto edgeSample = std::partition_point(curve.points.begin(), curve.points.begin() + count,
-                                                 [h](const CurvePoint& p) { return p.x < h; });
-    const int edge = int(edgeSample - curve.points.begin());
-    long double walked = 0;
-    for (int i = 0; i < count && i <= edge && (walked < h || i < edge); ++i) {
-        const CurvePoint& p = curve.points[size_t(i)];
-        const Slope slope = slopeAt(curve.coefficient, p.x);
-        const TableRow row{p.x, p.y, slope.angle};
-        if (!isFinite(row))
-            return false;
-        r.curveRows.push_back(row);
-        walked += static_cast<long double>(slope.dx);
-    }
-
-    r.beamRows.reserve(beams.size());
-    for (const CurvePoint& b : beams) {
-        const TableRow row{b.x, b.y, slopeAt(curve.coefficient, b.x).angle};
-        if (!isFinite(row))
-            return false;
-        r.beamRows.push_back(row);
-    }
     return true;
 }
 
@@ -353,19 +408,16 @@ DesignResult CalculateDesign(const DesignInput& input, CurveSearchFunction searc
     r.apertureWidthText = LengthText(r.apertureWidth, unit);
 
     std::vector<CurvePoint> beams;
-    if (!placeBeams(h, &d.s, unit, r, &beams))
+    if (d.s > 0 && !placeBeams(curve.coefficient, h, unit, d.s, r, beams))
         return refused(kTooManyBeams);
-    if (!beams.empty()) {
-        r.beamCount = int(beams.size());
-        EvaluateCurve(curve.coefficient, beams.data(), r.beamCount);
-    }
     r.beamSpacing = d.s;
     r.hasBeams = !beams.empty();
 
     const float topY = r.hasBeams ? beams.back().y : curve.points.back().y;
     if (!setPlotRange(topY, d.f, h, unit, r))
         return r;
-    if (!tabulate(curve, beams, r))
+    if (!tabulateCurve(curve, h, r.curveRows) ||
+        !tabulateBeams(beams, curve.coefficient, r.beamRows))
         return refused(kFocalTooSmall);
     r.curve = std::move(curve.points);
     return r;

@@ -72,10 +72,13 @@ QString requestProblem(const DesignResult& result, const OpticsRequest& request)
 QString chooseTube(const DesignResult& result, const OpticsRequest& request,
                    OpticsAnalysis& analysis)
 {
+    // The smallest receiver diameter as the Build tab shows it; the rib, the
+    // sheet thickness and the beams (a million of them, the report's time) do
+    // not enter it.
     WorkshopData workshop;
     QString problem;
     if (!ComputeWorkshopData(
-            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad),
+            WorkshopInputOf(result, 0.0, kDefaultRibDepthMetres, request.opticalErrorMrad, 0),
             &workshop, &problem))
         return problem;
     analysis.smallestDiameter = workshop.receiverDiameter;

@@ -4,6 +4,9 @@
 #include "NumText.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -101,6 +104,65 @@ void FormatSheet(const BentSheetResult& sheet, double focalHeight, Unit unit, Pu
     put(begin, qsizetype(p - begin));
 }
 
+// The longest length cell: a double's 309 integer digits times 1000, with
+// sign, comma and three decimals, so that to_chars always fits.
+constexpr int kLengthCellBytes = 320;
+
+// One length of a beam's row at p, as WorkshopLengthText gives it: the
+// metres in the unit as long double (exact for a double times 1000), the
+// unit's decimals, never "-0,00".
+char* lengthCell(char* p, double metres, Unit unit)
+{
+    const int decimals = LengthDecimals(unit);
+    const long double value = FromMetres(metres, unit);
+    const auto [end, ec] =
+        std::to_chars(p, p + kLengthCellBytes, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc() || !std::isfinite(value)) {
+        // Not for a checked beam; the text is the safe way round.
+        const QByteArray text = WorkshopLengthText(value, unit).toLatin1();
+        const qsizetype n = std::min<qsizetype>(text.size(), kLengthCellBytes);
+        return std::copy_n(text.constData(), n, p);
+    }
+    if (decimals > 0)
+        end[-decimals - 1] = ',';
+    if (*p == '-' && std::all_of(p + 1, end, [](char c) { return c == '0' || c == ','; })) {
+        std::memmove(p, p + 1, size_t(end - p - 1));
+        return end - 1;
+    }
+    return end;
+}
+
+// The beam marks' header and lines, handed to put as FormatRows does.
+template <typename Put> void FormatMarks(const WorkshopData& data, Unit unit, Put put)
+{
+    constexpr int kLengths = 7;
+    constexpr qsizetype kLineBytes = 16 + kLengths * (kLengthCellBytes + 1) + 2;
+    constexpr qsizetype kBufferBytes = qsizetype(1) << 18;
+    const QByteArray header = WorkshopBeamHeaders(unit).join(QLatin1Char(';')).toLatin1() + "\r\n";
+
+    std::vector<char> buffer(static_cast<size_t>(kBufferBytes));
+    char* const begin = buffer.data();
+    char* const flushAt = begin + kBufferBytes - kLineBytes;
+    char* p = std::copy_n(header.constData(), header.size(), begin);
+    long long number = 0;
+    for (const WorkshopBeam& beam : data.beams) {
+        if (p > flushAt) {
+            if (!put(begin, qsizetype(p - begin)))
+                return;
+            p = begin;
+        }
+        p = std::to_chars(p, p + 16, ++number).ptr;
+        for (double metres : {beam.x, beam.y, beam.markFromCentre, beam.markFromEdge,
+                              beam.ribHeight, beam.tickX, beam.tickHeight}) {
+            *p++ = ';';
+            p = lengthCell(p, metres, unit);
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    put(begin, qsizetype(p - begin));
+}
+
 } // namespace
 
 QByteArray TableCsv(const std::vector<TableRow>& rows, Unit unit)
@@ -145,4 +207,21 @@ bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double
     return WriteStreamAtomically(
         path, [&](const AtomicWrite& write) { FormatSheet(sheet, focalHeight, unit, write); },
         error);
+}
+
+QByteArray BeamMarksCsv(const WorkshopData& data, Unit unit)
+{
+    QByteArray bytes;
+    bytes.reserve(150 + qsizetype(data.beams.size()) * 64);
+    FormatMarks(data, unit, [&bytes](const char* chunk, qsizetype size) {
+        bytes.append(chunk, size);
+        return true;
+    });
+    return bytes;
+}
+
+bool WriteBeamMarksCsv(const QString& path, const WorkshopData& data, Unit unit, QString* error)
+{
+    return WriteStreamAtomically(
+        path, [&](const AtomicWrite& write) { FormatMarks(data, unit, write); }, error);
 }

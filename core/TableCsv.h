@@ -4,6 +4,7 @@
 #include "BentSheet.h"
 #include "CurveTypes.h"
 #include "Unit.h"
+#include "WorkshopData.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,3 +41,15 @@ QByteArray BentSheetCsv(const BentSheetResult& sheet, double focalHeight, Unit u
 // all. A sheet that is not solved is refused with its status message.
 bool WriteBentSheetCsv(const QString& path, const BentSheetResult& sheet, double focalHeight,
                        Unit unit, QString* error = nullptr);
+
+// The beam marks of the build data as semicolon-separated text, the beam
+// table's way: the header of the build sheet's beam list
+// ("Beam;x [mm];y [mm];Mark from centre [mm];...", WorkshopBeamHeaders), then
+// one line per beam from the centre outwards with the cells of
+// WorkshopBeamRowTexts, every line ending in CR LF, decimal comma, always
+// ASCII. No beams gives the header alone.
+QByteArray BeamMarksCsv(const WorkshopData& data, Unit unit);
+
+// The same bytes written as WriteTableCsv writes: streamed, whole or not at all.
+bool WriteBeamMarksCsv(const QString& path, const WorkshopData& data, Unit unit,
+                       QString* error = nullptr);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace {
@@ -158,15 +159,16 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
 }
 
 WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness, double ribDepth,
-                              double opticalErrorMrad)
+                              double opticalErrorMrad, size_t mostBeams)
 {
     WorkshopInput input;
     input.focalHeight = result.focalHeight;
     input.halfWidth = result.halfWidth;
     input.sheetWidth = result.sheetWidth;
-    input.beamX.reserve(result.beamRows.size());
-    for (const TableRow& row : result.beamRows)
-        input.beamX.push_back(row.x);
+    const size_t beams = std::min(result.beamRows.size(), mostBeams);
+    input.beamX.reserve(beams);
+    for (size_t i = 0; i < beams; ++i)
+        input.beamX.push_back(result.beamRows[i].x);
     input.sheetThickness = sheetThickness;
     input.ribDepth = ribDepth;
     input.opticalErrorMrad = opticalErrorMrad;
@@ -213,16 +215,24 @@ QStringList WorkshopBeamHeaders(Unit unit)
             QStringLiteral("Rib height at tick") + u};
 }
 
+QString WorkshopBeamCellText(const WorkshopBeam& b, int number, int column, Unit unit)
+{
+    if (column == 0)
+        return QString::number(number);
+    const double lengths[] = {b.x,         b.y,     b.markFromCentre, b.markFromEdge,
+                              b.ribHeight, b.tickX, b.tickHeight};
+    if (column < 0 || column > int(std::size(lengths)))
+        return QString();
+    return WorkshopLengthText(lengths[column - 1], unit);
+}
+
 QStringList WorkshopBeamRowTexts(const WorkshopBeam& b, int number, Unit unit)
 {
-    return {QString::number(number),
-            WorkshopLengthText(b.x, unit),
-            WorkshopLengthText(b.y, unit),
-            WorkshopLengthText(b.markFromCentre, unit),
-            WorkshopLengthText(b.markFromEdge, unit),
-            WorkshopLengthText(b.ribHeight, unit),
-            WorkshopLengthText(b.tickX, unit),
-            WorkshopLengthText(b.tickHeight, unit)};
+    constexpr int kColumns = 8; // the number and seven lengths
+    QStringList texts;
+    for (int column = 0; column < kColumns; ++column)
+        texts << WorkshopBeamCellText(b, number, column, unit);
+    return texts;
 }
 
 std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& d, Unit unit)

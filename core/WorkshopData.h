@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 // The sun's half-angle as seen from the earth, milliradians.
@@ -74,10 +75,10 @@ struct WorkshopData {
 QString CheckWorkshopInput(const WorkshopInput& input);
 
 // The workshop input of a calculated design: its focal height, half width,
-// sheet width and beams, with the three workshop inputs (lengths in metres,
-// the optical error in milliradians).
+// sheet width and beams (the first mostBeams of them), with the three
+// workshop inputs (lengths in metres, the optical error in milliradians).
 WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness, double ribDepth,
-                              double opticalErrorMrad);
+                              double opticalErrorMrad, size_t mostBeams = SIZE_MAX);
 
 // Computes the build numbers. Returns false, with the reason in *error when
 // given, for an input that CheckWorkshopInput refuses or a result that would
@@ -108,6 +109,10 @@ QStringList WorkshopBeamHeaders(Unit unit);
 // mark from the centre line, mark from the edge, rib height at x, tick x,
 // rib height at the tick; lengths as WorkshopLengthText.
 QStringList WorkshopBeamRowTexts(const WorkshopBeam& beam, int number, Unit unit);
+
+// The text of one column of that row (0 the number, 1 x, ... 7 the rib height
+// at the tick); empty for a column beyond them.
+QString WorkshopBeamCellText(const WorkshopBeam& beam, int number, int column, Unit unit);
 
 // One row per beam, as WorkshopBeamRowTexts.
 std::vector<QStringList> WorkshopBeamTexts(const WorkshopData& data, Unit unit);

@@ -37,6 +37,34 @@ QTableWidget* makeTable(QWidget* parent)
     return table;
 }
 
+// Sizes each column of view to its header and the widest of its rows, as
+// resizeColumnsToContents does, but looks only at the rows at both ends of a
+// long table: the beams' numbers grow or shrink steadily from the centre to
+// the edge, so the widest stand there, and ten thousand rows laid out as
+// text would cost OK a tenth of a second.
+void fitColumnsToEnds(QTableView* view)
+{
+    constexpr int kRowsAtEachEnd = 50;
+    const QAbstractItemModel* model = view->model();
+    const int rows = model->rowCount();
+    if (rows <= 2 * kRowsAtEachEnd) {
+        view->resizeColumnsToContents();
+        return;
+    }
+    for (int column = 0; column < model->columnCount(); ++column) {
+        int content = 0;
+        for (int row = 0; row < rows; ++row) {
+            if (row == kRowsAtEachEnd)
+                row = rows - kRowsAtEachEnd;
+            content = std::max(content, view->sizeHintForIndex(model->index(row, column)).width());
+        }
+        if (view->showGrid())
+            ++content;
+        const int header = view->horizontalHeader()->sectionSizeHint(column);
+        view->horizontalHeader()->resizeSection(column, std::max(content, header));
+    }
+}
+
 QTableWidgetItem* cellItem(const QString& text, Qt::Alignment alignment)
 {
     auto* item = new QTableWidgetItem(text);
@@ -77,9 +105,8 @@ public:
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         if (role != Qt::DisplayRole)
             return {};
-        const QStringList texts =
-            WorkshopBeamRowTexts(beams_[size_t(index.row())], index.row() + 1, unit_);
-        return texts.value(index.column());
+        return WorkshopBeamCellText(beams_[size_t(index.row())], index.row() + 1, index.column(),
+                                    unit_);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -247,7 +274,7 @@ QString BuildTab::inputText(const QLineEdit* edit) const
 }
 
 std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, Unit unit,
-                                                QString* error) const
+                                                QString* error, size_t mostBeams) const
 {
     // The tube diameter is the results panel's: it does not change the build.
     const BuildInputsRead read = ReadBuildInputs({lengths_.valueText(sheetThicknessEdit, unit),
@@ -260,7 +287,7 @@ std::optional<WorkshopInput> BuildTab::inputFor(const DesignResult& result, Unit
         }
         return std::nullopt;
     }
-    return WorkshopInputOf(result, read.values, unit);
+    return WorkshopInputOf(result, read.values, unit, mostBeams);
 }
 
 QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, Unit unit,
@@ -281,15 +308,13 @@ QString BuildTab::showDesign(std::shared_ptr<const DesignResult> design, Unit un
     totalBeams_ = 0;
     refusal_.clear();
     std::optional<WorkshopInput> workshop =
-        design ? inputFor(*design, unit, &refusal_) : std::nullopt;
+        design ? inputFor(*design, unit, &refusal_, kMostBeamRowsShown) : std::nullopt;
     if (workshop) {
         // The tab computes the beams it shows, and the rib of those to learn
         // whether it can be cut; the exports compute everything from the
         // design when asked. A million beams would otherwise cost OK a second
         // and the window a hundred megabytes for numbers nobody looks at.
-        const size_t total = workshop->beamX.size();
-        workshop->beamX.resize(std::min(total, kMostBeamRowsShown));
-        workshop->beamX.shrink_to_fit();
+        const size_t total = design->beamRows.size();
         WorkshopData data;
         RibOutline rib;
         if (ComputeWorkshopData(*workshop, &data, &refusal_) &&
@@ -352,14 +377,14 @@ void BuildTab::showNumbers()
         numbersTable->setItem(i, 2, cellItem(row.unit, Qt::AlignLeft));
     }
     numbersTable->resizeColumnsToContents();
-    // A table widget of a million rows would take the window down; the build
-    // sheet and the report hold every beam.
+    // A table widget of a million rows would take the window down; the beam
+    // marks export and the report hold every beam.
     if (totalBeams_ > data_->beams.size()) {
-        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; the build sheet "
-                                             "lists them all.")
+        messageLabel->setText(QStringLiteral("The first %1 of %2 beams are shown; File > Export > "
+                                             "Beam Marks (CSV) writes them all.")
                                   .arg(data_->beams.size())
                                   .arg(totalBeams_));
     }
     beamModel->setBeams(data_->beams, unit_);
-    beamsView->resizeColumnsToContents();
+    fitColumnsToEnds(beamsView);
 }

@@ -66,9 +66,10 @@ public:
     // Why there are no numbers ("" when there are).
     const QString& refusal() const { return refusal_; }
     // The workshop input of a design with the inputs as they stand now, in
-    // metres; nothing and a reason when an input is not a number.
-    std::optional<WorkshopInput> inputFor(const DesignResult& result, Unit unit,
-                                          QString* error) const;
+    // metres, with its first mostBeams beams; nothing and a reason when an
+    // input is not a number.
+    std::optional<WorkshopInput> inputFor(const DesignResult& result, Unit unit, QString* error,
+                                          size_t mostBeams = SIZE_MAX) const;
 
 private:
     QWidget* buildInputsGroup();

@@ -93,6 +93,7 @@ public:
     void exportRibDxf();
     void exportRibSvg();
     void exportBuildSheet();
+    void exportBeamMarks();
     void exportTemplatePdf();
     void printBeamTable();
     void printCurve();
@@ -134,6 +135,7 @@ public:
     QAction* exportRibDxfAction;
     QAction* exportRibSvgAction;
     QAction* exportBuildSheetAction;
+    QAction* exportBeamMarksAction;
     QAction* exportTemplatePdfAction;
     QAction* exportCurvePictureAction;
     QAction* exportBentSheetAction;

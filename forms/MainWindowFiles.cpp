@@ -415,6 +415,23 @@ void MainWindow::exportBuildSheet()
         });
 }
 
+void MainWindow::exportBeamMarks()
+{
+    exportWorkshopFile(QStringLiteral("Export Beam Marks (CSV)"), kCsvFilter,
+                       QStringLiteral("BeamMarks.csv"), QStringLiteral(".csv"),
+                       [this](const QString& path, QString* error) {
+                           WorkshopData data;
+                           if (!buildTab->fullData(&data, nullptr, error))
+                               return false;
+                           QString reason;
+                           if (WriteBeamMarksCsv(path, data, state_.values.unit, &reason))
+                               return true;
+                           if (error)
+                               *error = CannotWriteText(path, reason);
+                           return false;
+                       });
+}
+
 void MainWindow::exportBentSheet()
 {
     const SheetAnalysis* sheet = buildTab->results->sheet();

@@ -309,6 +309,7 @@ void MainWindow::buildMenu()
     exportRibDxfAction = exportMenu->addAction(QStringLiteral("&Rib (DXF)"));
     exportRibSvgAction = exportMenu->addAction(QStringLiteral("Rib (S&VG)"));
     exportBuildSheetAction = exportMenu->addAction(QStringLiteral("Build &Sheet (PDF)"));
+    exportBeamMarksAction = exportMenu->addAction(QStringLiteral("Beam &Marks (CSV)"));
     exportTemplatePdfAction = exportMenu->addAction(QStringLiteral("&Full-Scale Template (PDF)"));
     fileMenu->addSeparator();
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"));
@@ -351,6 +352,7 @@ void MainWindow::connectMenu()
     connect(exportRibDxfAction, &QAction::triggered, this, &MainWindow::exportRibDxf);
     connect(exportRibSvgAction, &QAction::triggered, this, &MainWindow::exportRibSvg);
     connect(exportBuildSheetAction, &QAction::triggered, this, &MainWindow::exportBuildSheet);
+    connect(exportBeamMarksAction, &QAction::triggered, this, &MainWindow::exportBeamMarks);
     connect(exportTemplatePdfAction, &QAction::triggered, this, &MainWindow::exportTemplatePdf);
     connect(printBeamTableAction, &QAction::triggered, this, &MainWindow::printBeamTable);
     connect(printCurveAction, &QAction::triggered, this, &MainWindow::printCurve);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -171,6 +172,44 @@ bool segmentMeetsRect(const QLineF& l, const QRectF& r)
     return false;
 }
 
+// Closer than this on the page, two vertices of the outline or two ticks
+// print as one: a rib of a million beams keeps a few thousand of each.
+constexpr double kOutlineStepMm = 0.02;
+constexpr double kTickStepMm = 0.1;
+
+// The outline on the page, a curve vertex left out where it lies within
+// kOutlineStepMm of the one kept before; the curve's ends and the corners
+// are always kept.
+template <typename ToPage>
+void addThinnedOutline(RibSketch& sketch, const RibOutline& rib, const ToPage& toPage)
+{
+    const qsizetype count = qsizetype(rib.outline.size());
+    const qsizetype curveEnd = std::clamp<qsizetype>(rib.curveVertexCount, 0, count) - 1;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QPointF p = toPage(rib.outline[size_t(i)]);
+        const bool corner = i == 0 || i >= curveEnd;
+        if (corner || sketch.outline.isEmpty() ||
+            QLineF(sketch.outline.back(), p).length() >= kOutlineStepMm)
+            sketch.outline << p;
+    }
+}
+
+// The marks on the page: the beam ticks (all but the last three lines, left
+// to right), one left out where it starts within kTickStepMm of the tick
+// kept before, then the axis and the focal cross.
+template <typename ToPage>
+void addThinnedMarks(RibSketch& sketch, const std::vector<QLineF>& marks, const ToPage& toPage)
+{
+    const size_t ticks = marks.size() >= 3 ? marks.size() - 3 : 0;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        const QLineF l(toPage(marks[i].p1()), toPage(marks[i].p2()));
+        if (i < ticks && !sketch.marks.empty() &&
+            QLineF(sketch.marks.back().p1(), l.p1()).length() < kTickStepMm)
+            continue;
+        sketch.marks.push_back(l);
+    }
+}
+
 // Places labels at the first of their candidate anchors whose box keeps clear
 // of every line and of the labels placed before, inside the page's margins.
 class LabelPlacer {
@@ -225,6 +264,39 @@ private:
     std::vector<QRectF> placed_;
 };
 
+// The centre's height beside the axis (from its foot on the base line to
+// the cutting line) inside the rib when it fits there, else under the base
+// line at the axis.
+RibSketchLabel placeCentreLabel(LabelPlacer& placer, const QString& text, QPointF axisBase,
+                                QPointF axisTop, double ascent)
+{
+    // From a line's height to the baseline of a text centred on it.
+    const double axisMiddle = (axisBase.y() + axisTop.y()) / 2 + ascent / 2;
+    const double belowBase = axisBase.y() + kLabelClearanceMm + 0.5 + ascent;
+    return placer.place(text, {{QPointF(axisBase.x() - 2, axisMiddle), Qt::AlignRight},
+                               {QPointF(axisBase.x() + 2, axisMiddle), Qt::AlignLeft},
+                               {QPointF(axisBase.x() - 1.5, belowBase), Qt::AlignRight},
+                               {QPointF(axisBase.x() + 1.5, belowBase), Qt::AlignLeft},
+                               {QPointF(axisBase.x(), belowBase), Qt::AlignHCenter}});
+}
+
+// The focal point's label beside its cross (arms armMm long), else in the
+// strip the layout keeps above the drawing's top.
+RibSketchLabel placeFocusLabel(LabelPlacer& placer, const QString& text, QPointF focus,
+                               double armMm, double topMm, double ascent, double textHeight)
+{
+    const double arm = armMm + 1.5;
+    const double above = focus.y() - 1.5;
+    const double below = focus.y() + 1.5 + ascent;
+    return placer.place(
+        text, {{QPointF(focus.x() + arm, above), Qt::AlignLeft},
+               {QPointF(focus.x() - arm, above), Qt::AlignRight},
+               {QPointF(focus.x() + arm, below), Qt::AlignLeft},
+               {QPointF(focus.x() - arm, below), Qt::AlignRight},
+               {QPointF(focus.x(), topMm - kLabelClearanceMm - 0.5 - (textHeight - ascent)),
+                Qt::AlignHCenter}});
+}
+
 } // namespace
 
 RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, double topMm)
@@ -269,10 +341,8 @@ RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, doubl
                        top + (bounds.bottom() - p.y()) * scale);
     };
 
-    for (const QPointF& p : rib.outline)
-        sketch.outline << toPage(p);
-    for (const QLineF& l : RibMarkLines(rib, 5.0))
-        sketch.marks.push_back(QLineF(toPage(l.p1()), toPage(l.p2())));
+    addThinnedOutline(sketch, rib, toPage);
+    addThinnedMarks(sketch, RibMarkLines(rib, 5.0), toPage);
 
     // The drawing's extent on the page: the dimensions stand outside it.
     const QPointF boundsTopLeft = toPage(QPointF(bounds.left(), bounds.bottom()));
@@ -297,32 +367,11 @@ RibSketch LayoutRibSketch(const BuildSheetContent& c, PaperPainter& paper, doubl
         edgeText,
         {{QPointF(edgeLabelX, (baseRight.y() + edgeTop.y()) / 2 + middle), Qt::AlignLeft}}));
 
-    // The centre's height beside the axis inside the rib when it fits there,
-    // else under the base line at the axis.
-    const QPointF axisBase = toPage(QPointF(0, rib.baseY));
-    const QPointF axisTop = toPage(QPointF(0, -rib.thicknessMm));
-    const double axisMiddle = (axisBase.y() + axisTop.y()) / 2 + middle;
-    const double belowBase = axisBase.y() + kLabelClearanceMm + 0.5 + ascent;
-    sketch.labels.push_back(
-        placer.place(centreText, {{QPointF(axisBase.x() - 2, axisMiddle), Qt::AlignRight},
-                                  {QPointF(axisBase.x() + 2, axisMiddle), Qt::AlignLeft},
-                                  {QPointF(axisBase.x() - 1.5, belowBase), Qt::AlignRight},
-                                  {QPointF(axisBase.x() + 1.5, belowBase), Qt::AlignLeft},
-                                  {QPointF(axisBase.x(), belowBase), Qt::AlignHCenter}}));
+    sketch.labels.push_back(placeCentreLabel(placer, centreText, toPage(QPointF(0, rib.baseY)),
+                                             toPage(QPointF(0, -rib.thicknessMm)), ascent));
 
-    // The focal point's beside its cross, else in the strip above the drawing.
-    const QPointF focus = toPage(rib.focus);
-    const double arm = 5.0 * scale + 1.5;
-    const double above = focus.y() - 1.5;
-    const double below = focus.y() + 1.5 + ascent;
-    sketch.labels.push_back(placer.place(
-        focusText,
-        {{QPointF(focus.x() + arm, above), Qt::AlignLeft},
-         {QPointF(focus.x() - arm, above), Qt::AlignRight},
-         {QPointF(focus.x() + arm, below), Qt::AlignLeft},
-         {QPointF(focus.x() - arm, below), Qt::AlignRight},
-         {QPointF(focus.x(), boundsTopLeft.y() - kLabelClearanceMm - 0.5 - (textHeight - ascent)),
-          Qt::AlignHCenter}}));
+    sketch.labels.push_back(placeFocusLabel(placer, focusText, toPage(rib.focus), 5.0 * scale,
+                                            boundsTopLeft.y(), ascent, textHeight));
 
     sketch.bottomMm = dimY + 1.5 + kLabelClearanceMm + 0.5 + textHeight + 1;
     return sketch;
@@ -483,10 +532,17 @@ void paintDeviationPlot(SheetPainter& sheet, const BentSheetResult& r, Unit unit
                        frame.center().y() - deviation * toUnit / reach * frame.height() / 2);
     };
     sheet.pen(QColor(160, 160, 160), 0.15);
-    for (const BentSheetPin& pin : r.pins)
-        for (double x : {-pin.x, pin.x})
-            sheet.paper.line(toPage(x, 0) + QPointF(0, -frame.height() / 2),
-                             toPage(x, 0) + QPointF(0, frame.height() / 2));
+    // A beam within a line's width of the one drawn before adds nothing.
+    double lastX = -std::numeric_limits<double>::infinity();
+    for (const BentSheetPin& pin : r.pins) {
+        const double x = toPage(pin.x, 0).x();
+        if (std::fabs(x - lastX) < 0.1)
+            continue;
+        lastX = x;
+        for (double side : {-pin.x, pin.x})
+            sheet.paper.line(toPage(side, 0) + QPointF(0, -frame.height() / 2),
+                             toPage(side, 0) + QPointF(0, frame.height() / 2));
+    }
     sheet.pen(Qt::black, 0.15);
     sheet.paper.line(toPage(-edge, 0), toPage(edge, 0));
 
@@ -628,6 +684,46 @@ void paintOptics(SheetPainter& sheet, const BuildSheetContent& c)
     sheet.pen(Qt::black, 0.2);
 }
 
+// The note under the beam list.
+void paintBeamsNote(SheetPainter& sheet)
+{
+    sheet.paper.setFont(8);
+    sheet.ensure(kRowMm + 1);
+    sheet.y += 1;
+    sheet.y += sheet.paper.paragraph(
+        QRectF(kMarginMm, sheet.y - 3, kPageWidthMm - 2 * kMarginMm, 12),
+        QStringLiteral("Each beam but the one at the centre stands twice, at -x and x. Rib heights "
+                       "are square to the base line; the tick meets the cutting line at its x."));
+}
+
+// A list of up to this many beams is printed whole: at most three pages.
+// A longer one prints the beams at its two ends and says where the rest is.
+constexpr size_t kWholeBeamList = 150;
+constexpr size_t kBeamsAtEachEnd = 50;
+
+// The line between the two ends of a long beam list: which beams it leaves
+// out and where the full list is.
+void paintBeamsLeftOut(SheetPainter& sheet, size_t first, size_t last)
+{
+    const QString text =
+        QStringLiteral("Beams %1 to %2 (%3 beams) are not listed here. The full list: File > "
+                       "Export > Beam Marks (CSV) in the window, or vardelo export DESIGN.ini "
+                       "--beam-marks-csv FILE.")
+            .arg(first)
+            .arg(last)
+            .arg(last - first + 1);
+    sheet.paper.setFont(9, true);
+    const QStringList lines = wrapped(sheet.paper, text, kPageWidthMm - 2 * kMarginMm);
+    // Kept whole on a page, with a little room above and below the rows.
+    sheet.ensure(kRowMm * double(lines.size() + 1));
+    sheet.y += 1;
+    for (const QString& line : lines) {
+        sheet.paper.text(QPointF(kMarginMm, sheet.y), line);
+        sheet.y += kRowMm;
+    }
+    sheet.y += 1;
+}
+
 void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
 {
     const QStringList headers = WorkshopBeamHeaders(c.unit);
@@ -665,23 +761,25 @@ void paintBeams(SheetPainter& sheet, const BuildSheetContent& c)
         sheet.y += kLineMm;
         return;
     }
-    int number = 0;
-    for (const WorkshopBeam& beam : c.data.beams) {
+    const auto row = [&](size_t index) {
         if (sheet.ensure(kRowMm))
             header();
-        const QStringList r = WorkshopBeamRowTexts(beam, ++number, c.unit);
+        const QStringList r = WorkshopBeamRowTexts(c.data.beams[index], int(index + 1), c.unit);
         sheet.paper.setFont(9);
         for (int i = 0; i < r.size() && i < kColumns; ++i)
             sheet.paper.text(QPointF(right[i], sheet.y), r[i], Qt::AlignRight);
         sheet.y += kRowMm;
+    };
+    const size_t count = c.data.beams.size();
+    const size_t ends = count > kWholeBeamList ? kBeamsAtEachEnd : count;
+    for (size_t i = 0; i < ends; ++i)
+        row(i);
+    if (ends < count) {
+        paintBeamsLeftOut(sheet, ends + 1, count - ends);
+        for (size_t i = count - ends; i < count; ++i)
+            row(i);
     }
-    sheet.paper.setFont(8);
-    sheet.ensure(kRowMm + 1);
-    sheet.y += 1;
-    sheet.y += sheet.paper.paragraph(
-        QRectF(kMarginMm, sheet.y - 3, kPageWidthMm - 2 * kMarginMm, 12),
-        QStringLiteral("Each beam but the one at the centre stands twice, at -x and x. Rib heights "
-                       "are square to the base line; the tick meets the cutting line at its x."));
+    paintBeamsNote(sheet);
 }
 
 } // namespace

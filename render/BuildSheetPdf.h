@@ -60,7 +60,9 @@ void PaintRibSketch(PaperPainter& paper, const RibSketch& sketch, bool lines = t
 // then the bent sheet's numbers with a plot of its distance from the
 // parabola across the sheet (beams marked), and the light on the tube with a
 // plot of the intercept against the tube diameter, when given; the beam
-// list follows, on further pages when it does not fit. Texts use the
+// list follows, on further pages when it does not fit: whole up to 150
+// beams, else the first and last 50 with a line naming the beam marks
+// export (core/TableCsv, WriteBeamMarksCsv) for the rest. Texts use the
 // decimal comma. The file is replaced in one step (WriteFileAtomically).
 // Returns false, with a message naming the file and the reason in *error
 // when given; the file is then as it was.

@@ -493,7 +493,8 @@ TEST_F(CommandLineTest, UnwritableTargetsFailAndTheOtherFilesAreStillWritten)
     ExpectNotWritten(run, beams);
     EXPECT_EQ(ReadBytes(beams), "old");
 
-    for (const char* option : {"--plot-jpeg", "--rib-dxf", "--rib-svg", "--build-sheet-pdf"}) {
+    for (const char* option :
+         {"--plot-jpeg", "--rib-dxf", "--rib-svg", "--build-sheet-pdf", "--beam-marks-csv"}) {
         SCOPED_TRACE(option);
         const QString file = locked.filePath("out");
         ExpectNotWritten(RunCli({"export", design, option, file}), file);

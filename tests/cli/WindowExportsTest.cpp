@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -113,6 +116,66 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
               QByteArray("X;Y;Angle\r\n0,0;0,0;0,0\r\n91,8;7,0;8,7\r\n183,6;28,1;17,1\r\n"
                          "275,4;63,2;24,7\r\n367,2;112,4;31,5\r\n459,0;175,6;37,4\r\n"));
     EXPECT_EQ(ReadBytes(path("no-beams-beams.csv")), QByteArray("X;Y;Angle\r\n"));
+}
+
+// The beam marks from the command line are the window's file, and each of
+// their numbers is the report's, rounded to the unit's digits.
+TEST_F(WindowExportsTest, BeamMarksAreTheWindowsFileAndTheReportsNumbers)
+{
+    const struct {
+        const char* name;
+        QByteArray design;
+        double perMetre;  // the CSV's numbers per metre
+        double halfDigit; // half the last digit's step: the rounding
+    } cases[] = {
+        {"start", kStartDesignFile, 1000, 0.005},
+        {"metres",
+         "[General]\r\nType=0\r\nUnit=1\r\n[Material]\r\nReflectorWidth=2,50\r\n"
+         "Sampling=0,30\r\n[Parabolar]\r\nFocalPointHeight=0,75\r\n[Build]\r\n"
+         "SheetThickness=0,003\r\nRibDepth=0,1\r\n",
+         1, 0.0005},
+    };
+    const char* keys[] = {
+        "xMetres",         "yMetres",     "markFromCentreMetres", "markFromEdgeMetres",
+        "ribHeightMetres", "tickXMetres", "tickHeightMetres"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString design = path(name + ".ini");
+        WriteBytes(design, c.design);
+        MainWindowTest::SetUp();
+        prompts->choose(design).choose(path(name + "-window-marks.csv"));
+        window->openAction->trigger();
+        clickOk();
+        window->exportBeamMarksAction->trigger();
+
+        const CliRun run =
+            RunCli({"export", design, "--beam-marks-csv", path(name + "-marks.csv")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        const QByteArray csv = ReadBytes(path(name + "-marks.csv"));
+        EXPECT_EQ(csv, ReadBytes(path(name + "-window-marks.csv")));
+
+        const CliRun report = RunCli({"report", design, "--json"});
+        const QJsonArray beams = QJsonDocument::fromJson(report.out.toUtf8())
+                                     .object()["build"]
+                                     .toObject()["beams"]
+                                     .toArray();
+        const QList<QByteArray> lines = csv.trimmed().split('\n');
+        ASSERT_EQ(lines.size(), beams.size() + 1);
+        ASSERT_GT(beams.size(), 3);
+        for (qsizetype i = 0; i < beams.size(); ++i) {
+            const QList<QByteArray> cells = lines[i + 1].trimmed().split(';');
+            ASSERT_EQ(cells.size(), 8);
+            EXPECT_EQ(cells[0].toInt(), i + 1);
+            for (int k = 0; k < 7; ++k) {
+                const double shown = QByteArray(cells[k + 1]).replace(',', '.').toDouble();
+                const double metres = beams[i].toObject()[keys[k]].toDouble();
+                EXPECT_NEAR(shown, metres * c.perMetre, c.halfDigit * 1.001)
+                    << "beam " << i + 1 << " " << keys[k];
+            }
+        }
+    }
 }
 
 TEST_F(WindowExportsTest, PlotSizeOptionSetsThePictureSize)

@@ -2,6 +2,7 @@
 
 #include "BuildTab.h"
 #include "SheetResultsPanel.h"
+#include "TableCsv.h"
 #include "TestFiles.h"
 
 #include <QComboBox>
@@ -115,6 +116,38 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
     EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
     EXPECT_EQ(prompts->requests()[0].title, "Export Rib (DXF)");
     EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
+}
+
+// Every beam's marks as the build sheet lists them, before OK refused, a
+// failed write said once, naming the file.
+TEST_F(BuildTabTest, BeamMarksExportWritesEveryBeam)
+{
+    prompts->acknowledge();
+    window->exportBeamMarksAction->trigger();
+    EXPECT_TRUE(prompts->requests().back().text.contains("press OK first"));
+
+    clickOk();
+    prompts->choose(path("marks"));
+    window->exportBeamMarksAction->trigger();
+    EXPECT_EQ(prompts->requests().back().title, "Export Beam Marks (CSV)");
+    EXPECT_EQ(prompts->requests().back().fileName, QDir::currentPath() + "/BeamMarks.csv");
+    WorkshopData data;
+    ASSERT_TRUE(window->buildTab->fullData(&data, nullptr, nullptr));
+    const QByteArray bytes = ReadBytes(path("marks.csv"));
+    EXPECT_EQ(bytes, BeamMarksCsv(data, Unit::Millimetres));
+    EXPECT_TRUE(bytes.contains("\r\n2;91,80;7,02;92,16;407,84;")) << bytes.toStdString();
+    EXPECT_EQ(bytes.count("\r\n"), 7) << "the header and the six beams of the start design";
+
+    const QString missing = path("gone/marks.csv");
+    prompts->choose(missing).acknowledge();
+    window->exportBeamMarksAction->trigger();
+    const auto& box = prompts->requests().back();
+    EXPECT_EQ(box.caption, "File Error");
+    EXPECT_TRUE(box.text.startsWith("The file " + QDir::toNativeSeparators(missing) +
+                                    " could not be written: "))
+        << box.text.toStdString();
+    EXPECT_EQ(box.text.count(QDir::toNativeSeparators(missing)), 1);
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(BuildTabTest, RibDxfVersionIsChosenWithTheFileTypeAndRemembered)
@@ -241,7 +274,9 @@ TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
               10000);
     EXPECT_TRUE(window->buildTab->findChild<QLabel*>("buildMessageLabel")
                     ->text()
-                    .startsWith(QStringLiteral("The first 10000 of %1 beams").arg(all)));
+                    .startsWith(QStringLiteral("The first 10000 of %1 beams are shown; File > "
+                                               "Export > Beam Marks (CSV) writes them all.")
+                                    .arg(all)));
     WorkshopData data;
     RibOutline rib;
     QString error;
@@ -252,6 +287,25 @@ TEST_F(BuildTabTest, ManyBeamsShowTheFirstTenThousandAndExportThemAll)
 
     QTest::mouseClick(window->clearViewButton, Qt::LeftButton);
     EXPECT_FALSE(window->buildTab->fullData(&data, nullptr, &error));
+}
+
+// Of ten thousand rows the last hold the widest numbers (x 9999 mm against
+// 0 mm at the top): every row's text fits its column all the same.
+TEST_F(BuildTabTest, ManyBeamRowsFitTheirColumnsDownToTheLast)
+{
+    typeInto(window->sheetWidthEdit, "30000");
+    typeInto(window->beamSpacingEdit, "1");
+    typeInto(window->focalHeightEdit, "100000");
+    clickOk();
+    auto* view = window->buildTab->findChild<QTableView*>("tblBuildBeams");
+    ASSERT_EQ(view->model()->rowCount(), 10000);
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        for (int row = 0; row < 10000; row += row < 100 || row > 9900 ? 1 : 97) {
+            const QModelIndex index = view->model()->index(row, column);
+            ASSERT_LE(view->sizeHintForIndex(index).width(), view->columnWidth(column))
+                << "row " << row << ", column " << column << ": "
+                << index.data().toString().toStdString();
+        }
 }
 
 TEST_F(BuildTabTest, EnterInALengthFieldTakesTheValueAndCalculates)

@@ -265,6 +265,7 @@ TEST_F(DesignChangesTest, ExportsProposeTheDesignsFolderAndNameAndSayWhatTheyWro
         {window->exportRibDxfAction, "trough-Rib.dxf"},
         {window->exportRibSvgAction, "trough-Rib.svg"},
         {window->exportBuildSheetAction, "trough-BuildSheet.pdf"},
+        {window->exportBeamMarksAction, "trough-BeamMarks.csv"},
     };
     for (const auto& e : exports) {
         SCOPED_TRACE(e.name);

@@ -135,6 +135,7 @@ TEST_F(MainWindowTest, MenuHasEveryEntryInOrderWithTheUsualShortcuts)
                                      ">Rib (DXF)",
                                      ">Rib (SVG)",
                                      ">Build Sheet (PDF)",
+                                     ">Beam Marks (CSV)",
                                      ">Full-Scale Template (PDF)",
                                      "-",
                                      "Exit",

@@ -144,6 +144,55 @@ TEST(BuildSheetPdf, ALongBeamListGoesOnToFurtherPagesInMetres)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("101\\s+2,000\\s+0,667"))));
 }
 
+// A list too long for three pages gives its first and last 50 beams and
+// says where all of them are; up to 150 beams are listed whole.
+TEST(BuildSheetPdf, ALongBeamListGivesItsEndsAndNamesTheFullList)
+{
+    const struct {
+        int beams;
+        int leftOut; // beams not listed: numbers 51 to 50 + leftOut
+        int maxPages;
+    } cases[] = {{150, 0, 4}, {151, 51, 4}, {20000, 19900, 4}};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beams);
+        WorkshopInput in;
+        in.focalHeight = 1.5;
+        in.halfWidth = 2.0;
+        in.sheetWidth = 4.4;
+        for (int i = 0; i < c.beams; ++i)
+            in.beamX.push_back(i * (2.0 / (c.beams - 1)));
+        in.ribDepth = 0.1;
+        const BuildSheetContent content = contentFor(in, 2.0 / (c.beams - 1), Unit::Metres);
+        const QString path = dir.filePath(QStringLiteral("long.pdf"));
+        ASSERT_TRUE(WriteBuildSheetPdf(content, path));
+        EXPECT_LE(PdfPageCount(path), c.maxPages);
+
+        const QString text = pdfText(path);
+        const auto listed = [&](int number) {
+            const QString x =
+                WorkshopLengthText(content.data.beams[size_t(number - 1)].x, Unit::Metres);
+            return text.contains(QRegularExpression(QStringLiteral("\\n\\s*%1\\s+%2\\s")
+                                                        .arg(number)
+                                                        .arg(QRegularExpression::escape(x))));
+        };
+        for (int number = 1; number <= c.beams; ++number) {
+            const bool shown = number <= 50 || number > 50 + c.leftOut;
+            if (number <= 52 || number >= c.beams - 52 || number % 97 == 0) {
+                EXPECT_EQ(listed(number), shown) << "beam " << number;
+            }
+        }
+        const QString note =
+            QStringLiteral("Beams 51 to %1 (%2 beams) are not listed here. The full list: File > "
+                           "Export > Beam Marks (CSV) in the window, or vardelo export DESIGN.ini "
+                           "--beam-marks-csv FILE.")
+                .arg(50 + c.leftOut)
+                .arg(c.leftOut);
+        EXPECT_EQ(text.simplified().contains(note), c.leftOut > 0) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("not listed")), c.leftOut > 0);
+    }
+}
+
 // The bent sheet and the light on the tube: their numbers as the core
 // words them, and both plots.
 TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
@@ -309,6 +358,53 @@ TEST(BuildSheetPdf, RibLabelsKeepClearOfEveryLine)
         EXPECT_GT(inked, 200);
         EXPECT_EQ(outside, 0);
         EXPECT_GT(sketch.bottomMm, 40);
+    }
+}
+
+// The sketch keeps every vertex and tick of a rib the page can show apart,
+// and of a dense one what the page can show: a few thousand, with the
+// curve's ends, the corners, the axis and the focal cross.
+TEST(BuildSheetPdf, ARibSketchDrawsWhatThePageCanShow)
+{
+    const struct {
+        SketchDesign design;
+        bool whole;
+    } cases[] = {
+        {{"start", 1000, "300,00", "100,00", Unit::Millimetres, 0.002, 0.05}, true},
+        {{"2500 by 600", 2500, "600,00", "300,00", Unit::Millimetres, 0.003, 0.05}, true},
+        {{"a beam every millimetre", 200, "50", "0,001", Unit::Metres, 0.002, 0.1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.design.name);
+        const BuildSheetContent content = calculated(c.design);
+        QImage page(2100, 2970, QImage::Format_RGB32);
+        page.setDotsPerMeterX(10000);
+        page.setDotsPerMeterY(10000);
+        QPainter painter(&page);
+        PaperPainter paper(painter, 10);
+        const RibSketch sketch = LayoutRibSketch(content, paper, 40);
+        const std::vector<QLineF> marks = RibMarkLines(content.rib, 5.0);
+        const size_t outline = content.rib.outline.size();
+        if (c.whole) {
+            EXPECT_EQ(size_t(sketch.outline.size()), outline);
+            EXPECT_EQ(sketch.marks.size(), marks.size());
+            continue;
+        }
+        EXPECT_LE(size_t(sketch.outline.size()), outline);
+        EXPECT_LT(sketch.marks.size(), 3000u);
+        EXPECT_GT(sketch.marks.size(), 500u) << "the ticks still fill the rib";
+        // The ends and corners are kept: the drawing has the rib's shape.
+        QPolygonF full;
+        for (const QPointF& p : content.rib.outline)
+            full << p;
+        const QRectF rib = full.boundingRect();
+        const QRectF drawn = sketch.outline.boundingRect();
+        EXPECT_NEAR(drawn.width() / drawn.height(), rib.width() / rib.height(),
+                    0.001 * rib.width() / rib.height());
+        // The axis after the ticks, upright through the middle.
+        const QLineF axis = sketch.marks[sketch.marks.size() - 3];
+        EXPECT_NEAR(axis.x1(), drawn.center().x(), 0.01);
+        EXPECT_NEAR(axis.x2(), axis.x1(), 1e-9);
     }
 }
 
