@@ -297,7 +297,8 @@ TEST_F(BuildTabTest, ManyBeamRowsFitTheirColumnsDownToTheLast)
     typeInto(window->beamSpacingEdit, "1");
     typeInto(window->focalHeightEdit, "100000");
     clickOk();
-    auto* view = window->buildTab->findChild<QTableView*>("tblBuildBeams");
+    auto* view = window->buildTab->findChild<QTableView*>("buildBeamsTable");
+    ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->model()->rowCount(), 10000);
     for (int column = 0; column < view->model()->columnCount(); ++column)
         for (int row = 0; row < 10000; row += row < 100 || row > 9900 ? 1 : 97) {
