@@ -41,8 +41,8 @@ std::array<QString, 3> BeamTableColumnNames(Unit unit);
 // 300-dot margins. Every page starts with the heading: "Supporting Beams"
 // with the design's name and "Page n of N" at the right, the design line
 // (broken after a comma where the page is too narrow for it), a blank line
-// and the column names; then the rows, x and y in millimetres (unit
-// other than 1) or metres (1). A new page begins when the next line would
+// and the column names; then the rows, x and y in the unit's lengths
+// (millimetres or metres). A new page begins when the next line would
 // reach into the 300-dot bottom margin and another row follows. Returns
 // false when the document could not be begun (nothing printed).
 bool PrintBeamTable(PrintSurface& surface, std::span<const TableRow> rows, Unit unit, int copies,
