@@ -411,6 +411,13 @@ void MainWindow::exportBuildSheet()
             content.unit = state_.values.unit;
             content.date = QDate::currentDate();
             content.title = QFileInfo(state_.values.designFileName).completeBaseName();
+            // The bent sheet and the light as the Build tab shows them, once
+            // their run for this design has ended, as on the command line's
+            // build sheet.
+            if (const SheetAnalysis* sheet = buildTab->results->sheet())
+                content.sheet = *sheet;
+            if (const OpticsAnalysis* optics = buildTab->results->optics())
+                content.optics = *optics;
             return WriteBuildSheetPdf(content, path, error);
         });
 }

@@ -116,6 +116,16 @@ TEST_F(BuildTabTest, RibAndBuildSheetExports)
     EXPECT_EQ(PdfPageCount(path("sheet.pdf")), 1);
     EXPECT_EQ(prompts->requests()[0].title, "Export Rib (DXF)");
     EXPECT_EQ(prompts->requests()[0].fileName, QDir::currentPath() + "/Rib.dxf");
+
+    // Once the bent sheet and the light are computed, the build sheet carries
+    // them, as the command line's does.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->buildTab->results->running(); }, 60000));
+    ASSERT_NE(window->buildTab->results->optics(), nullptr);
+    prompts->choose(path("full"));
+    window->exportBuildSheetAction->trigger();
+    EXPECT_EQ(PdfPageCount(path("full.pdf")), 2);
+    const QByteArray pdf = ReadBytes(path("full.pdf"));
+    EXPECT_GT(pdf.size(), ReadBytes(path("sheet.pdf")).size());
 }
 
 // Every beam's marks as the build sheet lists them, before OK refused, a
