@@ -546,7 +546,8 @@ struct ExportTargets {
     QString beamMarksCsv;
     QSize plotSize = kDefaultPlotSize;
     QString templatePdf;
-    TemplateRequest templateOptions; // paper and options; the curve comes from the design
+    TemplateOptions templateOptions; // the curve comes from the design
+    PrinterCorrection templateCorrection;
 };
 
 // A file not written, for the writers that give the reason alone.
@@ -602,8 +603,9 @@ int exportWorkshop(const QString& path, Calculated& design, const ExportTargets&
         content.unit = design.read.data.unit;
         content.date = QDate::currentDate();
         content.title = QFileInfo(path).completeBaseName();
-        content.sheet = sheetOf(design);
-        content.optics = opticsOf(design, OpticsRequestOf(design.read));
+        const OpticsAnalysis optics = opticsOf(design, OpticsRequestOf(design.read));
+        content.sheet = &sheetOf(design);
+        content.optics = &optics;
         if (!WriteBuildSheetPdf(content, targets.buildSheetPdf, &reason))
             status = notWritten(err, reason);
     }
@@ -658,16 +660,8 @@ int runExport(const QString& path, const ExportTargets& targets, QTextStream& ou
             return failure(err, targets.templatePdf,
                            QStringLiteral("drawing the template needs a GUI application"));
         TemplateRequest request = TemplateRequestOf(result, unit);
-        const TemplateRequest& options = targets.templateOptions;
-        request.paper = options.paper;
-        request.landscape = options.landscape;
-        request.chooseOrientation = options.chooseOrientation;
-        request.layout = options.layout;
-        request.marginMm = options.marginMm;
-        request.overlapMm = options.overlapMm;
-        request.onePiece = options.onePiece;
-        request.rollWidthMm = options.rollWidthMm;
-        request.correction = options.correction;
+        ApplyTemplateOptions(request, targets.templateOptions);
+        request.correction = targets.templateCorrection;
         const TemplatePlan plan = PlanTemplate(request);
         if (!WriteTemplatePdf(plan, targets.templatePdf, &reason))
             status = notWritten(err, reason);
@@ -727,13 +721,11 @@ std::optional<QString> readFileTargets(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
-using TemplateOptionReader = std::optional<QString> (*)(const QCommandLineParser&,
-                                                        const CommandOptions&, TemplateRequest&);
-
 // The paper, or the roll and its width.
 std::optional<QString> readTemplatePaper(const QCommandLineParser& parser,
-                                         const CommandOptions& options, TemplateRequest& request)
+                                         const CommandOptions& options, ExportTargets& targets)
 {
+    TemplateOptions& request = targets.templateOptions;
     const bool roll =
         parser.value(options.paper).compare(QStringLiteral("roll"), Qt::CaseInsensitive) == 0;
     if (roll != parser.isSet(options.rollWidth))
@@ -763,8 +755,9 @@ std::optional<QString> readTemplatePaper(const QCommandLineParser& parser,
 
 // The orientation, the layout and the one-piece page.
 std::optional<QString> readTemplateLayout(const QCommandLineParser& parser,
-                                          const CommandOptions& options, TemplateRequest& request)
+                                          const CommandOptions& options, ExportTargets& targets)
 {
+    TemplateOptions& request = targets.templateOptions;
     if (parser.isSet(options.portrait) && parser.isSet(options.landscape))
         return QStringLiteral("export: --portrait and --landscape exclude each other");
     request.landscape = parser.isSet(options.landscape);
@@ -784,8 +777,9 @@ std::optional<QString> readTemplateLayout(const QCommandLineParser& parser,
 
 // The margin and overlap in millimetres, the printer correction in percent.
 std::optional<QString> readTemplateLengths(const QCommandLineParser& parser,
-                                           const CommandOptions& options, TemplateRequest& request)
+                                           const CommandOptions& options, ExportTargets& targets)
 {
+    TemplateOptions& request = targets.templateOptions;
     const struct {
         const QCommandLineOption* option;
         double max;
@@ -806,8 +800,8 @@ std::optional<QString> readTemplateLengths(const QCommandLineParser& parser,
     const struct {
         const QCommandLineOption* option;
         double* value;
-    } percents[] = {{&options.scaleX, &request.correction.xPercent},
-                    {&options.scaleY, &request.correction.yPercent}};
+    } percents[] = {{&options.scaleX, &targets.templateCorrection.xPercent},
+                    {&options.scaleY, &targets.templateCorrection.yPercent}};
     for (const auto& percent : percents) {
         if (!parser.isSet(*percent.option))
             continue;
@@ -822,8 +816,12 @@ std::optional<QString> readTemplateLengths(const QCommandLineParser& parser,
     return std::nullopt;
 }
 
-std::optional<QString> checkTemplateMarginFits(const TemplateRequest& request)
+std::optional<QString> checkTemplateMarginFits(const QCommandLineParser&, const CommandOptions&,
+                                               ExportTargets& targets)
 {
+    TemplateRequest request;
+    ApplyTemplateOptions(request, targets.templateOptions);
+    request.correction = targets.templateCorrection;
     // A margin inside its range may still leave a sheet of this paper no
     // room to print on: said here, before anything is written, with the
     // margin that fits.
@@ -847,16 +845,6 @@ std::optional<QString> checkTemplateMarginFits(const TemplateRequest& request)
         }
     }
     return std::nullopt;
-}
-
-std::optional<QString> readTemplateOptions(const QCommandLineParser& parser,
-                                           const CommandOptions& options, ExportTargets& targets)
-{
-    for (const TemplateOptionReader read :
-         {readTemplatePaper, readTemplateLayout, readTemplateLengths})
-        if (std::optional<QString> problem = read(parser, options, targets.templateOptions))
-            return problem;
-    return checkTemplateMarginFits(targets.templateOptions);
 }
 
 std::optional<QString> readDxfVersion(const QCommandLineParser& parser,
@@ -968,7 +956,8 @@ int runCommand(const QString& command, const QStringList& args, QTextStream& out
 
     ExportTargets targets;
     for (ExportOptionsReader read :
-         {readFileTargets, readTemplateOptions, readPlotSize, readDxfVersion})
+         {readFileTargets, readTemplatePaper, readTemplateLayout, readTemplateLengths,
+          checkTemplateMarginFits, readPlotSize, readDxfVersion})
         if (const std::optional<QString> problem = read(parser, options, targets))
             return usageError(err, *problem);
     if (const std::optional<QString> problem = overlappingOutputs(design, options, parser))

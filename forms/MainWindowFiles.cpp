@@ -414,10 +414,8 @@ void MainWindow::exportBuildSheet()
             // The bent sheet and the light as the Build tab shows them, once
             // their run for this design has ended, as on the command line's
             // build sheet.
-            if (const SheetAnalysis* sheet = buildTab->results->sheet())
-                content.sheet = *sheet;
-            if (const OpticsAnalysis* optics = buildTab->results->optics())
-                content.optics = *optics;
+            content.sheet = buildTab->results->sheet();
+            content.optics = buildTab->results->optics();
             return WriteBuildSheetPdf(content, path, error);
         });
 }

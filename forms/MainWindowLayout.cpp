@@ -41,18 +41,12 @@ QLineEdit* makeEdit(QWidget* parent, const QString& name, const QString& text, i
 
 // A length's caption, field and unit, the field at (112, y), the texts on
 // its baseline; objects named name + "Label", "Edit" and "UnitLabel".
-struct LengthRow {
-    QLineEdit* edit;
-    QLabel* unit;
-};
-
-LengthRow makeLengthRow(QWidget* parent, const QString& name, const QString& caption,
-                        const QString& text, int y, int unitX = 185)
+void makeLengthRow(QWidget* parent, const QString& name, const QString& caption,
+                   const QString& text, int y, QLineEdit** edit, QLabel** unit, int unitX = 185)
 {
     makeLabel(parent, name + QStringLiteral("Label"), caption, 16, y + 8);
-    QLineEdit* edit = makeEdit(parent, name + QStringLiteral("Edit"), text, 112, y);
-    QLabel* unit = makeLabel(parent, name + QStringLiteral("UnitLabel"), QString(), unitX, y + 8);
-    return {edit, unit};
+    *edit = makeEdit(parent, name + QStringLiteral("Edit"), text, 112, y);
+    *unit = makeLabel(parent, name + QStringLiteral("UnitLabel"), QString(), unitX, y + 8);
 }
 
 } // namespace
@@ -137,16 +131,10 @@ void MainWindow::buildMaterialGroup(QWidget* panel)
     auto* group = new QGroupBox(QStringLiteral("Material"), panel);
     group->setObjectName(QStringLiteral("materialGroup"));
     group->setGeometry(16, 120, 241, 73);
-    const LengthRow width =
-        makeLengthRow(group, QStringLiteral("sheetWidth"), QStringLiteral("Reflector Width"),
-                      QStringLiteral("1000"), 16, 186);
-    sheetWidthEdit = width.edit;
-    sheetWidthUnitLabel = width.unit;
-    const LengthRow spacing =
-        makeLengthRow(group, QStringLiteral("beamSpacing"), QStringLiteral("Supporting Beams"),
-                      QStringLiteral("100"), 40);
-    beamSpacingEdit = spacing.edit;
-    beamSpacingUnitLabel = spacing.unit;
+    makeLengthRow(group, QStringLiteral("sheetWidth"), QStringLiteral("Reflector Width"),
+                  QStringLiteral("1000"), 16, &sheetWidthEdit, &sheetWidthUnitLabel, 186);
+    makeLengthRow(group, QStringLiteral("beamSpacing"), QStringLiteral("Supporting Beams"),
+                  QStringLiteral("100"), 40, &beamSpacingEdit, &beamSpacingUnitLabel);
 }
 
 void MainWindow::buildParabolaGroup(QWidget* panel)
@@ -154,16 +142,10 @@ void MainWindow::buildParabolaGroup(QWidget* panel)
     auto* group = new QGroupBox(QStringLiteral("Parabolar"), panel);
     group->setObjectName(QStringLiteral("parabolaGroup"));
     group->setGeometry(16, 200, 241, 81);
-    const LengthRow focal =
-        makeLengthRow(group, QStringLiteral("focalHeight"), QStringLiteral("Focal Point Height"),
-                      QStringLiteral("250"), 24);
-    focalHeightEdit = focal.edit;
-    focalHeightUnitLabel = focal.unit;
-    const LengthRow aperture =
-        makeLengthRow(group, QStringLiteral("aperture"), QStringLiteral("Parabola Width"),
-                      QStringLiteral("0"), 48);
-    apertureEdit = aperture.edit;
-    apertureUnitLabel = aperture.unit;
+    makeLengthRow(group, QStringLiteral("focalHeight"), QStringLiteral("Focal Point Height"),
+                  QStringLiteral("250"), 24, &focalHeightEdit, &focalHeightUnitLabel);
+    makeLengthRow(group, QStringLiteral("aperture"), QStringLiteral("Parabola Width"),
+                  QStringLiteral("0"), 48, &apertureEdit, &apertureUnitLabel);
     // Calculated, never typed.
     apertureEdit->setEnabled(false);
 }

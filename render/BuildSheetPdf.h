@@ -14,7 +14,6 @@
 #include <QRectF>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 struct BuildSheetContent {
@@ -24,10 +23,11 @@ struct BuildSheetContent {
     Unit unit = Unit::Millimetres; // the display unit
     QDate date;                    // printed as yyyy-MM-dd; an invalid date prints nothing
     QString title;                 // e.g. the design's name; empty: none
-    // The bent sheet and the light on the tube (core/SheetAnalysis); none:
-    // their sections are left out.
-    std::optional<SheetAnalysis> sheet;
-    std::optional<OpticsAnalysis> optics;
+    // The bent sheet and the light on the tube (core/SheetAnalysis), held by
+    // the caller while the sheet is written (a million beams' profile is not
+    // copied); none: their sections are left out.
+    const SheetAnalysis* sheet = nullptr;
+    const OpticsAnalysis* optics = nullptr;
 };
 
 // The rib's drawing on the build sheet, laid out in millimetres from the

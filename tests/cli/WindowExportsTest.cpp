@@ -29,6 +29,19 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // The design written as NAME.ini, opened and calculated in a fresh window
+    // (its beam table starts empty); gives the design's path.
+    QString calculateInFreshWindow(const QString& name, const QByteArray& bytes)
+    {
+        const QString design = path(name + ".ini");
+        WriteBytes(design, bytes);
+        MainWindowTest::SetUp();
+        prompts->choose(design);
+        window->openAction->trigger();
+        clickOk();
+        return design;
+    }
+
     // The window's three exports, each chosen in a scripted file dialog.
     // A design without beams has no beam table to export: the window says
     // so instead.
@@ -86,14 +99,7 @@ TEST_F(WindowExportsTest, ExportsAreTheWindowsFilesOfTheSameDesign)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
-        const QString design = path(name + ".ini");
-        WriteBytes(design, c.design);
-
-        // A fresh window for each design: its beam table starts empty.
-        MainWindowTest::SetUp();
-        prompts->choose(design);
-        window->openAction->trigger();
-        clickOk();
+        const QString design = calculateInFreshWindow(name, c.design);
         const bool hasBeams = name != "no-beams";
         exportFromWindow(path(name + "-window-beams.csv"), path(name + "-window-curve.csv"),
                          path(name + "-window.jpg"), hasBeams);
@@ -141,12 +147,8 @@ TEST_F(WindowExportsTest, BeamMarksAreTheWindowsFileAndTheReportsNumbers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
-        const QString design = path(name + ".ini");
-        WriteBytes(design, c.design);
-        MainWindowTest::SetUp();
-        prompts->choose(design).choose(path(name + "-window-marks.csv"));
-        window->openAction->trigger();
-        clickOk();
+        const QString design = calculateInFreshWindow(name, c.design);
+        prompts->choose(path(name + "-window-marks.csv"));
         window->exportBeamMarksAction->trigger();
 
         const CliRun run =

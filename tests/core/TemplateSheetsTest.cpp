@@ -27,6 +27,18 @@ TemplateRequest Parabola(double focalMm, double halfWidthMm)
     return request;
 }
 
+// The request on this paper with this overlap; its orientation given, or
+// (nothing) left to the plan.
+TemplateRequest OnPaper(TemplateRequest request, PaperKind paper, std::optional<bool> landscape,
+                        double overlapMm)
+{
+    request.paper = paper;
+    request.landscape = landscape.value_or(false);
+    request.chooseOrientation = !landscape;
+    request.overlapMm = overlapMm;
+    return request;
+}
+
 // Whether the parabola, sampled every 0.05 mm, has a point in rect.
 bool CurveInside(const TemplatePlan& plan, const QRectF& rect)
 {
@@ -804,11 +816,7 @@ TEST(TemplateSheetsTest, FewestSheetsSavesOnRealDesignsAndTurnsOnlyWhenFree)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateRequest request = c.request;
-        request.paper = c.paper;
-        request.landscape = c.landscape.value_or(false);
-        request.chooseOrientation = !c.landscape;
-        request.overlapMm = c.overlap;
+        TemplateRequest request = OnPaper(c.request, c.paper, c.landscape, c.overlap);
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         EXPECT_EQ(plan.centredCount, c.centred);
@@ -892,11 +900,7 @@ TEST(TemplateSheetsTest, FewestSheetsOnAWiderGrid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TemplateRequest request = c.request;
-        request.paper = c.paper;
-        request.landscape = c.landscape.value_or(false);
-        request.chooseOrientation = !c.landscape;
-        request.overlapMm = c.overlap;
+        TemplateRequest request = OnPaper(c.request, c.paper, c.landscape, c.overlap);
         const TemplatePlan plan = PlanTemplate(request);
         ASSERT_TRUE(plan.ready) << plan.refusal.toStdString();
         EXPECT_EQ(plan.centredCount, c.centred);

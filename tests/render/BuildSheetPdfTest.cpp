@@ -199,7 +199,8 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
 {
     const DesignResult design = StartDesign();
     BuildSheetContent c = contentFor(StartWorkshopInput(), design.beamSpacing, Unit::Millimetres);
-    c.sheet = AnalyseBentSheet(design);
+    const SheetAnalysis sheet = AnalyseBentSheet(design);
+    c.sheet = &sheet;
     ASSERT_TRUE(c.sheet->solved());
     DesignInput input;
     input.sheetWidth = 1000.0;
@@ -207,7 +208,8 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
     input.beamSpacingText = QStringLiteral("100,00");
     OpticsRequest request;
     request.rays = 16384;
-    c.optics = AnalyseOptics(input, design, &*c.sheet, request);
+    const OpticsAnalysis optics = AnalyseOptics(input, design, &sheet, request);
+    c.optics = &optics;
     ASSERT_EQ(c.optics->status, OpticsAnalysis::Status::Done);
 
     QTemporaryDir dir;
@@ -235,8 +237,8 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
 
     // Without them the sheet is one page, as before.
     BuildSheetContent plain = c;
-    plain.sheet.reset();
-    plain.optics.reset();
+    plain.sheet = nullptr;
+    plain.optics = nullptr;
     const QString plainPath = dir.filePath(QStringLiteral("plain.pdf"));
     ASSERT_TRUE(WriteBuildSheetPdf(plain, plainPath));
     EXPECT_EQ(PdfPageCount(plainPath), 1);
@@ -246,7 +248,8 @@ TEST(BuildSheetPdf, CarriesTheBentSheetAndTheLightOnTheTube)
     DesignInput none = input;
     none.beamSpacingText = QStringLiteral("0");
     BuildSheetContent noBeams = plain;
-    noBeams.sheet = AnalyseBentSheet(CalculateDesign(none));
+    const SheetAnalysis noBeamsSheet = AnalyseBentSheet(CalculateDesign(none));
+    noBeams.sheet = &noBeamsSheet;
     const QString noBeamsPath = dir.filePath(QStringLiteral("none.pdf"));
     ASSERT_TRUE(WriteBuildSheetPdf(noBeams, noBeamsPath));
     EXPECT_TRUE(pdfText(noBeamsPath).simplified().contains(noBeams.sheet->sheet.message))
