@@ -79,6 +79,57 @@ struct Hit {
     bool found = false;
 };
 
+constexpr int kBatch = 64; // rays in a batch
+
+// A yes or no of a batch's ray, as wide as a double, so that a loop over
+// doubles sets it on several rays at once.
+using Flag = std::int64_t;
+
+// The hits of a batch, a row of numbers to each field, so that a stage's loop
+// over the rays runs several of them to an instruction.
+struct HitBatch {
+    double x[kBatch], y[kBatch], nx[kBatch], ny[kBatch], sx[kBatch], sy[kBatch];
+    int segment[kBatch];
+    Flag found[kBatch];
+
+    void store(int i, const Hit& h)
+    {
+        x[i] = h.x;
+        y[i] = h.y;
+        nx[i] = h.nx;
+        ny[i] = h.ny;
+        sx[i] = h.sx;
+        sy[i] = h.sy;
+        segment[i] = h.segment;
+        found[i] = h.found;
+    }
+
+    Hit at(int i) const
+    {
+        return {x[i], y[i], nx[i], ny[i], sx[i], sy[i], segment[i], found[i] != 0};
+    }
+};
+
+// A batch of rays on their way through the trace's stages. Each stage is a
+// loop over all rays with one formula for all, which the compiler turns into
+// instructions on several rays at once; the few rays the formula does not
+// hold for are marked `odd` and redone one by one after the loop.
+struct RayBatch {
+    double x0[kBatch], u[kBatch], s[kBatch], c[kBatch], tau[kBatch], sd[kBatch], cd[kBatch];
+    double prob[kBatch];
+    HitBatch hits;
+    double dIn[kBatch], dOut[kBatch];
+    // The reflected direction and the distance along it to the closest
+    // approach to the focal line.
+    double ux[kBatch], uy[kBatch], tStar[kBatch];
+    Flag odd[kBatch];
+    Flag inside[kBatch]; // the closest approach plainly inside the trough
+    // The reflected paths still to be checked against the sheet.
+    int check[kBatch];
+    int checks = 0;
+    int outBucket[kBatch], inBucket[kBatch], bothMoved[kBatch];
+};
+
 class IdealSurface {
 public:
     IdealSurface(double focalHeight, double halfWidth)
@@ -90,52 +141,41 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    // The ray from (x0, top) along (s, -c), tau = s / c.
-    void incoming(double x0, double s, double c, double /*tau*/, Hit& h) const
+    // The rays of a batch from (x0, top) along (s, -c): where each meets the
+    // parabola, by the series for all, and again for the few it does not suit.
+    [[gnu::always_inline]] void incomingBatch(RayBatch& b) const
     {
-        // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0, so
-        // t = t0 * 2 / (1 + sqrt(1 + e)) with t0 = -k / b and e = 4 a t0 / b.
-        // The sun's angles keep e small, where a short series does without
-        // the square root.
-        const double a = s * s;
-        const double b = 2.0 * x0 * s + 4.0 * f_ * c;
-        const double k = std::min(0.0, x0 * x0 - 4.0 * f_ * top_);
-        double t;
-        if (b > 0) {
-            const double q = 1.0 / b;
-            const double t0 = -k * q;
-            const double e = 4.0 * a * t0 * q;
-            t = e < 1e-3 ? t0 * (1.0 - e * (0.25 - e * (0.125 - e * (5.0 / 64 - e * (7.0 / 128)))))
-                         : t0 * 2.0 / (1.0 + std::sqrt(1.0 + e));
-        } else {
-            t = a > 0 ? (std::sqrt(b * b - 4.0 * a * k) - b) / (2.0 * a) : 0.0;
+        for (int i = 0; i < kBatch; ++i) {
+            const Meeting m = meeting(b.x0[i], b.s[i], b.c[i]);
+            b.odd[i] = !(m.b > 0 && m.e < 1e-3);
+            setPoint(b.hits, i, b.x0[i] + seriesT(m) * b.s[i]);
         }
-        h.x = std::clamp(x0 + t * s, -xe_, xe_);
-        h.y = h.x * h.x * inv4f_;
-        h.nx = -2.0 * h.x * inv4f_; // (-y', 1)
-        h.ny = 1.0;
-        h.sx = h.nx;
-        h.sy = 1.0;
-        h.found = true;
+        for (int i = 0; i < kBatch; ++i)
+            if (b.odd[i]) [[unlikely]]
+                setPoint(b.hits, i, b.x0[i] + otherT(meeting(b.x0[i], b.s[i], b.c[i])) * b.s[i]);
     }
 
-    template <int Batch>
-    void incomingBatch(int n, const double* x0, const double* s, const double* c, const double* tau,
-                       Hit* hits) const
-    {
-        for (int i = 0; i < n; ++i)
-            incoming(x0[i], s[i], c[i], tau[i], hits[i]);
-    }
+    // What the reflections need, as plain numbers that a loop keeps at hand.
+    struct Reflection {
+        double inv4f, xe;
 
-    // v / |n|^2 for the hit's normal n.
-    double overNormSquared(double v, const Hit& h) const { return v / (h.nx * h.nx + h.ny * h.ny); }
+        // v / |n|^2 for the hit's normal n.
+        double overNormSquared(double v, double nx, double ny) const
+        {
+            return v / (nx * nx + ny * ny);
+        }
 
-    // Whether the point lies inside the trough, above the curve within the
-    // aperture, where a reflected path's closest approach meets no sheet
-    // before it; false leaves it to sheetAgain.
-    bool plainlyInside(double cx, double cy) const
+        // Whether the point lies inside the trough, above the curve within the
+        // aperture, where a reflected path's closest approach meets no sheet
+        // before it; false leaves it to sheetAgain.
+        bool plainlyInside(double cx, double cy) const
+        {
+            return (std::abs(cx) <= xe) & (cy >= cx * cx * inv4f);
+        }
+    };
+    template <class Fn> [[gnu::always_inline]] void withReflection(Fn fn) const
     {
-        return std::abs(cx) <= xe_ && cy >= cx * cx * inv4f_;
+        fn(Reflection{inv4f_, xe_});
     }
 
     // Where the reflected ray from h along (ux, uy) meets the sheet again,
@@ -144,9 +184,7 @@ public:
     // aperture) is convex, so a closest approach inside it is reached first.
     double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
     {
-        const double cx = h.x + tStar * ux;
-        const double cy = h.y + tStar * uy;
-        if (std::abs(cx) <= xe_ && cy >= cx * cx * inv4f_)
+        if (Reflection{inv4f_, xe_}.plainlyInside(h.x + tStar * ux, h.y + tStar * uy))
             return kInfinity;
         if (ux == 0)
             return kInfinity;
@@ -159,6 +197,50 @@ public:
     }
 
 private:
+    // (x0 + t s)^2 = 4 f (top - t c): a t^2 + b t + k = 0 with k <= 0, so
+    // t = t0 * 2 / (1 + sqrt(1 + e)) with t0 = -k / b and e = 4 a t0 / b.
+    struct Meeting {
+        double a, b, k, t0, e;
+    };
+    Meeting meeting(double x0, double s, double c) const
+    {
+        Meeting m;
+        m.a = s * s;
+        m.b = 2.0 * x0 * s + 4.0 * f_ * c;
+        m.k = std::min(0.0, x0 * x0 - 4.0 * f_ * top_);
+        const double q = 1.0 / m.b;
+        m.t0 = -m.k * q;
+        m.e = 4.0 * m.a * m.t0 * q;
+        return m;
+    }
+    // The sun's angles keep e small, where a short series does without the
+    // square root: for b > 0 and e < 1e-3.
+    static double seriesT(const Meeting& m)
+    {
+        const double e = m.e;
+        return m.t0 * (1.0 - e * (0.25 - e * (0.125 - e * (5.0 / 64 - e * (7.0 / 128)))));
+    }
+    static double otherT(const Meeting& m)
+    {
+        if (m.b > 0)
+            return m.t0 * 2.0 / (1.0 + std::sqrt(1.0 + m.e));
+        return m.a > 0 ? (std::sqrt(m.b * m.b - 4.0 * m.a * m.k) - m.b) / (2.0 * m.a) : 0.0;
+    }
+
+    // The hit i at x, within the aperture.
+    void setPoint(HitBatch& h, int i, double x) const
+    {
+        const double hx = std::clamp(x, -xe_, xe_);
+        h.x[i] = hx;
+        h.y[i] = hx * hx * inv4f_;
+        h.nx[i] = -2.0 * hx * inv4f_; // (-y', 1)
+        h.ny[i] = 1.0;
+        h.sx[i] = h.nx[i];
+        h.sy[i] = 1.0;
+        h.segment[i] = 0;
+        h.found[i] = true;
+    }
+
     double f_, inv4f_, xe_, top_;
 };
 
@@ -171,40 +253,51 @@ public:
     double halfWidth() const { return xe_; }
     double top() const { return top_; }
 
-    // The rays from (x0, top) along (s, -c), tau = s / c, of a batch: on the fast path in two
-    // stages, each ray's first guess of its cell for all, then the meeting, so that the processor
-    // works on several rays' look-ups at once.
-    template <int Batch>
-    void incomingBatch(int n, const double* x0, const double* s, const double* c, const double* tau,
-                       Hit* hits) const
+    // The rays from (x0, top) along (s, -c), tau = s / c, of a batch.
+    [[gnu::always_inline]] void incomingBatch(RayBatch& b) const
     {
-        if (!convex_) {
-            for (int i = 0; i < n; ++i)
-                incomingGeneral(x0[i], s[i], c[i], hits[i]);
+        if (convex_) {
+            incomingConvexBatch(b);
             return;
         }
-        double guess[Batch];
-        for (int i = 0; i < n; ++i) {
-            const double ax0 = std::abs(x0[i]);
-            guess[i] = x0[i] + (top_ - halfY(ax0, cellOf(ax0))) * tau[i];
+        for (int i = 0; i < kBatch; ++i) {
+            Hit h;
+            incomingGeneral(b.x0[i], b.s[i], b.c[i], h);
+            b.hits.store(i, h);
         }
-        for (int i = 0; i < n; ++i)
-            incomingConvex(x0[i], tau[i], guess[i], hits[i]);
     }
 
-    // v / |n|^2 for the hit's normal n. On the fast path |n|^2 is within 1e-7
-    // of 1, where one Newton step from 1 gives 1 / |n|^2 to 1e-14.
-    double overNormSquared(double v, const Hit& h) const
-    {
-        const double n2 = h.nx * h.nx + h.ny * h.ny;
-        return convex_ ? v * (2.0 - n2) : v / n2;
-    }
+    // As IdealSurface's: on the fast path, |n|^2 is within 1e-7 of 1, where
+    // one Newton step from 1 gives 1 / |n|^2 to 1e-14; a closest approach
+    // is plainly inside within the aperture and above the sheet's highest
+    // point.
+    struct ConvexReflection {
+        double top, xe;
 
-    // As IdealSurface's: here, within the aperture and above the sheet's
-    // highest point, on a sheet that curves one way.
-    bool plainlyInside(double cx, double cy) const
+        double overNormSquared(double v, double nx, double ny) const
+        {
+            return v * (2.0 - (nx * nx + ny * ny));
+        }
+        bool plainlyInside(double cx, double cy) const
+        {
+            return (cy >= top) & (std::abs(cx) <= xe);
+        }
+    };
+    // Any other sheet: every closest approach is checked.
+    struct GeneralReflection {
+        double overNormSquared(double v, double nx, double ny) const
+        {
+            return v / (nx * nx + ny * ny);
+        }
+        bool plainlyInside(double, double) const { return false; }
+    };
+    // Calls fn with the reflection of this sheet's path.
+    template <class Fn> [[gnu::always_inline]] void withReflection(Fn fn) const
     {
-        return convex_ && cy >= top_ && std::abs(cx) <= xe_;
+        if (convex_)
+            fn(ConvexReflection{top_, xe_});
+        else
+            fn(GeneralReflection{});
     }
 
     double sheetAgain(const Hit& h, double ux, double uy, double tStar) const
@@ -248,6 +341,9 @@ private:
         return k < cells_ ? cell_[size_t(k)].y : edgeY_;
     }
 
+    struct FirstCells;
+    [[gnu::always_inline]] void firstCells(const RayBatch& b, FirstCells& first) const;
+    [[gnu::always_inline]] void incomingConvexBatch(RayBatch& b) const;
     void incomingConvex(double x0, double tau, double guess, Hit& h) const;
     void incomingGeneral(double x0, double s, double c, Hit& h) const;
     double sheetAgainConvex(const Hit& h, double ux, double uy, double tStar) const;
@@ -394,6 +490,8 @@ void ProfileSurface::resample(size_t n)
         const double next = k + 1 < cells_ ? cell_[size_t(k) + 1].y : edgeY_;
         cell_[size_t(k)].slope = (next - cell_[size_t(k)].y) * invDx_;
     }
+    // The edge after the last cell, so that every cell has a next one's tangent.
+    cell_.push_back({edgeY_, 0.0, edgeTx_, edgeTy_});
 }
 
 // The tube must stand clear of the sheet, above its centre: the reason
@@ -434,6 +532,73 @@ int ProfileSurface::buildNode(int lo, int hi)
     }
     nodes_[size_t(index)] = node;
     return index;
+}
+
+// Each ray's first guess of its cell (where it would meet the sheet's height
+// at x0), the side of the centre line that lies on, and the cell's numbers.
+struct ProfileSurface::FirstCells {
+    double guess[kBatch], side[kBatch];
+    int k[kBatch];
+    double y[kBatch], slope[kBatch], tx[kBatch], ty[kBatch], nextTx[kBatch], nextTy[kBatch];
+};
+
+inline void ProfileSurface::firstCells(const RayBatch& b, FirstCells& first) const
+{
+    for (int i = 0; i < kBatch; ++i) {
+        const double ax0 = std::abs(b.x0[i]);
+        const double guess = b.x0[i] + (top_ - halfY(ax0, cellOf(ax0))) * b.tau[i];
+        first.guess[i] = guess;
+        first.side[i] = guess < 0 ? -1.0 : 1.0;
+        first.k[i] = cellOf(std::abs(guess));
+    }
+    for (int i = 0; i < kBatch; ++i) {
+        const Cell& cell = cell_[size_t(first.k[i])];
+        const Cell& next = cell_[size_t(first.k[i]) + 1];
+        first.y[i] = cell.y;
+        first.slope[i] = cell.slope;
+        first.tx[i] = cell.tx;
+        first.ty[i] = cell.ty;
+        first.nextTx[i] = next.tx;
+        first.nextTy[i] = next.ty;
+    }
+}
+
+// incomingConvex for a batch: each ray in the cell of its first guess, and
+// those whose meeting lies outside it redone by incomingConvex itself.
+inline void ProfileSurface::incomingConvexBatch(RayBatch& b) const
+{
+    FirstCells first;
+    firstCells(b, first);
+    HitBatch& h = b.hits;
+    const double xe = xe_; // read once, so that no read waits on a condition
+    for (int i = 0; i < kBatch; ++i) {
+        const int k = first.k[i];
+        const double side = first.side[i], slope = first.slope[i], tau = b.tau[i];
+        const double xk = k * dx_;
+        double X = (b.x0[i] + (top_ - first.y[i] + slope * xk) * tau) / (side + slope * tau);
+        const bool last = !(k + 1 < cells_);
+        b.odd[i] = (X < xk) | ((X > xk + dx_) & !last);
+        const double hi = last ? xe : xk + dx_;
+        X = X < xk ? xk : X; // std::clamp(X, xk, hi), as values
+        X = hi < X ? hi : X;
+        const double t = (X - xk) * invDx_;
+        const double ty = first.ty[i] + t * (first.nextTy[i] - first.ty[i]);
+        h.x[i] = side * X;
+        h.y[i] = first.y[i] + (X - xk) * slope;
+        h.nx[i] = -side * ty; // the tangent is (tx, side ty) on that side
+        h.ny[i] = first.tx[i] + t * (first.nextTx[i] - first.tx[i]);
+        h.sx[i] = -side * slope;
+        h.sy[i] = 1.0;
+        h.segment[i] = side > 0 ? cells_ + k : cells_ - 1 - k;
+        h.found[i] = true;
+    }
+    for (int i = 0; i < kBatch; ++i) {
+        if (b.odd[i]) [[unlikely]] {
+            Hit hit;
+            incomingConvex(b.x0[i], b.tau[i], first.guess[i], hit);
+            h.store(i, hit);
+        }
+    }
 }
 
 void ProfileSurface::incomingConvex(double x0, double tau, double guess, Hit& h) const
@@ -645,7 +810,7 @@ template <int Bits> struct Histogram {
         return static_cast<double>(std::bit_cast<float>(bits));
     }
 
-    void add(float value) { ++count[size_t(bucketOf(value))]; }
+    void addTo(int bucket) { ++count[size_t(bucket)]; }
 
     // Sums the buckets up for upTo.
     void finish()
@@ -676,12 +841,25 @@ template <int Bits> struct Histogram {
 constexpr int kOutBits = 10; // buckets 0.07 % wide: the diameters' resolution
 constexpr int kInBits = 8;   // the tube's own shadow, a small correction, to 0.3 %
 
+using OutHistogram = Histogram<kOutBits>;
+using InHistogram = Histogram<kInBits>;
+
 // Per thread: the reflected paths' distances, the ways down's, and the
 // larger of the two (a ray the tube both shades and would catch).
 struct Distances {
-    Histogram<kOutBits> out;
-    Histogram<kInBits> in;
-    Histogram<kInBits> both;
+    OutHistogram out;
+    InHistogram in;
+    // The larger distance falls in the way down's bucket for nearly every
+    // ray, so while rays are binned `both` holds only how it differs from
+    // `in`, counted modulo 2^32, and finish adds `in` to it.
+    InHistogram both;
+
+    // A ray whose larger distance lies in bucket to, its way down's in from.
+    void moveBoth(int from, int to)
+    {
+        --both.count[size_t(from)];
+        ++both.count[size_t(to)];
+    }
 
     void addAll(const Distances& d)
     {
@@ -690,8 +868,11 @@ struct Distances {
         both.addAll(d.both);
     }
 
+    // Once, after the last addAll.
     void finish()
     {
+        for (size_t i = 0; i < both.count.size(); ++i)
+            both.count[i] += in.count[i];
         out.finish();
         in.finish();
         both.finish();
@@ -800,30 +981,14 @@ struct BlockCounts {
     long long caught = 0;
 };
 
-// A batch of rays on their way through the trace's stages. The rays of a
-// stage do not wait on one another, so the processor works on several at once.
-struct RayBatch {
-    static constexpr int kSize = 64;
-    int n = 0; // rays in the batch
-    double x0[kSize], u[kSize], s[kSize], c[kSize], tau[kSize], sd[kSize], cd[kSize];
-    double dIn[kSize], dOut[kSize], prob[kSize];
-    int tail[kSize];
-    Hit hits[kSize];
-    // The reflected paths still to be checked against the sheet.
-    struct Check {
-        int ray;
-        double ux, uy, tStar;
-    } check[kSize];
-    int checks = 0;
-};
-
 // Where the rays firstRay .. start across the aperture, and the sun's u of
 // each: x0 = xe (2 u - 1) and the sun's u, each the middle of one of 2^32
 // even steps.
-inline void drawStarts(const TraceSetup& setup, double xe, long long firstRay, RayBatch& b)
+[[gnu::always_inline]] inline void drawStarts(const TraceSetup& setup, double xe,
+                                              long long firstRay, RayBatch& b)
 {
     const double xScale = xe * 0x1p-31, xOffset = xe * (0x1p-32 - 1.0);
-    for (int i = 0; i < b.n; ++i) {
+    for (int i = 0; i < kBatch; ++i) {
         const std::uint64_t bits = draw(setup.key, 2 * static_cast<std::uint64_t>(firstRay + i));
         b.x0[i] = static_cast<double>(bits >> 32) * xScale + xOffset;
         b.u[i] = static_cast<double>(bits & 0xffffffffu) * 0x1p-32 + 0x1p-33;
@@ -831,11 +996,11 @@ inline void drawStarts(const TraceSetup& setup, double xe, long long firstRay, R
 }
 
 // The sun's angle of each ray, then its sine, cosine and tangent.
-inline void sunAngles(const SunAngleSampler& sun, RayBatch& b)
+[[gnu::always_inline]] inline void sunAngles(const SunAngleSampler& sun, RayBatch& b)
 {
-    for (int i = 0; i < b.n; ++i)
+    for (int i = 0; i < kBatch; ++i)
         b.tau[i] = sun.angle(b.u[i]);
-    for (int i = 0; i < b.n; ++i) {
+    for (int i = 0; i < kBatch; ++i) {
         // Sun angles stay below 0.044 rad, where these series are exact to 1e-13.
         const double th = b.tau[i];
         const double th2 = th * th;
@@ -845,130 +1010,236 @@ inline void sunAngles(const SunAngleSampler& sun, RayBatch& b)
     }
 }
 
-// The sine and cosine of each ray's optical error. The normal deviates: the
-// central formula for every ray, then the tails' (one ray in twenty) apart,
-// so that no branch is guessed.
-inline void opticalErrors(const TraceSetup& setup, long long firstRay, RayBatch& b)
+// The normal deviate of each ray's optical error: the central formula for
+// every ray, the tails' (one ray in twenty) redone.
+[[gnu::always_inline]] inline void opticalDeviates(const TraceSetup& setup, long long firstRay,
+                                                   RayBatch& b)
 {
-    int tails = 0;
-    for (int i = 0; i < b.n; ++i) {
+    for (int i = 0; i < kBatch; ++i) {
         const std::uint64_t bits =
             draw(setup.key, 2 * static_cast<std::uint64_t>(firstRay + i) + 1);
-        const double p = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
-        b.prob[i] = p;
-        b.sd[i] = quantileCentral(p); // the deviate, until the sine replaces it
-        b.tail[tails] = i;
-        tails += p < kQuantileLow || p > 1.0 - kQuantileLow;
+        b.prob[i] = (static_cast<double>(bits >> 11) + 0.5) * 0x1p-53;
     }
-    for (int j = 0; j < tails; ++j)
-        b.sd[b.tail[j]] = quantileTail(b.prob[b.tail[j]]);
-    for (int i = 0; i < b.n; ++i) {
+    for (int i = 0; i < kBatch; ++i) {
+        const double p = b.prob[i];
+        b.sd[i] = quantileCentral(p);
+        b.odd[i] = p < kQuantileLow || p > 1.0 - kQuantileLow;
+    }
+    for (int i = 0; i < kBatch; ++i)
+        if (b.odd[i])
+            b.sd[i] = quantileTail(b.prob[i]);
+}
+
+// The sine and cosine of each ray's optical error: by their series below
+// 0.05 rad, the rare larger error redone.
+[[gnu::always_inline]] inline void opticalErrors(const TraceSetup& setup, long long firstRay,
+                                                 RayBatch& b)
+{
+    opticalDeviates(setup, firstRay, b);
+    for (int i = 0; i < kBatch; ++i) {
         const double delta = setup.sigma * b.sd[i];
-        if (std::abs(delta) < 0.05) {
-            const double d2 = delta * delta;
-            b.sd[i] =
-                delta * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
-            b.cd[i] = 1.0 - d2 * 0.5 *
-                                (1.0 - d2 * (1.0 / 12) *
-                                           (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56))));
-        } else {
-            b.sd[i] = std::sin(delta);
-            b.cd[i] = std::cos(delta);
+        const double d2 = delta * delta;
+        b.odd[i] = !(std::abs(delta) < 0.05);
+        b.prob[i] = delta;
+        b.sd[i] =
+            delta * (1.0 - d2 * (1.0 / 6) * (1.0 - d2 * (1.0 / 20) * (1.0 - d2 * (1.0 / 42))));
+        b.cd[i] =
+            1.0 -
+            d2 * 0.5 * (1.0 - d2 * (1.0 / 12) * (1.0 - d2 * (1.0 / 30) * (1.0 - d2 * (1.0 / 56))));
+    }
+    for (int i = 0; i < kBatch; ++i) {
+        if (b.odd[i]) [[unlikely]] {
+            b.sd[i] = std::sin(b.prob[i]);
+            b.cd[i] = std::cos(b.prob[i]);
         }
     }
 }
 
-// The reflected paths of the rays that hit the sheet, at focal height f;
-// those whose closest approach to the focal line is not plainly inside the
-// trough are left to be checked against the sheet in a stage of their own,
-// which is where the look-ups are.
-template <class Surface> inline void reflect(const Surface& surface, double f, RayBatch& b)
+// Ray i's reflection in full, for the few rays the common formula of
+// reflect does not hold for: no hit, a hit above the focal line, a path into
+// the sheet at once or away from the focal line.
+void reflectOne(double f, RayBatch& b, int i)
 {
-    b.checks = 0;
-    for (int i = 0; i < b.n; ++i) {
-        const Hit& h = b.hits[i];
-        if (!h.found) {
-            b.dIn[i] = b.dOut[i] = kInfinity;
-            continue;
-        }
-        const double wx = -h.x, wy = f - h.y; // from the hit to the focal line
+    const HitBatch& h = b.hits;
+    if (!h.found[i]) {
+        b.dIn[i] = b.dOut[i] = kInfinity;
+        return;
+    }
+    const double wx = -h.x[i], wy = f - h.y[i];
+    const double back = -b.s[i] * wx + b.c[i] * wy;
+    b.dIn[i] = back > 0 ? std::abs(-b.s[i] * wy - b.c[i] * wx) : std::hypot(wx, wy);
+    if (b.ux[i] * h.sx[i] + b.uy[i] * h.sy[i] > 0 && b.tStar[i] > 0) {
+        b.check[b.checks] = i;
+        b.checks += !b.inside[i];
+    } else {
+        b.dOut[i] = std::hypot(wx, wy);
+    }
+}
+
+// The reflected paths of the rays that hit the sheet, at focal height f, by
+// the formula that holds for nearly all, with what the sheet's reflection
+// says of the closest approaches plainly inside the trough.
+template <class Reflection>
+[[gnu::always_inline]] inline void reflectAll(const Reflection& reflection, double f, RayBatch& b)
+{
+    const HitBatch& h = b.hits;
+    for (int i = 0; i < kBatch; ++i) {
+        const double wx = -h.x[i], wy = f - h.y[i]; // from the hit to the focal line
         // Back up the way down, towards the sun: direction (-s, c).
         const double back = -b.s[i] * wx + b.c[i] * wy;
-        b.dIn[i] = back > 0 ? std::abs(-b.s[i] * wy - b.c[i] * wx) : std::hypot(wx, wy);
+        b.dIn[i] = std::abs(-b.s[i] * wy - b.c[i] * wx);
         // The mirror image of (s, -c) in the normal's line, turned by the optical error.
-        const double dn = surface.overNormSquared(2.0 * (b.s[i] * h.nx - b.c[i] * h.ny), h);
-        const double rx = b.s[i] - dn * h.nx;
-        const double ry = -b.c[i] - dn * h.ny;
+        const double dn = reflection.overNormSquared(2.0 * (b.s[i] * h.nx[i] - b.c[i] * h.ny[i]),
+                                                     h.nx[i], h.ny[i]);
+        const double rx = b.s[i] - dn * h.nx[i];
+        const double ry = -b.c[i] - dn * h.ny[i];
         const double ux = rx * b.cd[i] - ry * b.sd[i];
         const double uy = rx * b.sd[i] + ry * b.cd[i];
         const double tStar = wx * ux + wy * uy;
-        if (ux * h.sx + uy * h.sy > 0 && tStar > 0) {
-            b.dOut[i] = std::abs(ux * wy - uy * wx);
-            if (!surface.plainlyInside(h.x + tStar * ux, h.y + tStar * uy)) {
-                b.check[b.checks] = {i, ux, uy, tStar};
-                ++b.checks;
-            }
+        b.ux[i] = ux;
+        b.uy[i] = uy;
+        b.tStar[i] = tStar;
+        b.dOut[i] = std::abs(ux * wy - uy * wx);
+        b.inside[i] = reflection.plainlyInside(h.x[i] + tStar * ux, h.y[i] + tStar * uy);
+        const bool towardsTube = (ux * h.sx[i] + uy * h.sy[i] > 0) & (tStar > 0);
+        b.odd[i] = !(h.found[i] & (back > 0) & towardsTube);
+    }
+}
+
+// The reflected paths of the rays that hit the sheet; those whose closest
+// approach to the focal line is not plainly inside the trough are left to be
+// checked against the sheet in a stage of their own, which is where the
+// look-ups are.
+template <class Surface>
+[[gnu::always_inline]] inline void reflect(const Surface& surface, double f, RayBatch& b)
+{
+    surface.withReflection([&](const auto& reflection)
+                               __attribute__((always_inline)) { reflectAll(reflection, f, b); });
+    b.checks = 0;
+    for (int i = 0; i < kBatch; ++i) {
+        if (b.odd[i]) [[unlikely]] {
+            reflectOne(f, b, i);
         } else {
-            // Into the sheet at once, or away from the focal line.
-            b.dOut[i] = std::hypot(wx, wy);
+            b.check[b.checks] = i;
+            b.checks += !b.inside[i];
         }
     }
 }
 
 // The checked paths that meet the sheet again end there.
-template <class Surface> inline void meetSheetAgain(const Surface& surface, double f, RayBatch& b)
+template <class Surface>
+[[gnu::always_inline]] inline void meetSheetAgain(const Surface& surface, double f, RayBatch& b)
 {
     for (int j = 0; j < b.checks; ++j) {
-        const RayBatch::Check& k = b.check[j];
-        const Hit& h = b.hits[k.ray];
-        const double tAgain = surface.sheetAgain(h, k.ux, k.uy, k.tStar);
-        if (tAgain < k.tStar)
-            b.dOut[k.ray] = std::hypot(h.x + tAgain * k.ux, h.y + tAgain * k.uy - f);
+        const int i = b.check[j];
+        const Hit h = b.hits.at(i);
+        const double tAgain = surface.sheetAgain(h, b.ux[i], b.uy[i], b.tStar[i]);
+        if (tAgain < b.tStar[i])
+            b.dOut[i] = std::hypot(h.x + tAgain * b.ux[i], h.y + tAgain * b.uy[i] - f);
     }
 }
 
-// Bins each ray's distances and counts the shaded and the caught.
-inline void bin(const TraceSetup& setup, const RayBatch& b, Distances& distances,
-                BlockCounts& counts)
+// Bins each ray's distances and counts the shaded and the caught. The
+// buckets first, for all rays at once, then the counts.
+[[gnu::always_inline]] inline void bin(const TraceSetup& setup, RayBatch& b, Distances& distances,
+                                       BlockCounts& counts)
 {
-    for (int i = 0; i < b.n; ++i) {
+    int shaded = 0, caught = 0;
+    for (int i = 0; i < kBatch; ++i) {
         const float in = static_cast<float>(b.dIn[i]);
         const float out = static_cast<float>(b.dOut[i]);
-        distances.out.add(out);
-        distances.in.add(in);
-        distances.both.add(std::max(in, out));
-        const bool shaded = in <= setup.tubeRadius;
-        counts.shaded += shaded;
-        counts.caught += !shaded && out <= setup.tubeRadius;
+        b.outBucket[i] = OutHistogram::bucketOf(out);
+        const int inBucket = InHistogram::bucketOf(in);
+        const int bothBucket = InHistogram::bucketOf(std::max(in, out));
+        b.inBucket[i] = inBucket;
+        b.bothMoved[i] = bothBucket != inBucket ? bothBucket : -1;
+        const bool isShaded = in <= setup.tubeRadius;
+        shaded += isShaded;
+        caught += !isShaded && out <= setup.tubeRadius;
     }
+    for (int i = 0; i < kBatch; ++i) {
+        distances.out.addTo(b.outBucket[i]);
+        distances.in.addTo(b.inBucket[i]);
+    }
+    for (int i = 0; i < kBatch; ++i)
+        if (b.bothMoved[i] >= 0) [[unlikely]]
+            distances.moveBoth(b.inBucket[i], b.bothMoved[i]);
+    counts.shaded += shaded;
+    counts.caught += caught;
 }
 
-// Traces rays first .. first + count - 1 and bins, for each, the distance
-// from the focal line to its way down (in) and to its reflected path (out).
-// Rays go in batches, stage by stage.
+// Traces rays first .. first + kRayTraceBlock - 1 and bins, for each, the
+// distance from the focal line to its way down (in) and to its reflected
+// path (out). Rays go in batches, stage by stage.
 template <class Surface>
-BlockCounts traceBlock(const Surface& surface, const TraceSetup& setup, long long first, int count,
-                       Distances* distances)
+[[gnu::always_inline]] inline BlockCounts
+traceBlockOn(const Surface& surface, const TraceSetup& setup, long long first, Distances* distances)
 {
+    static_assert(kRayTraceBlock % kBatch == 0);
     RayBatch b;
-    for (int i = 0; i < RayBatch::kSize; ++i) {
+    for (int i = 0; i < kBatch; ++i) {
         b.sd[i] = 0.0;
         b.cd[i] = 1.0;
     }
     BlockCounts counts;
     const double xe = surface.halfWidth();
-    for (int base = 0; base < count; base += RayBatch::kSize) {
-        b.n = std::min(RayBatch::kSize, count - base);
+    for (int base = 0; base < kRayTraceBlock; base += kBatch) {
         drawStarts(setup, xe, first + base, b);
         sunAngles(*setup.sun, b);
         if (setup.sigma > 0)
             opticalErrors(setup, first + base, b);
-        surface.template incomingBatch<RayBatch::kSize>(b.n, b.x0, b.s, b.c, b.tau, b.hits);
+        surface.incomingBatch(b);
         reflect(surface, setup.focalHeight, b);
         meetSheetAgain(surface, setup.focalHeight, b);
         bin(setup, b, *distances, counts);
     }
     return counts;
+}
+
+// The same trace built for the processors of x86-64's baseline and for those
+// with AVX2, which do twice the rays to an instruction. Both run the same
+// operations in the same order (the file is built without contracting a * b + c
+// into one rounding), so their numbers agree to the bit.
+template <class Surface>
+BlockCounts traceBlockBaseline(const Surface& surface, const TraceSetup& setup, long long first,
+                               Distances* distances)
+{
+    return traceBlockOn(surface, setup, first, distances);
+}
+
+#if defined(__x86_64__)
+template <class Surface>
+[[gnu::target("avx2")]] BlockCounts traceBlockAvx2(const Surface& surface, const TraceSetup& setup,
+                                                   long long first, Distances* distances)
+{
+    return traceBlockOn(surface, setup, first, distances);
+}
+#endif
+
+bool hasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+template <class Surface>
+using BlockTracer = BlockCounts (*)(const Surface&, const TraceSetup&, long long, Distances*);
+
+// The block tracer for the path asked for; the baseline where the processor
+// lacks the wider one.
+template <class Surface> BlockTracer<Surface> blockTracer(RayTracePath path)
+{
+#if defined(__x86_64__)
+    if (path != RayTracePath::Baseline && hasAvx2())
+        return &traceBlockAvx2<Surface>;
+#else
+    (void)path;
+#endif
+    return &traceBlockBaseline<Surface>;
 }
 
 // One sampler per sun shape, kept: repeated traces (the spacing advisor's)
@@ -1136,8 +1407,9 @@ struct TraceRun {
 // Traces the blocks firstBlock .. firstBlock + roundBlocks - 1 over the
 // workers, each taking the next block; their counts in block order.
 template <class Surface>
-std::vector<BlockCounts> traceRound(const Surface& surface, const TraceRun& run,
-                                    long long firstBlock, long long roundBlocks)
+std::vector<BlockCounts> traceRound(const Surface& surface, BlockTracer<Surface> traceBlock,
+                                    const TraceRun& run, long long firstBlock,
+                                    long long roundBlocks)
 {
     const long long blockRays = kRayTraceBlock;
     std::vector<BlockCounts> counts(static_cast<size_t>(roundBlocks));
@@ -1152,8 +1424,8 @@ std::vector<BlockCounts> traceRound(const Surface& surface, const TraceRun& run,
             if (b >= roundBlocks)
                 return;
             const long long firstRay = (firstBlock + b) * blockRays;
-            counts[size_t(b)] = traceBlock(surface, run.setup, firstRay, kRayTraceBlock,
-                                           run.perWorker[size_t(worker)].get());
+            counts[size_t(b)] =
+                traceBlock(surface, run.setup, firstRay, run.perWorker[size_t(worker)].get());
             const long long done = doneBlocks.fetch_add(1) + 1;
             if (reporter)
                 run.progress.report((firstBlock + done) * blockRays);
@@ -1229,11 +1501,13 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     } giveBack{perWorker};
     TraceProgress progress(control, firstExpectedRays(options, plan));
     const TraceRun run{setup, plan.workers, perWorker, cancel, progress};
+    const BlockTracer<Surface> traceBlock = blockTracer<Surface>(options.path);
     TraceTally tally;
     while (tally.blocks < plan.maxBlocks) {
         const long long roundBlocks =
             std::min<long long>(kRayTraceRoundBlocks, plan.maxBlocks - tally.blocks);
-        const std::vector<BlockCounts> counts = traceRound(surface, run, tally.blocks, roundBlocks);
+        const std::vector<BlockCounts> counts =
+            traceRound(surface, traceBlock, run, tally.blocks, roundBlocks);
         if (cancel && cancel->load())
             break;
         for (const BlockCounts& c : counts) {
@@ -1256,11 +1530,19 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     }
     RayTraceResult r = countedResult(tally, options, surface.halfWidth());
     addInterceptCurve(perWorker, options, r);
+    if (control && control->bins)
+        *control->bins = {perWorker[0]->out.count, perWorker[0]->in.count,
+                          perWorker[0]->both.count};
     progress.finish();
     return r;
 }
 
 } // namespace
+
+bool RayTraceHasWidePath()
+{
+    return hasAvx2();
+}
 
 double NormalQuantile(double p)
 {

@@ -40,6 +40,18 @@ inline constexpr std::uint64_t kRayTraceSeed = 0x9e3d'51a7'2c84'6b1fULL;
 inline constexpr int kRayTraceBlock = 4096;     // rays per block
 inline constexpr int kRayTraceRoundBlocks = 16; // blocks per round of the adaptive trace
 
+// The trace's instruction paths. The wider one (AVX2, where the processor
+// has it) runs the same operations in the same order as the baseline of
+// x86-64, four rays to an instruction, so both give the same numbers to the
+// bit.
+enum class RayTracePath {
+    Automatic, // the wider one where the processor has it
+    Baseline,
+};
+
+// Whether the processor has the wider path.
+bool RayTraceHasWidePath();
+
 struct RayTraceOptions {
     double tubeDiameter = 0.0; // metres
     SunShape sun;
@@ -58,6 +70,13 @@ struct RayTraceOptions {
     long long fixedRays = 0;
     int threads = 0;       // 0: one per core
     int curvePoints = 101; // of the intercept-versus-diameter curve, at least 2
+    RayTracePath path = RayTracePath::Automatic;
+};
+
+// A trace's distances as binned, counts per bucket: the reflected paths'
+// (out), the ways down's (in) and the larger of the two's (both).
+struct RayTraceBins {
+    std::vector<std::uint32_t> out, in, both;
 };
 
 // Lets a caller run the trace on another thread: progress from 0 to 1 is
@@ -66,6 +85,7 @@ struct RayTraceOptions {
 struct RayTraceControl {
     std::atomic<bool>* cancel = nullptr;
     std::function<void(double)> progress;
+    RayTraceBins* bins = nullptr; // when set, receives the finished trace's bins
 };
 
 struct InterceptPoint {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -439,6 +440,70 @@ TEST(RayTrace, SameSeedGivesTheSameNumbersOnAnyNumberOfThreads)
     }
     o.seed ^= 1;
     EXPECT_NE(TraceIdealTrough(t.f, t.edge(), o).caughtRays, ideal1.caughtRays);
+}
+
+// The wider instruction path runs the same operations in the same order as
+// the baseline: every count and every bin agree to the bit, on each surface's
+// common and rare cases (tails of the optical error beyond the series,
+// reflections away from the tube, sheets curving both ways).
+TEST(RayTrace, WidePathGivesTheBaselinesNumbersToTheBit)
+{
+    if (!RayTraceHasWidePath())
+        GTEST_SKIP() << "the processor has no wider path";
+    struct Case {
+        const char* name;
+        Trough trough;
+        SunShape sun;
+        double errorMrad;
+        int profilePoints; // 0: the ideal parabola; < 0: a hump at the centre
+    };
+    const Case cases[] = {
+        {"ideal, disc", kTroughs[0], {}, 0.0, 0},
+        {"ideal deep, Buie, large error", kTroughs[1], {SunShapeKind::Buie, 0.3}, 80.0, 0},
+        {"profile one way, Buie", kTroughs[0], {SunShapeKind::Buie, 0.05}, 2.0, 4001},
+        {"coarse profile, large error", kTroughs[1], {}, 60.0, 41},
+        {"profile both ways, point sun", kTroughs[0], {SunShapeKind::Point, 0}, 3.0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Trough& t = c.trough;
+        const SheetProfile profile =
+            c.profilePoints > 0 ? ParabolaProfile(t.f, t.edge(), c.profilePoints)
+                                : ProfileFromAngles(t.edge(), 4001, [&](double x) {
+                                      return ParabolaAngle(t.f, x) -
+                                             (x < 0.05 ? 0.6 * std::sin(kPi * x / 0.05) : 0.0);
+                                  });
+        RayTraceOptions o = withTube(0.7 * t.smallest());
+        o.sun = c.sun;
+        o.opticalErrorMrad = c.errorMrad;
+        o.fixedRays = 100000;
+        o.threads = 2;
+        RayTraceResult results[2];
+        RayTraceBins bins[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            o.path = wide ? RayTracePath::Automatic : RayTracePath::Baseline;
+            RayTraceControl control;
+            control.bins = &bins[wide];
+            results[wide] = c.profilePoints == 0 ? TraceIdealTrough(t.f, t.edge(), o, &control)
+                                                 : TraceSheetProfile(t.f, profile, o, &control);
+            ASSERT_EQ(results[wide].status, RayTraceResult::Status::Done);
+        }
+        expectIdentical(results[0], results[1]);
+        EXPECT_EQ(bins[0].out, bins[1].out);
+        EXPECT_EQ(bins[0].in, bins[1].in);
+        EXPECT_EQ(bins[0].both, bins[1].both);
+        // Every ray in each histogram; no more rays have both distances
+        // within a radius than have their way down within it.
+        const std::vector<std::uint32_t>* all[] = {&bins[1].out, &bins[1].in, &bins[1].both};
+        for (const std::vector<std::uint32_t>* h : all)
+            EXPECT_EQ(std::accumulate(h->begin(), h->end(), 0LL), results[1].rays);
+        long long in = 0, both = 0;
+        for (size_t b = 0; b < bins[1].in.size(); ++b) {
+            in += bins[1].in[b];
+            both += bins[1].both[b];
+            ASSERT_LE(both, in) << "bucket " << b;
+        }
+    }
 }
 
 TEST(RayTrace, ReportsProgressAndStopsWhenCancelled)
