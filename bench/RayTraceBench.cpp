@@ -1,9 +1,10 @@
 // The ray trace's speed against a floor measured in the same run: a plain
 // loop that reflects rays coming straight down off the ideal parabola and
 // tests them against the tube, with no sun shape, no shadow, no optical error
-// and nothing kept. Prints rays per second per core of each and the ratios,
-// and the time of the start design's intercept to the full precision on every
-// core.
+// and nothing kept. Prints rays per second per core of each and the ratios
+// (the traced designs on each instruction path the trace has: the widest the
+// processor has, AVX2 and the baseline), and the time of the start design's
+// intercept to the full precision on every core.
 //
 // The start design is W 1000 mm, f 300 mm, beams every 91,8 mm, the tube the
 // default diameter. Its bent sheet (solved as the window solves it) is the
@@ -100,12 +101,13 @@ const SheetProfile& bentSheet()
     return profile;
 }
 
-RayTraceOptions fixedOptions(int threads)
+RayTraceOptions fixedOptions(int threads, RayTracePath path = RayTracePath::Automatic)
 {
     RayTraceOptions o;
     o.tubeDiameter = tubeDiameter();
     o.fixedRays = kRays;
     o.threads = threads;
+    o.path = path;
     return o;
 }
 
@@ -139,9 +141,9 @@ void BM_Floor(benchmark::State& state)
     state.counters["rays"] = double(kRays);
 }
 
-void BM_TraceIdeal(benchmark::State& state)
+void BM_TraceIdeal(benchmark::State& state, RayTracePath path)
 {
-    const RayTraceOptions o = fixedOptions(1);
+    const RayTraceOptions o = fixedOptions(1, path);
     for (auto _ : state) {
         RayTraceResult r = TraceIdealTrough(kF, edgeX(), o);
         benchmark::DoNotOptimize(r.intercept);
@@ -159,9 +161,9 @@ void BM_TraceStandIn(benchmark::State& state)
     state.counters["rays"] = double(kRays);
 }
 
-void BM_TraceBentSheet(benchmark::State& state)
+void BM_TraceBentSheet(benchmark::State& state, RayTracePath path)
 {
-    const RayTraceOptions o = fixedOptions(1);
+    const RayTraceOptions o = fixedOptions(1, path);
     const SheetProfile& sheet = bentSheet();
     for (auto _ : state) {
         RayTraceResult r = TraceSheetProfile(kF, sheet, o);
@@ -189,9 +191,17 @@ void BM_StartDesignIntercept(benchmark::State& state)
 }
 
 BENCHMARK(BM_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceIdeal)->Unit(benchmark::kMillisecond);
+// The traced designs on the widest instruction path the processor has, and
+// on the narrower ones (the same numbers to the bit).
+BENCHMARK_CAPTURE(BM_TraceIdeal, widest, RayTracePath::Automatic)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TraceIdeal, avx2, RayTracePath::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TraceIdeal, baseline, RayTracePath::Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceStandIn)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TraceBentSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TraceBentSheet, widest, RayTracePath::Automatic)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TraceBentSheet, avx2, RayTracePath::Avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TraceBentSheet, baseline, RayTracePath::Baseline)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartDesignIntercept)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -208,7 +218,10 @@ int main(int argc, char** argv)
     if (floor != reporter.bestCpu.end()) {
         const double floorRate = kRays / floor->second;
         std::printf("floor: %.1f million rays/s on one core\n", floorRate * 1e-6);
-        for (const char* name : {"BM_TraceIdeal", "BM_TraceStandIn", "BM_TraceBentSheet"}) {
+        for (const char* name :
+             {"BM_TraceIdeal/widest", "BM_TraceIdeal/avx2", "BM_TraceIdeal/baseline",
+              "BM_TraceStandIn", "BM_TraceBentSheet/widest", "BM_TraceBentSheet/avx2",
+              "BM_TraceBentSheet/baseline"}) {
             const auto it = reporter.bestCpu.find(name);
             if (it != reporter.bestCpu.end())
                 std::printf("%s: %.1f million rays/s on one core, %.2f x the floor's time\n",

@@ -974,6 +974,9 @@ struct TraceSetup {
     float tubeRadius = 0;
     std::uint64_t key = 0;
     const SunAngleSampler* sun = nullptr;
+    // When set: each ray's distances, by its number.
+    double* rayIn = nullptr;
+    double* rayOut = nullptr;
 };
 
 struct BlockCounts {
@@ -1141,9 +1144,13 @@ template <class Surface>
 
 // Bins each ray's distances and counts the shaded and the caught. The
 // buckets first, for all rays at once, then the counts.
-[[gnu::always_inline]] inline void bin(const TraceSetup& setup, RayBatch& b, Distances& distances,
-                                       BlockCounts& counts)
+[[gnu::always_inline]] inline void bin(const TraceSetup& setup, long long first, RayBatch& b,
+                                       Distances& distances, BlockCounts& counts)
 {
+    if (setup.rayIn) [[unlikely]] {
+        std::copy(b.dIn, b.dIn + kBatch, setup.rayIn + first);
+        std::copy(b.dOut, b.dOut + kBatch, setup.rayOut + first);
+    }
     int shaded = 0, caught = 0;
     for (int i = 0; i < kBatch; ++i) {
         const float in = static_cast<float>(b.dIn[i]);
@@ -1191,15 +1198,16 @@ traceBlockOn(const Surface& surface, const TraceSetup& setup, long long first, D
         surface.incomingBatch(b);
         reflect(surface, setup.focalHeight, b);
         meetSheetAgain(surface, setup.focalHeight, b);
-        bin(setup, b, *distances, counts);
+        bin(setup, first + base, b, *distances, counts);
     }
     return counts;
 }
 
-// The same trace built for the processors of x86-64's baseline and for those
-// with AVX2, which do twice the rays to an instruction. Both run the same
-// operations in the same order (the file is built without contracting a * b + c
-// into one rounding), so their numbers agree to the bit.
+// The same trace built for the processors of x86-64's baseline, for those
+// with AVX2 and for those with AVX-512, which do two, four and eight rays to
+// an instruction. All run the same operations in the same order (the file is
+// built without contracting a * b + c into one rounding), so their numbers
+// agree to the bit.
 template <class Surface>
 BlockCounts traceBlockBaseline(const Surface& surface, const TraceSetup& setup, long long first,
                                Distances* distances)
@@ -1214,27 +1222,53 @@ template <class Surface>
 {
     return traceBlockOn(surface, setup, first, distances);
 }
+
+template <class Surface>
+[[gnu::target("avx512f,avx512dq,avx512vl,avx512bw")]] BlockCounts
+traceBlockAvx512(const Surface& surface, const TraceSetup& setup, long long first,
+                 Distances* distances)
+{
+    return traceBlockOn(surface, setup, first, distances);
+}
 #endif
 
-bool hasAvx2()
+bool pathAvailable(RayTracePath path)
 {
+    switch (path) {
+    case RayTracePath::Automatic:
+    case RayTracePath::Baseline:
+        return true;
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    case RayTracePath::Avx2: {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        return avx2;
+    }
+    case RayTracePath::Avx512: {
+        static const bool avx512 =
+            __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+        return avx512;
+    }
 #else
-    return false;
+    default:
+        return false;
 #endif
+    }
+    return false;
 }
 
 template <class Surface>
 using BlockTracer = BlockCounts (*)(const Surface&, const TraceSetup&, long long, Distances*);
 
-// The block tracer for the path asked for; the baseline where the processor
-// lacks the wider one.
+// The block tracer for the path asked for; the widest the processor has for
+// Automatic, and below the one asked for where it lacks that.
 template <class Surface> BlockTracer<Surface> blockTracer(RayTracePath path)
 {
 #if defined(__x86_64__)
-    if (path != RayTracePath::Baseline && hasAvx2())
+    const bool any = path == RayTracePath::Automatic;
+    if ((any || path == RayTracePath::Avx512) && pathAvailable(RayTracePath::Avx512))
+        return &traceBlockAvx512<Surface>;
+    if ((any || path != RayTracePath::Baseline) && pathAvailable(RayTracePath::Avx2))
         return &traceBlockAvx2<Surface>;
 #else
     (void)path;
@@ -1491,8 +1525,16 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
                         const RayTraceControl* control)
 {
     const std::shared_ptr<const SunAngleSampler> sun = samplerFor(options.sun);
-    const TraceSetup setup = traceSetup(focalHeight, options, sun.get());
     const TracePlan plan = planTrace(options);
+    TraceSetup setup = traceSetup(focalHeight, options, sun.get());
+    RayTraceDetail* detail = control ? control->detail : nullptr;
+    if (detail && plan.fixed) {
+        const size_t rays = static_cast<size_t>(plan.maxBlocks) * kRayTraceBlock;
+        detail->rayIn.assign(rays, 0.0);
+        detail->rayOut.assign(rays, 0.0);
+        setup.rayIn = detail->rayIn.data();
+        setup.rayOut = detail->rayOut.data();
+    }
     std::atomic<bool>* cancel = control ? control->cancel : nullptr;
     std::vector<std::unique_ptr<Distances>> perWorker = distancesPool().take(plan.workers);
     struct GiveBack {
@@ -1530,18 +1572,20 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     }
     RayTraceResult r = countedResult(tally, options, surface.halfWidth());
     addInterceptCurve(perWorker, options, r);
-    if (control && control->bins)
-        *control->bins = {perWorker[0]->out.count, perWorker[0]->in.count,
-                          perWorker[0]->both.count};
+    if (detail) {
+        detail->out = perWorker[0]->out.count;
+        detail->in = perWorker[0]->in.count;
+        detail->both = perWorker[0]->both.count;
+    }
     progress.finish();
     return r;
 }
 
 } // namespace
 
-bool RayTraceHasWidePath()
+bool RayTracePathAvailable(RayTracePath path)
 {
-    return hasAvx2();
+    return pathAvailable(path);
 }
 
 double NormalQuantile(double p)

@@ -40,17 +40,20 @@ inline constexpr std::uint64_t kRayTraceSeed = 0x9e3d'51a7'2c84'6b1fULL;
 inline constexpr int kRayTraceBlock = 4096;     // rays per block
 inline constexpr int kRayTraceRoundBlocks = 16; // blocks per round of the adaptive trace
 
-// The trace's instruction paths. The wider one (AVX2, where the processor
-// has it) runs the same operations in the same order as the baseline of
-// x86-64, four rays to an instruction, so both give the same numbers to the
-// bit.
+// The trace's instruction paths. The wider ones (AVX2 and AVX-512, where the
+// processor has them) run the same operations in the same order as the
+// baseline of x86-64, on four or eight rays to an instruction, so all give
+// the same numbers to the bit.
 enum class RayTracePath {
-    Automatic, // the wider one where the processor has it
+    Automatic, // the widest the processor has
     Baseline,
+    Avx2,
+    Avx512,
 };
 
-// Whether the processor has the wider path.
-bool RayTraceHasWidePath();
+// Whether the processor has the path. A trace asked for a path it lacks
+// takes the widest one it has below that.
+bool RayTracePathAvailable(RayTracePath path);
 
 struct RayTraceOptions {
     double tubeDiameter = 0.0; // metres
@@ -73,10 +76,13 @@ struct RayTraceOptions {
     RayTracePath path = RayTracePath::Automatic;
 };
 
-// A trace's distances as binned, counts per bucket: the reflected paths'
-// (out), the ways down's (in) and the larger of the two's (both).
-struct RayTraceBins {
+// What a trace worked out on its way, for comparing traces to the bit: the
+// distances as binned, counts per bucket, of the reflected paths (out), the
+// ways down (in) and the larger of the two (both); and for a trace of
+// fixedRays, each ray's two distances from the focal line (metres), by ray.
+struct RayTraceDetail {
     std::vector<std::uint32_t> out, in, both;
+    std::vector<double> rayIn, rayOut;
 };
 
 // Lets a caller run the trace on another thread: progress from 0 to 1 is
@@ -85,7 +91,7 @@ struct RayTraceBins {
 struct RayTraceControl {
     std::atomic<bool>* cancel = nullptr;
     std::function<void(double)> progress;
-    RayTraceBins* bins = nullptr; // when set, receives the finished trace's bins
+    RayTraceDetail* detail = nullptr; // when set, receives the finished trace's detail
 };
 
 struct InterceptPoint {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -442,68 +443,99 @@ TEST(RayTrace, SameSeedGivesTheSameNumbersOnAnyNumberOfThreads)
     EXPECT_NE(TraceIdealTrough(t.f, t.edge(), o).caughtRays, ideal1.caughtRays);
 }
 
-// The wider instruction path runs the same operations in the same order as
+// A trace for comparing instruction paths: the ideal parabola, a profile of
+// `points` points curving one way, or (points < 0) one with a hump at the
+// centre, which curves both ways.
+struct PathCase {
+    const char* name;
+    Trough trough;
+    SunShape sun;
+    double errorMrad;
+    int points; // 0: the ideal parabola
+};
+
+// The first index where two rows differ in any bit (-1: none; the shorter
+// row's length when one is longer), so that a failure names one entry and
+// not a hundred thousand.
+template <class T> long long firstDifference(const std::vector<T>& a, const std::vector<T>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(T)) != 0)
+            return static_cast<long long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long long>(n);
+}
+
+RayTraceResult traceOnPath(const PathCase& c, RayTracePath path, RayTraceDetail* detail)
+{
+    const Trough& t = c.trough;
+    RayTraceOptions o = withTube(0.7 * t.smallest());
+    o.sun = c.sun;
+    o.opticalErrorMrad = c.errorMrad;
+    o.fixedRays = 100000;
+    o.threads = 2;
+    o.path = path;
+    RayTraceControl control;
+    control.detail = detail;
+    if (c.points == 0)
+        return TraceIdealTrough(t.f, t.edge(), o, &control);
+    const SheetProfile profile =
+        c.points > 0
+            ? ParabolaProfile(t.f, t.edge(), c.points)
+            : ProfileFromAngles(t.edge(), 4001, [&](double x) {
+                  return ParabolaAngle(t.f, x) - (x < 0.05 ? 0.6 * std::sin(kPi * x / 0.05) : 0.0);
+              });
+    return TraceSheetProfile(t.f, profile, o, &control);
+}
+
+// The wider instruction paths run the same operations in the same order as
 // the baseline: every count and every bin agree to the bit, on each surface's
 // common and rare cases (tails of the optical error beyond the series,
 // reflections away from the tube, sheets curving both ways).
-TEST(RayTrace, WidePathGivesTheBaselinesNumbersToTheBit)
+TEST(RayTrace, WiderPathsGiveTheBaselinesNumbersToTheBit)
 {
-    if (!RayTraceHasWidePath())
-        GTEST_SKIP() << "the processor has no wider path";
-    struct Case {
-        const char* name;
-        Trough trough;
-        SunShape sun;
-        double errorMrad;
-        int profilePoints; // 0: the ideal parabola; < 0: a hump at the centre
-    };
-    const Case cases[] = {
+    const PathCase cases[] = {
         {"ideal, disc", kTroughs[0], {}, 0.0, 0},
         {"ideal deep, Buie, large error", kTroughs[1], {SunShapeKind::Buie, 0.3}, 80.0, 0},
         {"profile one way, Buie", kTroughs[0], {SunShapeKind::Buie, 0.05}, 2.0, 4001},
         {"coarse profile, large error", kTroughs[1], {}, 60.0, 41},
         {"profile both ways, point sun", kTroughs[0], {SunShapeKind::Point, 0}, 3.0, -1},
     };
-    for (const Case& c : cases) {
+    bool compared = false;
+    for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Trough& t = c.trough;
-        const SheetProfile profile =
-            c.profilePoints > 0 ? ParabolaProfile(t.f, t.edge(), c.profilePoints)
-                                : ProfileFromAngles(t.edge(), 4001, [&](double x) {
-                                      return ParabolaAngle(t.f, x) -
-                                             (x < 0.05 ? 0.6 * std::sin(kPi * x / 0.05) : 0.0);
-                                  });
-        RayTraceOptions o = withTube(0.7 * t.smallest());
-        o.sun = c.sun;
-        o.opticalErrorMrad = c.errorMrad;
-        o.fixedRays = 100000;
-        o.threads = 2;
-        RayTraceResult results[2];
-        RayTraceBins bins[2];
-        for (int wide = 0; wide < 2; ++wide) {
-            o.path = wide ? RayTracePath::Automatic : RayTracePath::Baseline;
-            RayTraceControl control;
-            control.bins = &bins[wide];
-            results[wide] = c.profilePoints == 0 ? TraceIdealTrough(t.f, t.edge(), o, &control)
-                                                 : TraceSheetProfile(t.f, profile, o, &control);
-            ASSERT_EQ(results[wide].status, RayTraceResult::Status::Done);
-        }
-        expectIdentical(results[0], results[1]);
-        EXPECT_EQ(bins[0].out, bins[1].out);
-        EXPECT_EQ(bins[0].in, bins[1].in);
-        EXPECT_EQ(bins[0].both, bins[1].both);
+        RayTraceDetail base;
+        const RayTraceResult baseline = traceOnPath(c, RayTracePath::Baseline, &base);
+        ASSERT_EQ(baseline.status, RayTraceResult::Status::Done);
         // Every ray in each histogram; no more rays have both distances
         // within a radius than have their way down within it.
-        const std::vector<std::uint32_t>* all[] = {&bins[1].out, &bins[1].in, &bins[1].both};
-        for (const std::vector<std::uint32_t>* h : all)
-            EXPECT_EQ(std::accumulate(h->begin(), h->end(), 0LL), results[1].rays);
+        for (const std::vector<std::uint32_t>* h : {&base.out, &base.in, &base.both})
+            EXPECT_EQ(std::accumulate(h->begin(), h->end(), 0LL), baseline.rays);
         long long in = 0, both = 0;
-        for (size_t b = 0; b < bins[1].in.size(); ++b) {
-            in += bins[1].in[b];
-            both += bins[1].both[b];
+        for (size_t b = 0; b < base.in.size(); ++b) {
+            in += base.in[b];
+            both += base.both[b];
             ASSERT_LE(both, in) << "bucket " << b;
         }
+        for (RayTracePath path : {RayTracePath::Avx2, RayTracePath::Avx512}) {
+            if (!RayTracePathAvailable(path))
+                continue;
+            SCOPED_TRACE(path == RayTracePath::Avx2 ? "AVX2" : "AVX-512");
+            RayTraceDetail wide;
+            expectIdentical(baseline, traceOnPath(c, path, &wide));
+            EXPECT_EQ(firstDifference(wide.out, base.out), -1);
+            EXPECT_EQ(firstDifference(wide.in, base.in), -1);
+            EXPECT_EQ(firstDifference(wide.both, base.both), -1);
+            // Each ray's distances too, which a rounding apart would seldom
+            // move into another bin.
+            ASSERT_EQ(wide.rayOut.size(), size_t(baseline.rays));
+            EXPECT_EQ(firstDifference(wide.rayIn, base.rayIn), -1);
+            EXPECT_EQ(firstDifference(wide.rayOut, base.rayOut), -1);
+            compared = true;
+        }
     }
+    if (!compared)
+        GTEST_SKIP() << "the processor has no wider path";
 }
 
 TEST(RayTrace, ReportsProgressAndStopsWhenCancelled)
