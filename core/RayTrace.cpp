@@ -1528,12 +1528,12 @@ RayTraceResult runTrace(const Surface& surface, double focalHeight, const RayTra
     const TracePlan plan = planTrace(options);
     TraceSetup setup = traceSetup(focalHeight, options, sun.get());
     RayTraceDetail* detail = control ? control->detail : nullptr;
-    if (detail && plan.fixed) {
-        const size_t rays = static_cast<size_t>(plan.maxBlocks) * kRayTraceBlock;
+    if (detail) {
+        const size_t rays = plan.fixed ? static_cast<size_t>(plan.maxBlocks) * kRayTraceBlock : 0;
         detail->rayIn.assign(rays, 0.0);
         detail->rayOut.assign(rays, 0.0);
-        setup.rayIn = detail->rayIn.data();
-        setup.rayOut = detail->rayOut.data();
+        setup.rayIn = plan.fixed ? detail->rayIn.data() : nullptr;
+        setup.rayOut = plan.fixed ? detail->rayOut.data() : nullptr;
     }
     std::atomic<bool>* cancel = control ? control->cancel : nullptr;
     std::vector<std::unique_ptr<Distances>> perWorker = distancesPool().take(plan.workers);

@@ -79,7 +79,8 @@ struct RayTraceOptions {
 // What a trace worked out on its way, for comparing traces to the bit: the
 // distances as binned, counts per bucket, of the reflected paths (out), the
 // ways down (in) and the larger of the two (both); and for a trace of
-// fixedRays, each ray's two distances from the focal line (metres), by ray.
+// fixedRays, each ray's two distances from the focal line (metres), by ray
+// (none for an adaptive trace).
 struct RayTraceDetail {
     std::vector<std::uint32_t> out, in, both;
     std::vector<double> rayIn, rayOut;
