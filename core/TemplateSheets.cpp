@@ -1535,9 +1535,24 @@ std::optional<SplitOption> layOutSplit(const TemplateRequest& request, bool land
     split.right = layOutGrid(request, landscape, QSize(1, 1), CurveHalf::Right);
     if (limit < 2 || split.right.refused() || !RisingHalf::rises(split.right.plan.curveMm))
         return std::nullopt;
+    // A rising half meets at least as many cells as the columns and rows it
+    // spans, less one, wherever it lies (a cell is a step wide, the last a
+    // window): where both halves need more than limit, nothing is searched.
+    const Grid& grid = split.right.grid;
+    const auto spans = [](double length, double window, double step) {
+        return length <= window ? 1.0 : 1.0 + std::ceil((length - window) / step);
+    };
+    const double least = spans(split.right.plan.halfWidthMm, grid.windowW, grid.stepX) +
+                         spans(split.right.plan.curveHeightMm, grid.windowH, grid.stepY) - 1.0;
+    if (2.0 * least > double(limit))
+        return std::nullopt;
     // Each piece prints at least one sheet.
     const std::optional<int> right = placePiece(split.right, needed, limit - 1);
-    if (!right)
+    // The left half is the right one mirrored: on a grid of its own it
+    // prints as many sheets, or one fewer where the overlaps' side favours it
+    // (no fewer, over thousands of layouts); not searched where it would
+    // have to print fewer still.
+    if (!right || limit - *right < *right - 1)
         return std::nullopt;
     split.left = layOutGrid(request, landscape, QSize(1, 1), CurveHalf::Left);
     const std::optional<int> left = placePiece(split.left, needed, limit - *right);
@@ -1556,6 +1571,8 @@ std::optional<SplitOption> bestSplit(const TemplateRequest& request,
     std::optional<SplitOption> best;
     if (request.rollWidthMm != 0.0)
         return best;
+    // More would be refused.
+    limit = std::min(limit, kMaxTemplateSheets + 1);
     for (const Option& option : options)
         if (std::optional<SplitOption> split = layOutSplit(
                 request, option.centred.plan.landscape, needed, (best ? best->count : limit) - 1))

@@ -78,7 +78,8 @@ enum class TemplateLayout {
     // (one more lets the curve take every offset against the cells); the
     // vertex keeps its mark and label on a printed sheet, the focal point and
     // the axis theirs wherever the centred layout prints them; the centred
-    // layout wherever that saves none against it.
+    // layout wherever that saves none against it. Where it prints fewer
+    // still, the two halves on pieces of their own, joined at the axis.
     Fewest,
     // The curve in the middle of the grid.
     Centred,

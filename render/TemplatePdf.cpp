@@ -264,7 +264,7 @@ void paintBeams(PaperPainter& page, const TemplatePlan& plan, const QRectF& wind
         const QString label = labelOf(beam);
         if (right && i >= runs.rightBegin && i < runs.rightEnd)
             paint(beam, 1, label);
-        if (left && beam.x() > 0 && i >= runs.leftBegin && i < runs.leftEnd)
+        if (left && (beam.x() > 0 || !right) && i >= runs.leftBegin && i < runs.leftEnd)
             paint(beam, -1, label);
     }
 }
