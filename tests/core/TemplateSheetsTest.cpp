@@ -1086,6 +1086,8 @@ TEST(TemplateSheetsTest, SplitAtTheAxisOnlyWhereItPrintsFewerSheets)
                 const TemplatePlan centred = PlanTemplate(request);
                 ASSERT_TRUE(plan.ready && centred.ready);
                 ++plans;
+                EXPECT_LE(plan.printedCount, plan.wholeFewestCount);
+                EXPECT_LE(plan.printedCount, centred.printedCount);
                 EXPECT_LE(plan.wholeFewestCount, plan.centredCount);
                 EXPECT_EQ(plan.centredCount, centred.printedCount);
                 EXPECT_EQ(plan.split(), plan.printedCount < plan.wholeFewestCount);

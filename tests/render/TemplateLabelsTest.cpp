@@ -228,6 +228,11 @@ TEST(TemplateLabelsTest, ASplitTemplatesWordsStayWholeOnTheirHalf)
             return all.join(QLatin1Char(' ')).contains(text);
         };
         EXPECT_TRUE(said(pages.front(), QStringLiteral("In two halves: the left on")));
+        // The overview numbers the cells of both pieces.
+        for (int n = 1; n <= plan.printedCount; ++n)
+            EXPECT_TRUE(std::any_of(pages.front().begin(), pages.front().end(),
+                                    [&](const Word& w) { return w.text == QString::number(n); }))
+                << "overview cell " << n;
         std::size_t page = 1;
         for (const TemplatePlan& piece : plan.pieces) {
             const int side = piece.half == CurveHalf::Right ? 1 : -1;
