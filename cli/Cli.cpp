@@ -116,8 +116,9 @@ export (at least one file; an existing file is replaced):
   --portrait, --landscape  the paper upright or turned a quarter (default: with
                      --layout fewest the one that prints fewer sheets, else portrait)
   --layout fewest|centred  where the curve lies on the sheets: moved to print the
-                     fewest sheets (default; centred where that saves none, and
-                     the saving is printed) or centred on them
+                     fewest sheets, or its halves on two pieces joined at the axis
+                     where that prints fewer (default; centred where that saves
+                     none, and the saving is printed) or centred on them
   --margin MM        the unprinted edge of each sheet (default 10)
   --overlap MM       how far neighbouring sheets overlap (default 5; 0 to butt)
                      (both from 0 to 50 mm, with a decimal comma or point)

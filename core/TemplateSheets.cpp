@@ -20,6 +20,11 @@ constexpr double kCrossClearanceMm = 28.0;
 constexpr double kLabelClearanceMm = 14.0;
 // Half the curve's line width: a curve this close to a window puts ink in it.
 constexpr double kInkReachMm = 0.15;
+// A piece of a split template keeps this much paper beyond its axis, so
+// that the axis line prints whole to cut along, and its label blocks keep
+// this far from the axis.
+constexpr double kPieceAxisInsetMm = 2.0;
+constexpr double kPieceLabelGapMm = 3.0;
 // The one-piece page keeps this strip under the curve's box for the labels.
 constexpr double kOnePieceLabelStripMm = 6.0; // and the label block's height
 
@@ -35,6 +40,18 @@ constexpr PaperEntry kPapers[] = {
     {PaperKind::A2, "A2", 420.0, 594.0},       {PaperKind::Letter, "Letter", 215.9, 279.4},
     {PaperKind::Legal, "Legal", 215.9, 355.6}, {PaperKind::Tabloid, "Tabloid", 279.4, 431.8},
 };
+
+// 1 for the right half, -1 for the left, 0 for both.
+int sideOf(CurveHalf half)
+{
+    return half == CurveHalf::Right ? 1 : half == CurveHalf::Left ? -1 : 0;
+}
+
+// The sides of the axis a plan draws its curve on.
+std::vector<int> sidesOf(CurveHalf half)
+{
+    return half == CurveHalf::Both ? std::vector<int>{1, -1} : std::vector<int>{sideOf(half)};
+}
 
 const PaperEntry& entryOf(PaperKind paper)
 {
@@ -187,13 +204,13 @@ std::pair<int, int> visibleRange(double lo, double hi, double step, int count)
 // for the curve's vertex at vertex. Linear in the curve and the cells it
 // crosses, whatever the size of the grid.
 std::vector<std::int64_t> cellsWithInk(const std::vector<QPointF>& half, QPointF vertex,
-                                       const Grid& g, bool windows)
+                                       const Grid& g, bool windows, CurveHalf which)
 {
     std::vector<std::int64_t> met;
     const auto onTemplate = [&](QPointF p) {
         return QPointF(vertex.x() + p.x(), vertex.y() - p.y());
     };
-    for (int side : {1, -1}) {
+    for (int side : sidesOf(which)) {
         for (std::size_t i = 0; i < half.size(); ++i) {
             const QPointF a = onTemplate(QPointF(side * half[i].x(), half[i].y()));
             const std::size_t j = i + 1 < half.size() ? i + 1 : i;
@@ -229,9 +246,9 @@ std::vector<std::int64_t> cellsWithInk(const std::vector<QPointF>& half, QPointF
 // neighbour covers adds nothing, that neighbour carries the same curve.
 void markPrinted(TemplatePlan& plan, const Grid& grid)
 {
-    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, false))
+    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, false, plan.half))
         plan.sheets[std::size_t(index)].printed = true;
-    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, true)) {
+    for (std::int64_t index : cellsWithInk(plan.curveMm, plan.vertexMm, grid, true, plan.half)) {
         TemplateSheet& sheet = plan.sheets[std::size_t(index)];
         sheet.covered = !sheet.printed;
     }
@@ -318,8 +335,11 @@ void addCrosses(TemplatePlan& plan, const HalfCurve& curve, int first, int secon
         if (marks.adjusted(-kCrossArmMm - 2, -kCrossArmMm - 2, kCrossArmMm + 2, kCrossArmMm + 2)
                 .contains(p))
             return 0.0;
-        // Nowhere on the axis's line, not even beyond its drawn ends.
+        // Nowhere on the axis's line, not even beyond its drawn ends, and on
+        // a piece not on the paper cut away beyond it.
         if (std::abs(p.x() - plan.vertexMm.x()) < kCrossAxisClearanceMm)
+            return 0.0;
+        if (const int side = sideOf(plan.half); side * (p.x() - plan.vertexMm.x()) < 0)
             return 0.0;
         return curve.distance(QPointF(p.x() - plan.vertexMm.x(), plan.vertexMm.y() - p.y()),
                               kCrossClearanceMm);
@@ -366,6 +386,12 @@ QPointF placeLabel(const TemplatePlan& plan, const HalfCurve& curve, const Templ
                                 plan.vertexMm.y() - block.bottom(), block.width(), block.height());
         if (curve.near(fromVertex, kLabelClearanceMm))
             count += 4;
+        // On a piece, never on the paper cut away at the axis.
+        const int side = sideOf(plan.half);
+        const double beyondAxis = side > 0 ? plan.vertexMm.x() + kPieceLabelGapMm - block.left()
+                                           : block.right() - plan.vertexMm.x() + kPieceLabelGapMm;
+        if (side != 0 && beyondAxis > 0)
+            count += 16;
         if (block.intersects(marks))
             ++count;
         for (const AlignmentCross& cross : plan.crosses)
@@ -436,6 +462,19 @@ TemplateRequest TemplateRequestOf(const DesignResult& result, Unit unit)
     return request;
 }
 
+namespace {
+
+// "2 rows of 3"
+QString gridText(const TemplatePlan& plan)
+{
+    return QStringLiteral("%1 %2 of %3")
+        .arg(plan.rows)
+        .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+        .arg(plan.columns);
+}
+
+} // namespace
+
 QString DescribeTemplate(const TemplatePlan& plan)
 {
     if (!plan.ready)
@@ -443,12 +482,16 @@ QString DescribeTemplate(const TemplatePlan& plan)
     if (plan.onePiece)
         return QStringLiteral("One page of %1 \u00d7 %2 mm.")
             .arg(TenthsText(plan.paperMm.width()), TenthsText(plan.paperMm.height()));
-    const int cells = plan.rows * plan.columns;
-    QString text = QStringLiteral("%1, %2 %3 of %4")
-                       .arg(PrintedSheetsText(plan))
-                       .arg(plan.rows)
-                       .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                       .arg(plan.columns);
+    int cells = plan.rows * plan.columns;
+    QString text = QStringLiteral("%1, %2").arg(PrintedSheetsText(plan), gridText(plan));
+    if (plan.split()) {
+        const TemplatePlan& left = plan.pieces.front();
+        const TemplatePlan& right = plan.pieces.back();
+        cells = left.rows * left.columns + right.rows * right.columns;
+        text = QStringLiteral("%1 in two halves joined at the axis: the left on %2, the "
+                              "right on %3")
+                   .arg(PrintedSheetsText(plan), gridText(left), gridText(right));
+    }
     if (const int left = cells - plan.printedCount; left > 0)
         text += QStringLiteral(" (%1 %2 not printed)")
                     .arg(left)
@@ -485,6 +528,9 @@ bool TemplatePlan::wholeOnAPrintedSheet(const QRectF& boxMm) const
     if (sheets.empty() || !(stepMm.width() > 0) || !(stepMm.height() > 0))
         return false;
     const QSizeF window = sheets.front().windowMm.size();
+    if (const int side = sideOf(half);
+        (side > 0 && boxMm.left() < vertexMm.x()) || (side < 0 && boxMm.right() > vertexMm.x()))
+        return false;
     const auto [c0, c1] =
         windowsHolding(boxMm.left(), boxMm.right(), stepMm.width(), window.width(), columns);
     const auto [r0, r1] =
@@ -699,10 +745,12 @@ QString sizeSheets(GridLayout& out, const TemplateRequest& request, bool landsca
     return {};
 }
 
-GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extra = QSize(0, 0))
+GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extra = QSize(0, 0),
+                      CurveHalf half = CurveHalf::Both)
 {
     GridLayout out;
     TemplatePlan& plan = out.plan;
+    plan.half = half;
     const auto refused = [&](const QString& reason) {
         plan.ready = false;
         plan.refusal = reason;
@@ -714,8 +762,11 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extr
     out.marginOnTemplate = QPointF(plan.marginMm / plan.correction.xFactor(),
                                    plan.marginMm / plan.correction.yFactor());
     placeCurve(plan, request);
-    // The curve's box with its border.
-    const QSizeF box(2 * plan.halfWidthMm + 2 * kTemplateBorderMm,
+    // The curve's box with its border; a piece's, one half and the paper
+    // kept beyond its axis.
+    const QSizeF box(half == CurveHalf::Both
+                         ? 2 * plan.halfWidthMm + 2 * kTemplateBorderMm
+                         : plan.halfWidthMm + kTemplateBorderMm + kPieceAxisInsetMm,
                      plan.curveHeightMm + 2 * kTemplateBorderMm);
     if (request.onePiece)
         sizeOnePiece(out, box);
@@ -735,7 +786,10 @@ GridLayout layOutGrid(const TemplateRequest& request, bool landscape, QSize extr
     const double high = grid.windowH + (plan.rows - plan.extraRows - 1) * grid.stepY;
     const double boxTop = request.onePiece ? 0.0 : (high - box.height()) / 2;
     plan.vertexMm = QPointF(wide / 2, boxTop + kTemplateBorderMm + plan.curveHeightMm);
-    if (!request.onePiece)
+    if (half != CurveHalf::Both)
+        plan.vertexMm.setX(half == CurveHalf::Right ? kPieceAxisInsetMm
+                                                    : plan.templateMm.width() - kPieceAxisInsetMm);
+    else if (!request.onePiece)
         plan.vertexMm.setX(clearOfColumnEdges(plan.vertexMm.x(), grid, plan.overlapMm,
                                               plan.halfWidthMm + kTemplateBorderMm,
                                               plan.templateMm.width()));
@@ -834,9 +888,13 @@ std::vector<MarkBoxes> marksOf(const TemplatePlan& plan)
         return QRectF(QPointF(left, y - kMarkLabelAscentMm),
                       QPointF(right, y + kMarkLabelDescentMm));
     };
-    const QRectF tick(QPointF(-6.5, -0.5), QPointF(6.5, 0.5));
+    // A piece draws only its own side of the axis.
+    const int side = sideOf(plan.half);
+    const double from = side > 0 ? 0.0 : -6.5, to = side < 0 ? 0.0 : 6.5;
+    const QRectF tick(QPointF(from, -0.5), QPointF(to, 0.5));
     const double f = plan.focalHeightMm;
-    const QRectF focus(QPointF(-4.5, -f - 4.5), QPointF(4.5, -f + 4.5));
+    const QRectF focus(QPointF(std::max(from, -4.5), -f - 4.5),
+                       QPointF(std::min(to, 4.5), -f + 4.5));
     return {
         {tick.united(text(2, 2 + kVertexLabelMm, 4)),
          tick.united(text(-2 - kVertexLabelMm, -2, 4))},
@@ -901,9 +959,14 @@ public:
 private:
     bool kept(std::size_t mark, QPointF vertex) const
     {
+        // A piece keeps its labels on its own side; the axis's name is the
+        // left piece's.
+        const int side = sideOf(plan_.half);
         if (mark < marks_.size())
-            return whole(marks_[mark].right.translated(vertex), vertex) ||
-                   whole(marks_[mark].left.translated(vertex), vertex);
+            return (side >= 0 && whole(marks_[mark].right.translated(vertex), vertex)) ||
+                   (side <= 0 && whole(marks_[mark].left.translated(vertex), vertex));
+        if (side > 0)
+            return true;
         for (const QPointF place : axisLabelPlaces(plan_, vertex, axisLabelMoves_))
             if (whole(axisLabelBox(place), vertex))
                 return true;
@@ -935,7 +998,9 @@ private:
         const auto meets = [&](double lo, double hi) {
             return hi >= cell.left() && lo <= cell.right();
         };
-        return meets(vertex.x() + xa, vertex.x() + xb) || meets(vertex.x() - xb, vertex.x() - xa);
+        const int side = sideOf(plan_.half);
+        return (side >= 0 && meets(vertex.x() + xa, vertex.x() + xb)) ||
+               (side <= 0 && meets(vertex.x() - xb, vertex.x() - xa));
     }
 
     const TemplatePlan& plan_;
@@ -984,6 +1049,8 @@ public:
             xMax_ = std::min(xMax_, reachX + grid.stepX);
         if (plan.extraRows > 0)
             yMax_ = std::min(yMax_, lowest + grid.stepY);
+        if (side_ != 0)
+            pieceRange();
     }
 
     // Nothing where no place is clear of those strips and keeps the marks.
@@ -1003,6 +1070,30 @@ public:
     }
 
 private:
+    // A piece's axis lies in its column at the join, clear of the strip
+    // where that column meets the next (the crosses go there), leaving room
+    // beside it for the label block; every column offset is tried, none
+    // twice (the grid holds one column and row more than the half needs).
+    void pieceRange()
+    {
+        const double reachX = plan_.halfWidthMm + kTemplateBorderMm;
+        const double width = plan_.templateMm.width();
+        const double strip = grid_.stepX + plan_.overlapMm / 2 - kCrossAxisClearanceMm;
+        const double label = grid_.windowW - (plan_.overlapMm + kEdgeInsetMm) - kLabelBlockWidthMm -
+                             kPieceLabelGapMm;
+        const double nearest = std::min(strip, label);
+        if (side_ > 0) {
+            xMin_ = kPieceAxisInsetMm;
+            xMax_ = std::min({nearest, width - reachX, kPieceAxisInsetMm + grid_.stepX});
+        } else {
+            xMin_ = std::max({width - nearest, reachX, width - kPieceAxisInsetMm - grid_.stepX});
+            xMax_ = width - kPieceAxisInsetMm;
+        }
+        // Nothing left to the grid without the extra cells.
+        narrowX_ = xMin_;
+        narrowY_ = yMin_ - 1.0;
+    }
+
     // The ink in one row's band, in x from the vertex: one stretch through
     // the vertex, or one on each side.
     struct RowInk {
@@ -1024,6 +1115,8 @@ private:
     }
     bool axisClear(double vx) const
     {
+        if (side_ != 0)
+            return true;
         const double k = std::round((vx - plan_.overlapMm / 2) / grid_.stepX);
         return k < 1 || k > grid_.columns - 1 ||
                std::abs(vx - (k * grid_.stepX + plan_.overlapMm / 2)) >= kCrossAxisClearanceMm;
@@ -1042,7 +1135,11 @@ private:
                 continue;
             const double xb = h1 >= plan_.curveHeightMm ? plan_.halfWidthMm : half_.lastAt(h1);
             const double xa = h0 <= 0 ? 0.0 : half_.firstAt(h0);
-            if (xa - m <= 0)
+            if (side_ > 0)
+                rows_.push_back({xa - m, xb + m, 0, 0, false});
+            else if (side_ < 0)
+                rows_.push_back({-xb - m, -xa + m, 0, 0, false});
+            else if (xa - m <= 0)
                 rows_.push_back({-xb - m, xb + m, 0, 0, false});
             else
                 rows_.push_back({-xb - m, -xa + m, xa - m, xb + m, true});
@@ -1143,6 +1240,7 @@ private:
     const MarkCheck& marks_;
     const std::vector<bool>& needed_;
     QPointF centre_;
+    int side_ = sideOf(plan_.half);
     // The vertex places searched, and the reach of the grid without the
     // extra cells.
     double xMin_ = 0, xMax_ = 0, yMin_ = 0, yMax_ = 0, narrowX_ = 0, narrowY_ = 0;
@@ -1166,7 +1264,8 @@ TemplatePlan finishPlan(GridLayout layout)
     // The sheets that would print are counted before any grid is built: a
     // long curve crosses a few of a great many cells.
     if (!plan.onePiece) {
-        const std::size_t printed = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false).size();
+        const std::size_t printed =
+            cellsWithInk(plan.curveMm, plan.vertexMm, grid, false, plan.half).size();
         if (printed > std::size_t(kMaxTemplateSheets))
             return refuse(std::move(plan),
                           QStringLiteral("The template would print %1 of %2 (a grid of %3 "
@@ -1226,9 +1325,9 @@ TemplatePlan finishPlan(GridLayout layout)
 // Sheets whose visible cell the curve's ink meets, the vertex at vertex.
 int printedAt(const GridLayout& layout, QPointF vertex)
 {
-    return int(
-        std::min<std::size_t>(cellsWithInk(layout.plan.curveMm, vertex, layout.grid, false).size(),
-                              std::size_t(std::numeric_limits<int>::max())));
+    return int(std::min<std::size_t>(
+        cellsWithInk(layout.plan.curveMm, vertex, layout.grid, false, layout.plan.half).size(),
+        std::size_t(std::numeric_limits<int>::max())));
 }
 
 } // namespace
@@ -1328,7 +1427,7 @@ void narrowed(GridLayout& layout)
 {
     TemplatePlan& plan = layout.plan;
     Grid& grid = layout.grid;
-    const auto cells = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false);
+    const auto cells = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false, plan.half);
     const auto unused = [&](auto lineOf, int last) {
         return std::none_of(cells.begin(), cells.end(),
                             [&](std::int64_t index) { return lineOf(index) == last; });
@@ -1378,6 +1477,148 @@ Option layOutOption(GridLayout centred, const std::vector<bool>& needed, QPointF
     return option;
 }
 
+// The left piece without its first column where nothing prints on it and
+// the half's box stays on the grid (the right piece's far column and either
+// piece's last row go as the whole curve's do, narrowed).
+void narrowedLeftPiece(GridLayout& layout)
+{
+    TemplatePlan& plan = layout.plan;
+    Grid& grid = layout.grid;
+    const auto cells = cellsWithInk(plan.curveMm, plan.vertexMm, grid, false, plan.half);
+    const bool unused = std::none_of(cells.begin(), cells.end(),
+                                     [&](std::int64_t i) { return i % grid.columns == 0; });
+    if (plan.extraColumns > 0 && unused &&
+        plan.vertexMm.x() - plan.halfWidthMm - kTemplateBorderMm >= grid.stepX) {
+        grid.columns = --plan.columns;
+        --plan.extraColumns;
+        plan.vertexMm.rx() -= grid.stepX;
+        plan.templateMm.rwidth() -= grid.stepX;
+    }
+}
+
+// One half on a piece of its own: the axis placed at the join where the
+// fewest sheets print, then the unused extra column and row dropped; the
+// sheets that print, or nothing where no place keeps the marks needed
+// within limit sheets.
+std::optional<int> placePiece(GridLayout& piece, const std::vector<bool>& needed, int limit)
+{
+    TemplatePlan& plan = piece.plan;
+    const MarkCheck marks(plan, piece.grid, true);
+    // Of equal counts, the least paper beyond the axis.
+    const double join = plan.half == CurveHalf::Right ? 0.0 : plan.templateMm.width();
+    const std::optional<QPointF> v =
+        FewestSearch(plan, piece.grid, marks, needed, QPointF(join, plan.vertexMm.y()), limit)
+            .run();
+    if (!v)
+        return std::nullopt;
+    const int count = printedAt(piece, *v);
+    if (count > limit || !marks.keeps(needed, *v))
+        return std::nullopt;
+    plan.vertexMm = *v;
+    if (plan.half == CurveHalf::Left)
+        narrowedLeftPiece(piece);
+    narrowed(piece);
+    return count;
+}
+
+// The two halves, each on its own piece of sheets, and how many print.
+struct SplitOption {
+    GridLayout left, right;
+    int count = 0;
+};
+
+// The split in one orientation, where it prints at most limit sheets.
+std::optional<SplitOption> layOutSplit(const TemplateRequest& request, bool landscape,
+                                       const std::vector<bool>& needed, int limit)
+{
+    SplitOption split;
+    split.right = layOutGrid(request, landscape, QSize(1, 1), CurveHalf::Right);
+    if (limit < 2 || split.right.refused() || !RisingHalf::rises(split.right.plan.curveMm))
+        return std::nullopt;
+    // A rising half meets at least as many cells as the columns and rows it
+    // spans, less one, wherever it lies (a cell is a step wide, the last a
+    // window): where both halves need more than limit, nothing is searched.
+    const Grid& grid = split.right.grid;
+    const auto spans = [](double length, double window, double step) {
+        return length <= window ? 1.0 : 1.0 + std::ceil((length - window) / step);
+    };
+    const double least = spans(split.right.plan.halfWidthMm, grid.windowW, grid.stepX) +
+                         spans(split.right.plan.curveHeightMm, grid.windowH, grid.stepY) - 1.0;
+    if (2.0 * least > double(limit))
+        return std::nullopt;
+    // Each piece prints at least one sheet.
+    const std::optional<int> right = placePiece(split.right, needed, limit - 1);
+    // The left half is the right one mirrored: on a grid of its own it
+    // prints as many sheets, or one fewer where the overlaps' side favours it
+    // (no fewer, over thousands of layouts); not searched where it would
+    // have to print fewer still.
+    if (!right || limit - *right < *right - 1)
+        return std::nullopt;
+    split.left = layOutGrid(request, landscape, QSize(1, 1), CurveHalf::Left);
+    const std::optional<int> left = placePiece(split.left, needed, limit - *right);
+    if (!left)
+        return std::nullopt;
+    split.count = *left + *right;
+    return split;
+}
+
+// The split that prints fewer sheets than limit, in either orientation the
+// options are in (the first wins a tie); nothing for a roll.
+std::optional<SplitOption> bestSplit(const TemplateRequest& request,
+                                     const std::vector<Option>& options,
+                                     const std::vector<bool>& needed, int limit)
+{
+    std::optional<SplitOption> best;
+    if (request.rollWidthMm != 0.0)
+        return best;
+    // More would be refused.
+    limit = std::min(limit, kMaxTemplateSheets + 1);
+    for (const Option& option : options)
+        if (std::optional<SplitOption> split = layOutSplit(
+                request, option.centred.plan.landscape, needed, (best ? best->count : limit) - 1))
+            best = std::move(split);
+    return best;
+}
+
+// The two pieces finished, their sheets numbered on from the left piece's
+// through the right's, and the plan that holds them: the pieces cut at the
+// axis and butted there, their vertices meeting.
+TemplatePlan finishSplit(SplitOption split, int centredCount)
+{
+    TemplatePlan left = finishPlan(std::move(split.left));
+    TemplatePlan right = finishPlan(std::move(split.right));
+    if (!left.ready || !right.ready)
+        return left.ready ? std::move(right) : std::move(left);
+    const int total = left.printedCount + right.printedCount;
+    for (TemplateSheet& sheet : right.sheets)
+        if (sheet.printed)
+            sheet.number += left.printedCount;
+    TemplatePlan joined = right; // the paper, the options and the curve
+    joined.half = CurveHalf::Both;
+    joined.sheets.clear();
+    joined.crosses.clear();
+    joined.rows = joined.columns = joined.extraColumns = joined.extraRows = 0;
+    const double vertexY = std::max(left.vertexMm.y(), right.vertexMm.y());
+    left.pieceOffsetMm = QPointF(0, vertexY - left.vertexMm.y());
+    right.pieceOffsetMm =
+        QPointF(left.vertexMm.x() - right.vertexMm.x(), vertexY - right.vertexMm.y());
+    joined.vertexMm = QPointF(left.vertexMm.x(), vertexY);
+    joined.templateMm = QSizeF(left.vertexMm.x() + right.templateMm.width() - right.vertexMm.x(),
+                               std::max(left.templateMm.height() + left.pieceOffsetMm.y(),
+                                        right.templateMm.height() + right.pieceOffsetMm.y()));
+    for (TemplatePlan* plan : {&joined, &left, &right}) {
+        plan->layout = TemplateLayout::Fewest;
+        plan->centredCount = centredCount;
+        plan->fewestCount = total;
+        plan->fewestSplit = true;
+        plan->sheetsInTemplate = total;
+    }
+    joined.printedCount = total;
+    joined.pieces.push_back(std::move(left));
+    joined.pieces.push_back(std::move(right));
+    return joined;
+}
+
 // The centred layout (in the orientation asked for, else portrait where the
 // paper has room) and the fewest sheets (which may turn the paper; the first
 // wins a tie); the fewest where asked for and it saves sheets.
@@ -1410,12 +1651,22 @@ TemplatePlan planByLayout(const TemplateRequest& request)
             fewest = i;
     const int centredCount = options.front().centredCount;
     const int fewestCount = options[fewest].fewestCount;
+    std::optional<SplitOption> split =
+        bestSplit(request, options, needed, std::min(fewestCount, centredCount));
+    const bool splits = split && split->count <= kMaxTemplateSheets;
+    if (splits && request.layout == TemplateLayout::Fewest) {
+        TemplatePlan plan = finishSplit(std::move(*split), centredCount);
+        plan.wholeFewestCount = std::min(fewestCount, centredCount);
+        return plan;
+    }
     const bool useFewest = request.layout == TemplateLayout::Fewest && fewestCount < centredCount;
     GridLayout layout =
         useFewest ? std::move(options[fewest].fewest) : std::move(options.front().centred);
     layout.plan.layout = useFewest ? TemplateLayout::Fewest : TemplateLayout::Centred;
     layout.plan.centredCount = centredCount;
-    layout.plan.fewestCount = std::min(fewestCount, centredCount);
+    layout.plan.fewestCount = splits ? split->count : std::min(fewestCount, centredCount);
+    layout.plan.fewestSplit = splits;
+    layout.plan.wholeFewestCount = std::min(fewestCount, centredCount);
     return finishPlan(std::move(layout));
 }
 
@@ -1445,15 +1696,28 @@ QString LayoutSavingText(const TemplatePlan& plan)
         return {};
     // A roll's pieces are panels.
     const QString pieces = plan.roll ? QStringLiteral("panels") : QStringLiteral("sheets");
+    const QString how =
+        plan.fewestSplit ? QStringLiteral(", in two halves joined at the axis") : QString();
     if (plan.layout == TemplateLayout::Fewest && plan.centredCount > plan.printedCount)
-        return QStringLiteral("Fewest %1: %2 instead of %3 centred.")
+        return QStringLiteral("Fewest %1: %2 instead of %3 centred%4.")
             .arg(pieces)
             .arg(plan.printedCount)
-            .arg(plan.centredCount);
+            .arg(plan.centredCount)
+            .arg(how);
     if (plan.layout == TemplateLayout::Centred && plan.fewestCount > 0 &&
         plan.fewestCount < plan.printedCount)
-        return QStringLiteral("Fewest %1 would print %2.").arg(pieces).arg(plan.fewestCount);
+        return QStringLiteral("Fewest %1 would print %2%3.")
+            .arg(pieces)
+            .arg(plan.fewestCount)
+            .arg(how);
     return {};
+}
+
+QString CurveHalfName(CurveHalf half)
+{
+    return half == CurveHalf::Left    ? QStringLiteral("left half")
+           : half == CurveHalf::Right ? QStringLiteral("right half")
+                                      : QString();
 }
 
 QString TemplateLayoutName(TemplateLayout layout)

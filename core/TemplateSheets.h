@@ -78,11 +78,16 @@ enum class TemplateLayout {
     // (one more lets the curve take every offset against the cells); the
     // vertex keeps its mark and label on a printed sheet, the focal point and
     // the axis theirs wherever the centred layout prints them; the centred
-    // layout wherever that saves none against it.
+    // layout wherever that saves none against it. Where it prints fewer
+    // still, the two halves on pieces of their own, joined at the axis.
     Fewest,
     // The curve in the middle of the grid.
     Centred,
 };
+
+// The half of the curve a plan carries: both, or, on a piece of a template
+// split at the axis, the one left or right of it.
+enum class CurveHalf { Both, Left, Right };
 
 struct TemplateRequest {
     PaperKind paper = PaperKind::A4;
@@ -175,6 +180,23 @@ struct AlignmentCross {
 
 struct TemplatePlan {
     bool ready = false;
+    // A piece of a split template: the half it carries. Its sheets end at the
+    // axis, along which the piece is cut and butted against the other piece;
+    // nothing of it is drawn beyond the axis.
+    CurveHalf half = CurveHalf::Both;
+    // A split template: the left and the right half each on a piece of
+    // sheets of its own, in that order, each a plan with its own grid, vertex
+    // and sheets, numbered on through both. This plan then holds no sheets;
+    // its counts are the whole template's, and its templateMm and vertexMm
+    // those of the two pieces cut at the axis and joined there, on which a
+    // piece's place is its own plus its pieceOffsetMm.
+    std::vector<TemplatePlan> pieces;
+    QPointF pieceOffsetMm;
+    // A piece: the printed sheets of the whole template, for "sheet n of N".
+    int sheetsInTemplate = 0;
+    // The fewest sheets are those of the split (for a centred plan: would be).
+    bool fewestSplit = false;
+    bool split() const { return !pieces.empty(); }
     QString refusal; // why not, when not ready
     QString paperName;
     bool landscape = false;
@@ -205,6 +227,9 @@ struct TemplatePlan {
     // orientation rule); 0 for one piece and a vertex placed by hand.
     int centredCount = 0;
     int fewestCount = 0;
+    // Sheets the fewest-sheets placement of the whole curve prints, which a
+    // split must beat (0 where none was searched).
+    int wholeFewestCount = 0;
     double halfWidthMm = 0.0;
     double curveHeightMm = 0.0;
     double focalHeightMm = 0.0;
@@ -229,7 +254,8 @@ struct TemplatePlan {
         return QPointF(vertexMm.x() + fromVertex.x(), vertexMm.y() - fromVertex.y());
     }
     // Whether a box (template mm) lies whole inside the window of a printed
-    // sheet, so that a text in it is printed uncut on that sheet.
+    // sheet (on a piece, on its side of the axis), so that a text in it is
+    // printed uncut on that sheet.
     bool wholeOnAPrintedSheet(const QRectF& boxMm) const;
     // The printed sheets in order, as indices into sheets.
     std::vector<int> printedSheets() const;
@@ -243,7 +269,9 @@ QString PrintedSheetsText(const TemplatePlan& plan);
 
 // What the layout saves: "Fewest sheets: 12 instead of 16 centred." for a
 // fewest-sheets plan that saves some, "Fewest sheets would print 12." for a
-// centred one that could (a roll's: "Fewest panels: ..."); empty otherwise.
+// centred one that could (a roll's: "Fewest panels: ..."), either followed
+// by ", in two halves joined at the axis" where the split does it; empty
+// otherwise.
 QString LayoutSavingText(const TemplatePlan& plan);
 // Where the axis's name starts (the lower end of its upward baseline): 45 mm
 // below the top of the axis line; in a fewest-sheets layout, where that is
@@ -259,9 +287,14 @@ std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name);
 // "one page of 1168 × 420 mm", or the refusal.
 QString DescribeTemplate(const TemplatePlan& plan);
 
+// "left half", "right half"; empty for both.
+QString CurveHalfName(CurveHalf half);
+
 // Pure: reads only its request. Places the curve by the request's layout
 // (or where the request puts the vertex) and, with chooseOrientation, turns
-// the paper where that prints fewer sheets. Refuses, with a one-line reason, a curve
+// the paper where that prints fewer sheets; the fewest-sheets layout splits
+// the curve at the axis onto two pieces of sheets where that prints fewer
+// than any placement of the whole curve (not for a roll). Refuses, with a one-line reason, a curve
 // without points or with a point that is not a number, a margin or overlap
 // outside 0..50 mm or that leaves no room on the paper, a printer correction
 // beyond +-5 %, and more than kMaxTemplateSheets printed sheets (naming how

@@ -83,7 +83,9 @@ void TemplateOptionsDialog::buildLayoutBoxes(const TemplateOptions& proposed)
                          TemplateLayoutName(TemplateLayout::Centred));
     layoutCombo->setCurrentIndex(proposed.layout == TemplateLayout::Centred ? 1 : 0);
     layoutCombo->setToolTip(QStringLiteral("Fewest sheets moves the curve on the sheets where "
-                                           "that saves some; otherwise it stays centred"));
+                                           "that saves some, or puts its halves on two pieces "
+                                           "joined at the axis where that saves more; otherwise "
+                                           "it stays centred"));
 }
 
 // The margin, the overlap, one piece, the summary and the buttons.

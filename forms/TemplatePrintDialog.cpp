@@ -175,6 +175,8 @@ void TemplatePrintDialog::showPlan()
                          other.landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"))
                     .arg(other.printedCount);
     sheetsLabel->setText(more.isEmpty() ? text : text + QStringLiteral(". ") + more);
+    // The whole of it, where the panel is too short for the last words.
+    sheetsLabel->setToolTip(sheetsLabel->text());
 }
 
 void TemplatePrintDialog::placeFromOverlay()

@@ -88,23 +88,55 @@ QRectF textBoxMm(const PaperPainter& page, QPointF atMm, const QString& s, Qt::A
     return QRectF(left, atMm.y() - 0.8 * em, width, 1.05 * em);
 }
 
+// On a piece of a split template the axis is the edge to cut along, where
+// the other piece is butted; its name is the left piece's, and a line below
+// the vertex tells the join where it prints whole.
+void paintAxisLine(PaperPainter& page, const TemplatePlan& plan, double top)
+{
+    const QPointF vertex = plan.vertexMm;
+    const double bottom = vertex.y() + 8.0;
+    page.setFont(7);
+    if (plan.half == CurveHalf::Both) {
+        page.setPen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
+        page.line(QPointF(vertex.x(), bottom), QPointF(vertex.x(), top));
+    } else {
+        page.setPen(kMarkColor, kCutLineMm);
+        page.line(QPointF(vertex.x(), vertex.y() + kTemplateBorderMm), QPointF(vertex.x(), top));
+        const bool right = plan.half == CurveHalf::Right;
+        const QString join = right
+                                 ? QStringLiteral("cut along the axis, the left half joins here")
+                                 : QStringLiteral("cut along the axis, the right half joins here");
+        const QPointF at(vertex.x() + (right ? 2.0 : -2.0), vertex.y() + 12.0);
+        const Qt::Alignment align = right ? Qt::AlignLeft : Qt::AlignRight;
+        if (plan.wholeOnAPrintedSheet(textBoxMm(page, at, join, align, 7)))
+            page.text(at, join, align);
+    }
+    if (plan.half != CurveHalf::Right)
+        page.upwardText(AxisLabelPlace(plan), QStringLiteral("axis of symmetry"));
+}
+
 void paintAxisAndFocus(PaperPainter& page, const TemplatePlan& plan)
 {
     const QPointF vertex = plan.vertexMm;
     const QPointF focus = plan.onTemplate(QPointF(0, plan.focalHeightMm));
     const double top = std::min(focus.y(), vertex.y() - plan.curveHeightMm) - 5.0;
-    page.setPen(kMarkColor, kMarkLineMm, Qt::DashDotLine);
-    page.line(QPointF(vertex.x(), vertex.y() + 8.0), QPointF(vertex.x(), top));
-    page.setFont(7);
-    page.upwardText(AxisLabelPlace(plan), QStringLiteral("axis of symmetry"));
+    paintAxisLine(page, plan, top);
 
     page.setPen(kMarkColor, kMarkLineMm);
     page.line(vertex - QPointF(6, 0), vertex + QPointF(6, 0));
     // Each label to the right of its mark, or to the left where only there
-    // it lies whole on a printed sheet.
+    // it lies whole on a printed sheet; on a piece on its own side, where it
+    // lies whole.
     const auto label = [&](QPointF mark, QPointF right, QPointF left, const QString& s) {
-        if (!plan.wholeOnAPrintedSheet(textBoxMm(page, mark + right, s, Qt::AlignLeft, 7)) &&
-            plan.wholeOnAPrintedSheet(textBoxMm(page, mark + left, s, Qt::AlignRight, 7)))
+        const bool rightWhole =
+            plan.wholeOnAPrintedSheet(textBoxMm(page, mark + right, s, Qt::AlignLeft, 7));
+        const bool leftWhole =
+            plan.wholeOnAPrintedSheet(textBoxMm(page, mark + left, s, Qt::AlignRight, 7));
+        if (plan.half == CurveHalf::Right  ? !rightWhole
+            : plan.half == CurveHalf::Left ? !leftWhole
+                                           : false)
+            return;
+        if (!rightWhole && leftWhole)
             page.text(mark + left, s, Qt::AlignRight);
         else
             page.text(mark + right, s);
@@ -193,6 +225,13 @@ void paintBeams(PaperPainter& page, const TemplatePlan& plan, const QRectF& wind
         QPointF at = plan.onTemplate(on + 6.0 * n) + QPointF(0, 1.0);
         Qt::Alignment align =
             beam.x() <= 0 ? Qt::AlignHCenter : (side > 0 ? Qt::AlignLeft : Qt::AlignRight);
+        // A piece's beam on the axis is labelled beside it, on the piece's side.
+        if (beam.x() <= 0 && plan.half != CurveHalf::Both) {
+            const bool right = plan.half == CurveHalf::Right;
+            page.text(at + QPointF(right ? 2.0 : -2.0, 1.0), label,
+                      right ? Qt::AlignLeft : Qt::AlignRight);
+            return;
+        }
         if (!plan.wholeOnAPrintedSheet(textBoxMm(page, at, label, align, kPoints))) {
             const QPointF inside = plan.onTemplate(on - 6.0 * n) + QPointF(0, 1.0);
             const Qt::Alignment inward = beam.x() <= 0 ? Qt::AlignHCenter
@@ -218,12 +257,14 @@ void paintBeams(PaperPainter& page, const TemplatePlan& plan, const QRectF& wind
         }
         return next;
     };
+    // A piece ticks the beams of its own half.
+    const bool right = plan.half != CurveHalf::Left, left = plan.half != CurveHalf::Right;
     for (std::ptrdiff_t i = nextBeam(0); i >= 0; i = nextBeam(i + 1)) {
         const QPointF& beam = plan.beamsMm[std::size_t(i)];
         const QString label = labelOf(beam);
-        if (i >= runs.rightBegin && i < runs.rightEnd)
+        if (right && i >= runs.rightBegin && i < runs.rightEnd)
             paint(beam, 1, label);
-        if (beam.x() > 0 && i >= runs.leftBegin && i < runs.leftEnd)
+        if (left && (beam.x() > 0 || !right) && i >= runs.leftBegin && i < runs.leftEnd)
             paint(beam, -1, label);
     }
 }
@@ -281,12 +322,18 @@ void paintLabelBlock(PaperPainter& page, const TemplatePlan& plan, const Templat
 {
     const QPointF at = sheet.labelMm;
     page.setFont(10, true);
-    const QString title = plan.onePiece ? QStringLiteral("Full-scale template, one piece")
-                                        : QStringLiteral("Sheet %1 of %2 \u2014 row %3, column %4")
-                                              .arg(sheet.number)
-                                              .arg(plan.printedCount)
-                                              .arg(sheet.row + 1)
-                                              .arg(sheet.column + 1);
+    // A piece's sheet says its half; its sheets are counted through both.
+    const QString half =
+        plan.half == CurveHalf::Both ? QString() : CurveHalfName(plan.half) + QStringLiteral(", ");
+    const QString title =
+        plan.onePiece
+            ? QStringLiteral("Full-scale template, one piece")
+            : QStringLiteral("Sheet %1 of %2 \u2014 %3row %4, column %5")
+                  .arg(sheet.number)
+                  .arg(plan.half == CurveHalf::Both ? plan.printedCount : plan.sheetsInTemplate)
+                  .arg(half)
+                  .arg(sheet.row + 1)
+                  .arg(sheet.column + 1);
     page.text(at + QPointF(0, 4), title);
     page.setFont(8);
     page.text(at + QPointF(0, 9), plan.designLine);
@@ -394,18 +441,25 @@ double paintOverviewText(PaperPainter& page, const TemplatePlan& plan, double m)
     page.setFont(9);
     page.text(QPointF(m, y), plan.designLine);
     y += 5;
+    const auto grid = [](const TemplatePlan& p) {
+        return QStringLiteral("%1 %2 of %3 sheets")
+            .arg(p.rows)
+            .arg(p.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+            .arg(p.columns);
+    };
+    const QString sheets = plan.split()
+                               ? QStringLiteral("In two halves: the left on %1, the right on %2")
+                                     .arg(grid(plan.pieces.front()), grid(plan.pieces.back()))
+                               : grid(plan);
     page.text(QPointF(m, y),
-              QStringLiteral("%1 %2 of %3 sheets, margin %4 mm, overlap %5 mm.")
-                  .arg(plan.rows)
-                  .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                  .arg(plan.columns)
-                  .arg(TenthsText(plan.marginMm), TenthsText(plan.overlapMm)));
+              QStringLiteral("%1, margin %2 mm, overlap %3 mm.")
+                  .arg(sheets, TenthsText(plan.marginMm), TenthsText(plan.overlapMm)));
     if (!plan.correction.isNone()) {
         y += 5;
         page.text(QPointF(m, y), QStringLiteral("Sheets drawn with %1, so that they print true.")
                                      .arg(PrinterCorrectionText(plan.correction)));
     }
-    const QStringList steps = {
+    QStringList steps = {
         QStringLiteral("Print at 100 % (not \"fit to page\") and check each scale bar with a "
                        "steel rule."),
         QStringLiteral("Trim each sheet along its cut lines. Lay it over its left and upper "
@@ -415,6 +469,11 @@ double paintOverviewText(PaperPainter& page, const TemplatePlan& plan, double m)
         QStringLiteral("dark grey holds no curve, light grey (covered) only curve that the sheet "
                        "lying over it carries."),
     };
+    if (plan.split())
+        steps << QStringLiteral("Put each half together so. Then cut both along the axis and "
+                                "butt them there, the curve's")
+              << QStringLiteral("ends meeting at the vertex: the dark line below is the "
+                                "join.");
     for (const QString& s : steps) {
         y += 5;
         page.text(QPointF(m, y), s);
@@ -450,8 +509,8 @@ void paintOverviewGrid(PaperPainter& page, const TemplatePlan& plan, double m, d
     }
     const auto small = [&](QPointF t) { return origin + t * scale; };
     const QColor emptyFill(205, 205, 205), coveredFill(232, 232, 232);
-    for (const TemplateSheet& sheet : plan.sheets) {
-        const SheetCell visible = VisibleCell(plan, sheet);
+    for (const auto& [sheetOf, visible] : AssembledCells(plan)) {
+        const TemplateSheet& sheet = *sheetOf;
         const QRectF cell(small(visible.topLeftMm), small(visible.bottomRightMm));
         if (!sheet.printed)
             painter.fillRect(page.dots(cell), sheet.covered ? coveredFill : emptyFill);
@@ -459,6 +518,11 @@ void paintOverviewGrid(PaperPainter& page, const TemplatePlan& plan, double m, d
         page.rect(cell);
         if (sheet.printed || sheet.covered)
             paintCellLabel(page, cell, CellLabel(sheet), sheet.printed);
+    }
+    if (plan.split()) {
+        page.setPen(kCurveColor, 2 * kCutLineMm);
+        page.line(small(QPointF(plan.vertexMm.x(), 0)),
+                  small(QPointF(plan.vertexMm.x(), grid.height())));
     }
     page.setPen(kCurveColor, kMarkLineMm);
     page.painter().drawPolyline(
@@ -497,8 +561,14 @@ void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIn
         painter.scale(plan.correction.xFactor(), plan.correction.yFactor());
     PaperPainter page(painter, dotsPerMm, sheet.paperOriginMm);
     page.setTextColor(kMarkColor);
-    // Nothing lands in the margin, where a printer could not put it.
-    painter.setClipRect(page.dots(sheet.windowMm));
+    // Nothing lands in the margin, where a printer could not put it, nor on
+    // a piece beyond the axis, where it is cut.
+    QRectF clip = sheet.windowMm;
+    if (plan.half == CurveHalf::Right)
+        clip.setLeft(std::max(clip.left(), plan.vertexMm.x()));
+    else if (plan.half == CurveHalf::Left)
+        clip.setRight(std::min(clip.right(), plan.vertexMm.x()));
+    painter.setClipRect(page.dots(clip));
     paintAxisAndFocus(page, plan);
     paintBeams(page, plan, sheet.windowMm);
     paintCutLines(page, plan, sheet);
@@ -532,6 +602,12 @@ int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const Templ
         if (plan.roll)
             device.setPageLayout(TemplatePageLayout(plan));
     }
+    // A split template's pieces, the left one first.
+    for (const TemplatePlan& piece : plan.pieces)
+        for (int index : piece.printedSheets()) {
+            nextPage();
+            PaintTemplateSheet(painter, piece, index, dotsPerMm);
+        }
     for (int index : plan.printedSheets()) {
         nextPage();
         PaintTemplateSheet(painter, plan, index, dotsPerMm);

@@ -28,7 +28,8 @@ QPageLayout TemplateOverviewLayout(const TemplatePlan& plan);
 // Paints the overview on a page whose top left corner is the painter's
 // origin, dotsPerMm device units to the millimetre: the sheet grid with the
 // sheet numbers, empty cells marked "empty", the curve at small scale, how
-// to put the sheets together and the printer correction the sheets carry.
+// to put the sheets together and the printer correction the sheets carry;
+// for a split plan both pieces as they are joined, the join drawn.
 void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double dotsPerMm);
 
 // Paints the sheet plan.sheets[sheetIndex] full size on a page whose top
@@ -37,14 +38,17 @@ void PaintTemplateOverview(QPainter& painter, const TemplatePlan& plan, double d
 // printable window, the cut lines, the alignment crosses, and the label block
 // (sheet number, design line, 100 mm scale bar, the printer correction when
 // there is one). With plan.correction everything is drawn scaled by its
-// factors (plan.onPaper tells where a template place lands). A sheet that is
-// not printed or an index outside the plan paints nothing.
+// factors (plan.onPaper tells where a template place lands). A piece's sheet
+// draws only its half, nothing beyond the axis, along which a cut line runs,
+// and names its half. A sheet that is not printed or an index outside the
+// plan paints nothing.
 void PaintTemplateSheet(QPainter& painter, const TemplatePlan& plan, int sheetIndex,
                         double dotsPerMm);
 
 // Paints the whole template on a paged device the painter is active on,
 // from its current page on: the overview (not for one piece), then each
-// printed sheet on a new page. Returns the number of pages painted; a plan
+// printed sheet on a new page (a split plan's left piece's, then its right
+// piece's). Returns the number of pages painted; a plan
 // that is not ready paints none.
 int PaintTemplatePages(QPainter& painter, QPagedPaintDevice& device, const TemplatePlan& plan,
                        double dotsPerMm);

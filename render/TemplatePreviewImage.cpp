@@ -39,8 +39,8 @@ QImage TemplateGridImage(const TemplatePlan& plan, const TemplatePreview& previe
     font.setPixelSize(
         std::clamp(int(std::min(plan.paperMm.width(), plan.paperMm.height()) * s / 3), 7, 14));
     painter.setFont(font);
-    for (const TemplateSheet& sheet : plan.sheets) {
-        const SheetCell cell = VisibleCell(plan, sheet);
+    for (const auto& [sheetOf, cell] : AssembledCells(plan)) {
+        const TemplateSheet& sheet = *sheetOf;
         const QRect pixels = paper.dots(cell.topLeftMm, cell.bottomRightMm)
                                  .toAlignedRect()
                                  .intersected(image.rect());
@@ -54,6 +54,12 @@ QImage TemplateGridImage(const TemplatePlan& plan, const TemplatePreview& previe
             painter.setPen(kNumber);
             painter.drawText(pixels, Qt::AlignCenter, label);
         }
+    }
+    // Where the two pieces of a split template are joined.
+    if (plan.split()) {
+        painter.setPen(QPen(kSheetEdge, 2.0));
+        painter.drawLine(paper.dots(QPointF(plan.vertexMm.x(), 0)),
+                         paper.dots(QPointF(plan.vertexMm.x(), plan.templateMm.height())));
     }
     return image;
 }

@@ -10,6 +10,30 @@ SheetCell VisibleCell(const TemplatePlan& plan, const TemplateSheet& sheet)
     return {w.topLeft(), QPointF(right, bottom)};
 }
 
+std::vector<AssembledCell> AssembledCells(const TemplatePlan& plan)
+{
+    std::vector<AssembledCell> cells;
+    if (!plan.split()) {
+        for (const TemplateSheet& sheet : plan.sheets)
+            cells.push_back({&sheet, VisibleCell(plan, sheet)});
+        return cells;
+    }
+    const double axis = plan.vertexMm.x();
+    for (const TemplatePlan& piece : plan.pieces)
+        for (const TemplateSheet& sheet : piece.sheets) {
+            const SheetCell visible = VisibleCell(piece, sheet);
+            QPointF from = visible.topLeftMm + piece.pieceOffsetMm;
+            QPointF to = visible.bottomRightMm + piece.pieceOffsetMm;
+            if (piece.half == CurveHalf::Right)
+                from.setX(std::max(from.x(), axis));
+            else
+                to.setX(std::min(to.x(), axis));
+            if (to.x() > from.x())
+                cells.push_back({&sheet, {from, to}});
+        }
+    return cells;
+}
+
 QString CellLabel(const TemplateSheet& sheet)
 {
     if (sheet.printed)

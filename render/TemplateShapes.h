@@ -22,6 +22,17 @@ struct SheetCell {
 // it: its printable window less the overlap on those sides.
 SheetCell VisibleCell(const TemplatePlan& plan, const TemplateSheet& sheet);
 
+// A sheet's cell where it lies on the assembled template: a piece's moved
+// by its offset and cut at the axis, where the pieces are joined.
+struct AssembledCell {
+    const TemplateSheet* sheet;
+    SheetCell cell;
+};
+
+// Every sheet's cell on the assembled template, a split plan's through both
+// pieces (left, then right); none that lies wholly beyond its axis.
+std::vector<AssembledCell> AssembledCells(const TemplatePlan& plan);
+
 // A printed sheet's number; "covered" for a sheet left out because all of
 // its curve lies under a neighbour that prints it; otherwise "empty".
 QString CellLabel(const TemplateSheet& sheet);

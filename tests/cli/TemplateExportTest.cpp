@@ -111,6 +111,23 @@ TEST_F(TemplateExportTest, FewestSheetsIsTheDefaultAndSaysWhatItSaves)
     }
 }
 
+// Where the two halves on pieces of their own print fewer sheets, the
+// export prints them so and says it.
+TEST_F(TemplateExportTest, TheSplitAtTheAxisIsSaid)
+{
+    const QString wide = path("wide.ini");
+    QByteArray bytes = kStartDesignFile;
+    bytes.replace("ReflectorWidth=1000,00", "ReflectorWidth=1200,00");
+    WriteBytes(wide, bytes);
+    const CliRun run =
+        RunCli({"export", wide, "--template-pdf", pdf, "--paper", "A3", "--portrait"});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("%1: 4 sheets of A3 portrait. Fewest sheets: 4 instead of 5 "
+                                      "centred, in two halves joined at the axis.\n")
+                           .arg(pdf));
+    EXPECT_EQ(PdfPageCount(pdf), 1 + 4);
+}
+
 TEST_F(TemplateExportTest, BadTemplateOptionsAreWrongUsage)
 {
     const struct {

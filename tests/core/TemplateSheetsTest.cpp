@@ -39,10 +39,13 @@ TemplateRequest OnPaper(TemplateRequest request, PaperKind paper, std::optional<
     return request;
 }
 
-// Whether the parabola, sampled every 0.05 mm, has a point in rect.
+// Whether the parabola (on a piece, its half), sampled every 0.05 mm, has a
+// point in rect.
 bool CurveInside(const TemplatePlan& plan, const QRectF& rect)
 {
-    for (double x = -plan.halfWidthMm; x <= plan.halfWidthMm; x += 0.05) {
+    const double from = plan.half == CurveHalf::Right ? 0.0 : -plan.halfWidthMm;
+    const double to = plan.half == CurveHalf::Left ? 0.0 : plan.halfWidthMm;
+    for (double x = from; x <= to; x += 0.05) {
         const double y = x * x / (4 * plan.focalHeightMm);
         if (rect.contains(plan.onTemplate(QPointF(x, y))))
             return true;
@@ -855,6 +858,13 @@ namespace {
 // left; the axis's name upwards from AxisLabelPlace.
 std::array<bool, 3> MarksOnPrintedSheets(const TemplatePlan& plan)
 {
+    // Split: each piece its own side's vertex and focal point; the axis's
+    // name is the left piece's.
+    if (plan.split()) {
+        const std::array<bool, 3> left = MarksOnPrintedSheets(plan.pieces.front());
+        const std::array<bool, 3> right = MarksOnPrintedSheets(plan.pieces.back());
+        return {left[0] && right[0], left[1] && right[1], left[2]};
+    }
     const auto line = [&](double left, double width, double y) {
         return QRectF(plan.vertexMm.x() + left, plan.vertexMm.y() + y - kMarkLabelAscentMm, width,
                       kMarkLabelAscentMm + kMarkLabelDescentMm);
@@ -985,15 +995,180 @@ TEST(TemplateSheetsTest, FewestSheetsKeepTheMarksTheCentredLayoutPrints)
                 EXPECT_TRUE(kept[2] || !centredKept[2]) << "axis";
                 focalKept += centredKept[1];
                 axisKept += centredKept[2];
-                for (const TemplateSheet& s : plan.sheets)
-                    EXPECT_EQ(s.printed, CurveInside(plan, VisiblePart(plan, s)))
-                        << "row " << s.row << " column " << s.column;
+                for (const TemplatePlan& piece : plan.split() ? plan.pieces : std::vector{plan})
+                    for (const TemplateSheet& s : piece.sheets)
+                        EXPECT_EQ(s.printed, CurveInside(piece, VisiblePart(piece, s)))
+                            << "row " << s.row << " column " << s.column;
             }
         }
     }
     // The table holds layouts where the centred one prints those labels.
     EXPECT_GT(focalKept, 0);
     EXPECT_GT(axisKept, 0);
+}
+
+} // namespace
+
+namespace {
+
+// What a split plan promises its builder, piece by piece: the sheets that
+// print are those its half shows on; every point of its half lies on one;
+// crosses and label blocks stay on its side of the axis, the crosses clear
+// of it; its vertex lands on the joined vertex; the sheets are numbered on
+// from the left piece through the right.
+void ExpectPiecesJoinAtTheAxis(const TemplatePlan& plan)
+{
+    ASSERT_EQ(plan.pieces.size(), 2u);
+    const TemplatePlan& left = plan.pieces.front();
+    const TemplatePlan& right = plan.pieces.back();
+    EXPECT_EQ(left.half, CurveHalf::Left);
+    EXPECT_EQ(right.half, CurveHalf::Right);
+    EXPECT_TRUE(plan.sheets.empty());
+    EXPECT_EQ(left.printedCount + right.printedCount, plan.printedCount);
+    int number = 0;
+    for (const TemplatePlan* piece : {&left, &right}) {
+        const int side = piece == &right ? 1 : -1;
+        const double axis = piece->vertexMm.x();
+        EXPECT_EQ(piece->sheetsInTemplate, plan.printedCount);
+        EXPECT_EQ(piece->vertexMm + piece->pieceOffsetMm, plan.vertexMm);
+        for (const TemplateSheet& s : piece->sheets) {
+            SCOPED_TRACE(testing::Message()
+                         << "side " << side << " row " << s.row << " column " << s.column);
+            EXPECT_EQ(s.printed, CurveInside(*piece, VisiblePart(*piece, s)));
+            if (!s.printed)
+                continue;
+            EXPECT_EQ(s.number, ++number);
+            const QRectF block(s.labelMm, QSizeF(kLabelBlockWidthMm, piece->labelHeightMm));
+            EXPECT_TRUE(s.windowMm.contains(block));
+            EXPECT_GE(side * ((side > 0 ? block.left() : block.right()) - axis), 0.0);
+        }
+        for (const AlignmentCross& cross : piece->crosses)
+            EXPECT_GE(side * (cross.atMm.x() - axis), kCrossAxisClearanceMm);
+        for (double x = 0; x <= piece->halfWidthMm; x += 0.25) {
+            const QPointF p =
+                piece->onTemplate(QPointF(side * x, x * x / (4 * piece->focalHeightMm)));
+            ASSERT_TRUE(std::any_of(
+                piece->sheets.begin(), piece->sheets.end(),
+                [&](const TemplateSheet& s) { return s.printed && s.windowMm.contains(p); }))
+                << "x " << side * x;
+        }
+    }
+    EXPECT_EQ(number, plan.printedCount);
+    EXPECT_TRUE(MarksOnPrintedSheets(plan)[0]) << "vertex";
+}
+
+// The two halves go onto pieces of their own, joined at the axis, only where
+// that prints fewer sheets than any placement of the whole curve; never more
+// than the centred layout, and whole-curve layouts stay as they were.
+TEST(TemplateSheetsTest, SplitAtTheAxisOnlyWhereItPrintsFewerSheets)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+    } designs[] = {
+        {"start 1000/100/300", TemplateRequestOf(StartDesign(), Unit::Millimetres)},
+        {"1200/100/300", DesignRequest(1200, 100, 300)},
+        {"2080/208/285", DesignRequest(2080, 208, 285)},
+        {"2400/300/400", DesignRequest(2400, 300, 400)},
+        {"4000/400/3000", DesignRequest(4000, 400, 3000)},
+        {"deep parabola 200/600", Parabola(200, 600)},
+    };
+    int plans = 0, splits = 0;
+    for (const auto& d : designs)
+        for (const PaperKind paper :
+             {PaperKind::A4, PaperKind::A3, PaperKind::A2, PaperKind::Legal, PaperKind::Tabloid})
+            for (const double overlap : {0.0, 5.0, 20.0}) {
+                SCOPED_TRACE(testing::Message() << d.name << " " << PaperName(paper).toStdString()
+                                                << " overlap " << overlap);
+                TemplateRequest request = OnPaper(d.request, paper, std::nullopt, overlap);
+                const TemplatePlan plan = PlanTemplate(request);
+                request.layout = TemplateLayout::Centred;
+                const TemplatePlan centred = PlanTemplate(request);
+                ASSERT_TRUE(plan.ready && centred.ready);
+                ++plans;
+                EXPECT_LE(plan.printedCount, plan.wholeFewestCount);
+                EXPECT_LE(plan.printedCount, centred.printedCount);
+                EXPECT_LE(plan.wholeFewestCount, plan.centredCount);
+                EXPECT_EQ(plan.centredCount, centred.printedCount);
+                EXPECT_EQ(plan.split(), plan.printedCount < plan.wholeFewestCount);
+                EXPECT_EQ(centred.fewestCount, plan.printedCount);
+                EXPECT_EQ(centred.fewestSplit, plan.split());
+                if (!plan.split())
+                    continue;
+                ++splits;
+                EXPECT_EQ(LayoutSavingText(plan),
+                          QStringLiteral("Fewest sheets: %1 instead of %2 centred, in two halves "
+                                         "joined at the axis.")
+                              .arg(plan.printedCount)
+                              .arg(plan.centredCount));
+                EXPECT_EQ(LayoutSavingText(centred),
+                          QStringLiteral("Fewest sheets would print %1, in two halves joined at "
+                                         "the axis.")
+                              .arg(plan.printedCount));
+                ExpectPiecesJoinAtTheAxis(plan);
+            }
+    EXPECT_GT(splits, 0);
+    std::printf("[ measured ] split at the axis: %d of %d layouts\n", splits, plans);
+}
+
+// Where the split is chosen on real designs, by how much, and what overrides
+// it: a vertex placed by hand, a roll, one piece.
+TEST(TemplateSheetsTest, SplitOnRealDesignsAndWhatOverridesIt)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        std::optional<bool> landscape;
+        double overlap;
+        int centred, whole, split, left;
+        bool turned;
+    } cases[] = {
+        {"1200/100/300, A3 portrait", DesignRequest(1200, 100, 300), PaperKind::A3, false, 5, 5, 5,
+         4, 2, false},
+        {"4000/400/3000, A3, either way", DesignRequest(4000, 400, 3000), PaperKind::A3,
+         std::nullopt, 5, 15, 13, 12, 6, true},
+        {"2080/208/285, Tabloid, edge to edge", DesignRequest(2080, 208, 285), PaperKind::Tabloid,
+         std::nullopt, 0, 9, 9, 8, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = OnPaper(c.request, c.paper, c.landscape, c.overlap);
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready && plan.split());
+        EXPECT_EQ(plan.centredCount, c.centred);
+        EXPECT_EQ(plan.wholeFewestCount, c.whole);
+        EXPECT_EQ(plan.printedCount, c.split);
+        EXPECT_EQ(plan.pieces.front().printedCount, c.left);
+        EXPECT_EQ(plan.landscape, c.turned);
+        for (const TemplatePlan& piece : plan.pieces)
+            EXPECT_EQ(piece.landscape, plan.landscape);
+        ExpectPiecesJoinAtTheAxis(plan);
+
+        // A vertex dragged in Print 1:1 places the whole curve.
+        TemplateRequest placed = request;
+        placed.chooseOrientation = false;
+        placed.landscape = plan.landscape;
+        placed.vertexMm = plan.vertexMm;
+        const TemplatePlan byHand = PlanTemplate(placed);
+        EXPECT_TRUE(byHand.ready && byHand.placedByHand && !byHand.split());
+        EXPECT_TRUE(LayoutSavingText(byHand).isEmpty());
+        // A roll's panels and one piece are never split.
+        TemplateRequest roll = request;
+        roll.rollWidthMm = 914;
+        EXPECT_FALSE(PlanTemplate(roll).split());
+        TemplateRequest onePiece = request;
+        onePiece.onePiece = true;
+        EXPECT_FALSE(PlanTemplate(onePiece).split());
+    }
+    const TemplatePlan plan =
+        PlanTemplate(OnPaper(DesignRequest(1200, 100, 300), PaperKind::A3, false, 5));
+    EXPECT_EQ(DescribeTemplate(plan),
+              "4 sheets of A3 portrait in two halves joined at the axis: the left on 1 row of 3, "
+              "the right on 1 row of 3 (2 cells not printed), and an overview. Fewest sheets: 4 "
+              "instead of 5 centred, in two halves joined at the axis.");
+    EXPECT_EQ(CurveHalfName(CurveHalf::Left), "left half");
+    EXPECT_EQ(CurveHalfName(CurveHalf::Right), "right half");
 }
 
 } // namespace

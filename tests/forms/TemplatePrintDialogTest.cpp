@@ -1,4 +1,5 @@
 #include "TemplatePrintDialog.h"
+#include "DesignRequest.h"
 #include "PrinterCorrection.h"
 #include "ScriptedPrompts.h"
 #include "StartDesign.h"
@@ -226,6 +227,31 @@ TEST_F(TemplatePrintDialogTest, DraggingOnTheFewestSheetsWiderGridKeepsIt)
     EXPECT_EQ(plan().extraColumns, 1);
     EXPECT_NEAR(plan().vertexMm.x(), before.x() + 10 / s, 1.0 + kCrossAxisClearanceMm);
     EXPECT_EQ(dialog->curveOverlay->geometry(), dialog->state().preview.overlay);
+}
+
+// Where the two halves print fewer sheets on pieces of their own, the dialog
+// shows and prints the split; dragged, the whole curve lies where it is put.
+TEST_F(TemplatePrintDialogTest, TheSplitAtTheAxisIsShownPrintedAndOverriddenByADrag)
+{
+    open(DesignRequest(1200, 100, 300), {true}, QPageSize::A3);
+    ASSERT_TRUE(dialog->state().printerReady);
+    ASSERT_TRUE(plan().split());
+    EXPECT_EQ(dialog->sheetsLabel->text(),
+              "4 sheets of A3 portrait and the overview. Fewest sheets: 4 instead of 5 centred, "
+              "in two halves joined at the axis. Landscape would print 3 (Printer Setup).")
+        << dialog->sheetsLabel->text().toStdString();
+    // The preview shows the pieces joined, the curve's box on them.
+    EXPECT_EQ(dialog->curveOverlay->geometry(), dialog->state().preview.overlay);
+    EXPECT_TRUE(dialog->sheetsImage->geometry().contains(dialog->curveOverlay->geometry()));
+    QTest::mouseClick(dialog->printButton, Qt::LeftButton);
+    EXPECT_EQ(PdfPageCount(pdf), 1 + 4);
+
+    const QPoint on = dialog->curveOverlay->geometry().center();
+    drag(on, on + QPoint(10, 0));
+    EXPECT_TRUE(plan().placedByHand);
+    EXPECT_FALSE(plan().split());
+    EXPECT_FALSE(dialog->sheetsLabel->text().contains(QStringLiteral("Fewest")))
+        << dialog->sheetsLabel->text().toStdString();
 }
 
 TEST_F(TemplatePrintDialogTest, PrintWritesTheOverviewAndEveryPrintedSheet)

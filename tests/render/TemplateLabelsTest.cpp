@@ -188,3 +188,92 @@ TEST(TemplateLabelsTest, TheFewestSheetsKeepTheVertexFocalPointAndAxisLabels)
 }
 
 } // namespace
+
+namespace {
+
+// A split template read back: no word of a piece's sheet is cut by the axis
+// (the paper beyond it is cut away), each sheet names its half, every beam label stands whole
+// on a sheet of its half, both pieces label the vertex, and the overview
+// says how the pieces are laid out.
+TEST(TemplateLabelsTest, ASplitTemplatesWordsStayWholeOnTheirHalf)
+{
+    const struct {
+        const char* name;
+        TemplateRequest request;
+        PaperKind paper;
+        double overlap;
+    } cases[] = {
+        {"1200/100/300, A3", DesignRequest(1200, 100, 300), PaperKind::A3, 5.0},
+        {"4000/400/3000, A3", DesignRequest(4000, 400, 3000), PaperKind::A3, 5.0},
+        {"2080/208/285, Tabloid, edge to edge", DesignRequest(2080, 208, 285), PaperKind::Tabloid,
+         0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateRequest request = c.request;
+        request.paper = c.paper;
+        request.overlapMm = c.overlap;
+        request.chooseOrientation = true;
+        const TemplatePlan plan = PlanTemplate(request);
+        ASSERT_TRUE(plan.ready && plan.split());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+        ASSERT_TRUE(WriteTemplatePdf(plan, pdf));
+        const std::vector<std::vector<Word>> pages = WordsOnPages(pdf);
+        ASSERT_EQ(pages.size(), std::size_t(1 + plan.printedCount));
+        const auto said = [](const std::vector<Word>& words, const QString& text) {
+            QStringList all;
+            for (const Word& w : words)
+                all << w.text;
+            return all.join(QLatin1Char(' ')).contains(text);
+        };
+        EXPECT_TRUE(said(pages.front(), QStringLiteral("In two halves: the left on")));
+        // The overview numbers the cells of both pieces.
+        for (int n = 1; n <= plan.printedCount; ++n)
+            EXPECT_TRUE(std::any_of(pages.front().begin(), pages.front().end(),
+                                    [&](const Word& w) { return w.text == QString::number(n); }))
+                << "overview cell " << n;
+        std::size_t page = 1;
+        for (const TemplatePlan& piece : plan.pieces) {
+            const int side = piece.half == CurveHalf::Right ? 1 : -1;
+            std::vector<Word> whole; // on the piece's template
+            bool vertex = false;
+            for (int index : piece.printedSheets()) {
+                const TemplateSheet& sheet = piece.sheets[std::size_t(index)];
+                SCOPED_TRACE(testing::Message() << "sheet " << sheet.number);
+                const std::vector<Word>& words = pages[page++];
+                EXPECT_TRUE(said(words, QStringLiteral("Sheet %1 of %2 \u2014 %3, row")
+                                            .arg(sheet.number)
+                                            .arg(plan.printedCount)
+                                            .arg(CurveHalfName(piece.half))));
+                for (const Word& w : words) {
+                    const QRectF box = w.boxMm.translated(sheet.paperOriginMm);
+                    const double nearEdge = side > 0 ? box.left() : box.right();
+                    const double farEdge = side > 0 ? box.right() : box.left();
+                    const bool kept = side * (nearEdge - piece.vertexMm.x()) >= 0;
+                    // A word that reaches the piece's side lies whole on it.
+                    if (side * (farEdge - piece.vertexMm.x()) > 0) {
+                        EXPECT_TRUE(kept) << w.text.toStdString();
+                    }
+                    if (!kept || !sheet.windowMm.contains(box))
+                        continue;
+                    whole.push_back({box, w.text});
+                    vertex = vertex || w.text == QStringLiteral("vertex");
+                }
+            }
+            EXPECT_TRUE(vertex);
+            for (const QPointF& beam : piece.beamsMm) {
+                const QPointF tick = piece.onTemplate(QPointF(side * beam.x(), beam.y()));
+                EXPECT_TRUE(std::any_of(whole.begin(), whole.end(),
+                                        [&](const Word& w) {
+                                            const QPointF d = w.boxMm.center() - tick;
+                                            return w.text == TenthsText(beam.x()) &&
+                                                   std::hypot(d.x(), d.y()) < 30.0;
+                                        }))
+                    << "beam x " << side * beam.x();
+            }
+        }
+    }
+}
+
+} // namespace
