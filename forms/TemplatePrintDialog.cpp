@@ -135,6 +135,8 @@ void TemplatePrintDialog::showPlan()
     printButton->setEnabled(ready);
     if (!ready) {
         sheetsLabel->clear();
+        buttonsHeight_ = kButtonsPanelHeight;
+        layoutPanels();
         notReadyLabel->setText(
             state_.request.curve.empty()
                 ? QStringLiteral("There is no curve to print. Close this window and press OK "
@@ -145,7 +147,12 @@ void TemplatePrintDialog::showPlan()
         return;
     }
     const TemplatePlan& plan = state_.plan;
-    state_.preview = LayoutTemplatePreview(plan);
+    sheetsLabel->setText(sheetsText());
+    // The whole of it, also where a tooltip is handier than the panel.
+    sheetsLabel->setToolTip(sheetsLabel->text());
+    // The button panel grows by the lines the text needs beyond its three.
+    buttonsHeight_ = std::max(kButtonsPanelHeight, sheetsLabel->heightForWidth(kSetupX - 16) + 4);
+    state_.preview = LayoutTemplatePreview(plan, kDesignPanelSize, buttonsHeight_);
     const TemplatePreview& p = state_.preview;
     setClientSize(p.clientSize);
     sheetsImage->setGeometry(QRect(QPoint(0, 0), p.paperImage));
@@ -154,6 +161,12 @@ void TemplatePrintDialog::showPlan()
     curveOverlay->setGeometry(p.overlay);
     curveOverlay->image()->raster() = TemplateCurveImage(plan, p);
     curveOverlay->update();
+}
+
+// What prints, what the layout saves and what the other orientation would.
+QString TemplatePrintDialog::sheetsText() const
+{
+    const TemplatePlan& plan = state_.plan;
     QString text =
         QStringLiteral("%1 of %2 %3 and the overview")
             .arg(SheetCountText(plan.printedCount), plan.paperName,
@@ -174,9 +187,7 @@ void TemplatePrintDialog::showPlan()
                     .arg(more.isEmpty() ? QString() : QStringLiteral(" "),
                          other.landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"))
                     .arg(other.printedCount);
-    sheetsLabel->setText(more.isEmpty() ? text : text + QStringLiteral(". ") + more);
-    // The whole of it, where the panel is too short for the last words.
-    sheetsLabel->setToolTip(sheetsLabel->text());
+    return more.isEmpty() ? text : text + QStringLiteral(". ") + more;
 }
 
 void TemplatePrintDialog::placeFromOverlay()
@@ -233,11 +244,11 @@ void TemplatePrintDialog::layoutPanels()
 {
     const int w = width();
     const int h = height();
-    previewPanel->setGeometry(0, 0, w, std::max(h - kButtonsPanelHeight, 0));
+    previewPanel->setGeometry(0, 0, w, std::max(h - buttonsHeight_, 0));
     notReadyLabel->setGeometry(QRect(QPoint(16, 16), previewPanel->size() - QSize(32, 32)));
-    buttonPanel->setGeometry(0, h - kButtonsPanelHeight, w, kButtonsPanelHeight);
+    buttonPanel->setGeometry(0, h - buttonsHeight_, w, buttonsHeight_);
     const int shift = w - kDesignPanelSize.width();
-    sheetsLabel->setGeometry(8, 2, kSetupX + shift - 16, kButtonsPanelHeight - 4);
+    sheetsLabel->setGeometry(8, 2, kSetupX + shift - 16, buttonsHeight_ - 4);
     setupButton->setGeometry(QRect(QPoint(kSetupX + shift, kButtonsY), kButtonSize));
     printButton->setGeometry(QRect(QPoint(kPrintX + shift, kButtonsY), kButtonSize));
     closeButton->setGeometry(QRect(QPoint(kCloseX + shift, kButtonsY), kButtonSize));

@@ -70,6 +70,7 @@ private:
     // it (or centred), and shows the result.
     void replan(std::optional<QPointF> vertexMm);
     void showPlan();
+    QString sheetsText() const;
     // The overlay left where the user dropped it: the curve goes there.
     void placeFromOverlay();
     void layoutPanels();
@@ -80,6 +81,7 @@ private:
     QPrinter& printer_;
     TemplatePrintState state_;
     QString printedSummary_;
+    int buttonsHeight_ = kButtonsPanelHeight; // the text's lines may need more
     bool dragging_ = false;
     bool pointerInside_ = false;
 };

@@ -240,6 +240,11 @@ TEST_F(TemplatePrintDialogTest, TheSplitAtTheAxisIsShownPrintedAndOverriddenByAD
               "4 sheets of A3 portrait and the overview. Fewest sheets: 4 instead of 5 centred, "
               "in two halves joined at the axis. Landscape would print 3 (Printer Setup).")
         << dialog->sheetsLabel->text().toStdString();
+    // Four lines of it: the button panel grows so that none is cut off.
+    QLabel* label = dialog->sheetsLabel;
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    EXPECT_EQ(dialog->size(), dialog->state().preview.clientSize);
+    EXPECT_EQ(label->parentWidget()->geometry().bottom(), dialog->height() - 1);
     // The preview shows the pieces joined, the curve's box on them.
     EXPECT_EQ(dialog->curveOverlay->geometry(), dialog->state().preview.overlay);
     EXPECT_TRUE(dialog->sheetsImage->geometry().contains(dialog->curveOverlay->geometry()));
