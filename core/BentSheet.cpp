@@ -1,5 +1,6 @@
 #include "BentSheet.h"
 
+#include "LargeArrays.h"
 #include "Parabola.h"
 
 #include <algorithm>
@@ -50,6 +51,13 @@
 // microseconds a span.
 
 namespace {
+
+// n elements, the array's room hinted for huge pages (LargeArrays.h).
+template <class T> void sizeLarge(std::vector<T>& v, size_t n)
+{
+    ReserveLarge(v, n);
+    v.resize(n);
+}
 
 using ld = long double;
 
@@ -982,17 +990,25 @@ SpanOutcome solveSpan(const Problem& p, int k, const Span& s, ld kA, ld kB, Span
 // ---------------------------------------------------------------------------
 // The pins.
 
-// Solves the tridiagonal system (sub, diag, sup) x = rhs in place by
-// elimination with partial pivoting; x replaces rhs, and the matrix is
-// spent. False when singular.
-bool solveTridiagonal(std::vector<double>& sub, std::vector<double>& diag, std::vector<double>& sup,
-                      std::vector<ld>& rhs)
+// The tridiagonal Jacobian of the pin equations: sub[i] is row i + 1,
+// column i; sup2 is room for the second superdiagonal that pivoting fills.
+// One for the whole solve: a million pins' arrays are tens of megabytes.
+struct Tridiagonal {
+    std::vector<double> sub, diag, sup, sup2;
+};
+
+// Solves the tridiagonal system m x = rhs in place by elimination with
+// partial pivoting; x replaces rhs, and the matrix is spent. False when
+// singular.
+bool solveTridiagonal(Tridiagonal& m, std::vector<ld>& rhs)
 {
+    std::vector<double>&sub = m.sub, &diag = m.diag, &sup = m.sup, &sup2 = m.sup2;
     const size_t n = diag.size();
     if (n == 0)
         return true;
-    std::vector<double> sup2(n, 0);
+    sup2.resize(n);
     for (size_t i = 0; i + 1 < n; ++i) {
+        sup2[i] = 0;
         if (std::fabs(diag[i]) >= std::fabs(sub[i])) {
             if (diag[i] == 0)
                 return false;
@@ -1056,11 +1072,10 @@ struct Cancelled {};
 
 // The pin equations for curvatures kappa (one per pin but the edge, whose is
 // zero): the level tangent at a centre pin and the tangents' mismatch at
-// every inner pin, with their tridiagonal Jacobian.
+// every inner pin. Their Jacobian is the solver's, of its last evaluation.
 struct PinSystem {
     std::vector<ld> residual;
-    std::vector<double> sub, diag, sup; // sub[i] is row i + 1, column i
-    ld norm = 0;                        // largest mismatch over its spans' angle scale
+    ld norm = 0; // largest mismatch over its spans' angle scale
 };
 
 class PinSolver {
@@ -1069,9 +1084,10 @@ public:
         : p_(p), monitor_(monitor)
     {
         const int spans = spanCount(p);
-        guesses_.resize(size_t(spans));
-        turning_.resize(size_t(spans));
-        chordTurn_.resize(size_t(spans));
+        sizeLarge(guesses_, size_t(spans));
+        sizeLarge(turning_, size_t(spans));
+        sizeLarge(chordTurn_, size_t(spans));
+        ReserveLarge(solvedKappa_, unknownCount());
         for (int k = 0; k < spans; ++k) {
             const Span s = spanOf(p, k);
             guesses_[size_t(k)] =
@@ -1108,15 +1124,16 @@ public:
     bool evaluate(const std::vector<ld>& kappa, PinSystem& sys, int pass)
     {
         const size_t n = unknownCount();
-        sys.residual.assign(n, 0);
-        sys.sub.assign(n, 0);
-        sys.diag.assign(n, 0);
-        sys.sup.assign(n, 0);
+        sizeRows(sys.residual, n);
+        sizeRows(jacobian_.sub, n);
+        sizeRows(jacobian_.diag, n);
+        sizeRows(jacobian_.sup, n);
         sys.norm = 0;
         const bool resolveAll = !solved_;
         const int spans = spanCount(p_);
         const int every = std::max(1, spans / 64);
         ld pendingScale = 0; // the angle scale of the row the last span's end pin opened
+        size_t cleared = 0;  // rows below are cleared for this sweep
         for (int k = 0; k < spans; ++k) {
             if (k % 1024 == 0 && monitor_.cancelled()) {
                 solved_ = false;
@@ -1127,9 +1144,13 @@ public:
             SpanSolution sol;
             if (!spanSolution(kappa, k, resolveAll, sol))
                 return false;
+            // The rows are cleared as the sweep reaches them, while they are
+            // in the cache, rather than in passes of their own.
+            clearRows(sys, cleared, std::min(n, size_t(p_.centrePin ? k + 2 : k + 1)));
             addSpan(sys, k, sol, pendingScale);
         }
-        solvedKappa_ = kappa;
+        clearRows(sys, cleared, n);
+        solvedKappa_.assign(kappa.begin(), kappa.end());
         solved_ = true;
         return std::isfinite(sys.norm);
     }
@@ -1137,10 +1158,15 @@ public:
     // Keeps the spans' present solutions as the fallback start of later solves.
     void accept()
     {
-        accepted_.resize(guesses_.size());
+        if (accepted_.empty())
+            sizeLarge(accepted_, guesses_.size());
         for (size_t k = 0; k < guesses_.size(); ++k)
             accepted_[k] = {guesses_[k].phiA, guesses_[k].c};
     }
+
+    // The Newton step for sys, the last system evaluated: it replaces the
+    // residual, and the Jacobian is spent. False when it is singular.
+    bool step(PinSystem& sys) { return solveTridiagonal(jacobian_, sys.residual); }
 
     const std::vector<SpanGuess>& guesses() const { return guesses_; }
     std::vector<SpanGuess> takeGuesses() { return std::move(guesses_); }
@@ -1188,9 +1214,30 @@ private:
         return true;
     }
 
+    // n rows, without filling fresh ones with zeros: the sweep clears them.
+    template <class T> static void sizeRows(std::vector<T>& v, size_t n)
+    {
+        if (v.capacity() < n) {
+            v = std::vector<T>();
+            ReserveLarge(v, n);
+        }
+        v.resize(n);
+    }
+
+    // Clears rows cleared .. end - 1 of the system and the Jacobian.
+    void clearRows(PinSystem& sys, size_t& cleared, size_t end)
+    {
+        for (; cleared < end; ++cleared) {
+            sys.residual[cleared] = 0;
+            jacobian_.sub[cleared] = 0;
+            jacobian_.diag[cleared] = 0;
+            jacobian_.sup[cleared] = 0;
+        }
+    }
+
     // Adds span k's end angles to the rows of its pins: it completes its
     // start pin's row and opens its end pin's.
-    void addSpan(PinSystem& sys, int k, const SpanSolution& sol, ld& pendingScale) const
+    void addSpan(PinSystem& sys, int k, const SpanSolution& sol, ld& pendingScale)
     {
         const size_t n = unknownCount();
         // Columns: the unknowns of the start and end curvatures (none for the edge).
@@ -1204,15 +1251,15 @@ private:
             if (p_.centrePin && k == 0) {
                 // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
                 sys.residual[0] += chordTurn_[0] + sol.phiA;
-                addJacobian(sys, 0, colA, sol.dPhiA[0]);
+                addJacobian(0, colA, sol.dPhiA[0]);
                 if (hasB)
-                    addJacobian(sys, 0, colB, sol.dPhiA[1]);
+                    addJacobian(0, colB, sol.dPhiA[1]);
             } else {
                 // The tangents' mismatch: phiB(k - 1) - phiA(k) - (alpha_k - alpha_k-1).
                 sys.residual[row] -= sol.phiA;
-                addJacobian(sys, row, colA, -sol.dPhiA[0]);
+                addJacobian(row, colA, -sol.dPhiA[0]);
                 if (hasB)
-                    addJacobian(sys, row, colB, -sol.dPhiA[1]);
+                    addJacobian(row, colB, -sol.dPhiA[1]);
                 sys.residual[row] -= chordTurn_[size_t(k)];
                 scale = std::max(scale, pendingScale);
             }
@@ -1222,20 +1269,20 @@ private:
         const size_t endRow = size_t(p_.centrePin ? k + 1 : k);
         if (endRow < n) {
             sys.residual[endRow] += sol.phiB;
-            addJacobian(sys, endRow, colA, sol.dPhiB[0]);
-            addJacobian(sys, endRow, colB, sol.dPhiB[1]);
+            addJacobian(endRow, colA, sol.dPhiB[0]);
+            addJacobian(endRow, colB, sol.dPhiB[1]);
             pendingScale = turning_[size_t(k)];
         }
     }
 
-    static void addJacobian(PinSystem& sys, size_t row, size_t col, ld value)
+    void addJacobian(size_t row, size_t col, ld value)
     {
         if (col == row)
-            sys.diag[row] += double(value);
+            jacobian_.diag[row] += double(value);
         else if (col + 1 == row)
-            sys.sub[col] += double(value);
+            jacobian_.sub[col] += double(value);
         else if (col == row + 1)
-            sys.sup[row] += double(value);
+            jacobian_.sup[row] += double(value);
     }
 
     const Problem& p_;
@@ -1247,6 +1294,7 @@ private:
         double phiA, c;
     };
     std::vector<Start> accepted_; // the spans at the last accepted curvatures
+    Tridiagonal jacobian_;        // of the last evaluation
     std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
     bool solved_ = false;
     bool tooFine_ = false;
@@ -1264,7 +1312,8 @@ enum class Outcome { Solved, NotSolved, TooFine };
 std::vector<ld> meanCurvatures(const Problem& p)
 {
     const int spans = spanCount(p);
-    std::vector<ld> kappa(p.pinX.size() - 1);
+    std::vector<ld> kappa;
+    sizeLarge(kappa, p.pinX.size() - 1);
     for (size_t i = 0; i < kappa.size(); ++i) {
         ld turning = 0, length = 0;
         for (int k : {int(i) - (p.centrePin ? 1 : 0), int(i) + (p.centrePin ? 0 : 1)}) {
@@ -1285,7 +1334,9 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
                     std::vector<SpanGuess>& guesses, int& iterations)
 {
     kappa = meanCurvatures(p);
-    const std::vector<ld> meanCurvature = kappa;
+    std::vector<ld> meanCurvature;
+    ReserveLarge(meanCurvature, kappa.size());
+    meanCurvature.assign(kappa.begin(), kappa.end());
     PinSolver solver(p, kappa, monitor);
     PinSystem sys, trialSys;
     int pass = 0;
@@ -1295,13 +1346,14 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
     solver.accept();
     iterations = 0;
     bool guessesAtKappa = true; // the spans' guesses belong to kappa
-    std::vector<ld> trial(kappa.size());
+    std::vector<ld> trial;
+    sizeLarge(trial, kappa.size());
     while (sys.norm > kPinTolerance) {
         if (iterations >= kMaxPinIterations)
             return Outcome::NotSolved;
         ++iterations;
         // The residual becomes the step.
-        if (!solveTridiagonal(sys.sub, sys.diag, sys.sup, sys.residual)) {
+        if (!solver.step(sys)) {
             if (sys.norm <= kPinNoiseFloor)
                 break;
             return Outcome::NotSolved;
@@ -2003,7 +2055,7 @@ QString placePins(const BentSheetInput& input, Problem& p, ld& edgeX)
     // become the edge's pin; the edge is held in any case.
     const bool lastIsEdge = std::fabs(input.beamX.back() - edgeX) <= reach;
     const size_t inner = input.beamX.size() - (lastIsEdge ? 1 : 0);
-    p.pinX.reserve(inner + 1);
+    ReserveLarge(p.pinX, inner + 1);
     for (size_t i = 0; i < inner; ++i) {
         const ld x = input.beamX[i];
         if (x >= edgeX)
@@ -2020,7 +2072,7 @@ void measureSpans(Problem& p, Monitor& monitor)
 {
     const int spans = spanCount(p);
     p.work->budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
-    p.excess.resize(size_t(spans));
+    sizeLarge(p.excess, size_t(spans));
     for (int k = 0; k < spans; ++k) {
         if (k % 4096 == 0 && monitor.cancelled())
             throw Cancelled{};
@@ -2075,7 +2127,7 @@ Outcome solvePinsAndSpans(const Problem& p, Monitor& monitor, SheetSolution& sol
 bool countSamples(const Problem& p, SheetSolution& sol)
 {
     const int spans = spanCount(p);
-    sol.samples.resize(static_cast<size_t>(spans));
+    sizeLarge(sol.samples, size_t(spans));
     sol.points = 1;
     for (int k = 0; k < spans; ++k) {
         const SpanGuess& g = sol.guesses[size_t(k)];
@@ -2197,13 +2249,13 @@ void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
 void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, BentSheetResult& r)
 {
     const int spans = spanCount(p);
-    r.pins.reserve(p.pinX.size());
+    ReserveLarge(r.pins, p.pinX.size());
     ld nextStart = pinMark(p, 0); // of the span after the current one
     addPin(p, 0, nextStart, r);
-    r.profile.half.reserve(size_t(sol.points));
-    r.curvature.reserve(size_t(sol.points));
-    r.deviation.reserve(size_t(sol.points));
-    r.slopeError.reserve(size_t(sol.points));
+    ReserveLarge(r.profile.half, size_t(sol.points));
+    ReserveLarge(r.curvature, size_t(sol.points));
+    ReserveLarge(r.deviation, size_t(sol.points));
+    ReserveLarge(r.slopeError, size_t(sol.points));
     ProfileWriter writer(r, p.f);
     const int every = std::max(1, spans / 32);
     std::vector<SpanState> nodes, rates;

@@ -54,9 +54,10 @@ double unitToMetres(double value, Unit unit)
     return shiftedDecimal(value, -DecimalShiftFromMetres(unit));
 }
 
-int curveRowCount(const DesignResult& result)
+qsizetype curveRowCount(const DesignReportInput& report)
 {
-    return int(result.curveRows.size());
+    return report.curveRowCount >= 0 ? report.curveRowCount
+                                     : qsizetype(report.result->curveRows.size());
 }
 
 const std::vector<TableRow>& beamRows(const DesignResult& result)
@@ -192,12 +193,12 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit u
     text.piece() += QLatin1Char('\n');
     // The rows of WorkshopBeamTexts, made one at a time.
     char cell[64];
-    int number = 0;
-    for (const WorkshopBeam& b : report.workshop->beams) {
+    const WorkshopData& d = *report.workshop;
+    for (size_t i = 0, count = WorkshopBeamCount(d); i < count; ++i) {
+        const WorkshopBeam b = WorkshopBeamAt(d, i);
         QString& line = text.piece();
         appendPadded(
-            line,
-            std::string_view(cell, size_t(std::to_chars(cell, cell + 16, ++number).ptr - cell)),
+            line, std::string_view(cell, size_t(std::to_chars(cell, cell + 16, i + 1).ptr - cell)),
             22);
         // The columns of WorkshopBeamRowTexts.
         for (double value :
@@ -260,12 +261,13 @@ JsonMember boolMember(const char* key, bool value)
             [value](JsonPieces& json, int) { json.raw(value ? "true" : "false"); }};
 }
 
-// A small object made as a QJsonObject: QJsonDocument's own text, its lines
-// indented to the level it stands at, as a whole document would indent them.
-JsonMember objectMember(const char* key, const QJsonObject& object)
+// A small object made as a QJsonObject when its turn comes: QJsonDocument's
+// own text, its lines indented to the level it stands at, as a whole
+// document would indent them.
+JsonMember objectMember(const char* key, std::function<QJsonObject()> object)
 {
     return {QString::fromLatin1(key), [object](JsonPieces& json, int level) {
-                QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+                QByteArray text = QJsonDocument(object()).toJson(QJsonDocument::Indented);
                 text.chop(1); // the document's closing newline
                 text.replace("\n", "\n" + QByteArray(4 * level, ' '));
                 json.raw(std::string_view(text.constData(), size_t(text.size())));
@@ -327,6 +329,24 @@ void writeNumberObjects(JsonPieces& json, const std::array<const char*, N>& keys
     json.raw("]");
 }
 
+// The bent sheet and the light, waited for where they are still being worked out.
+const SheetAnalysis* sheetOf(const DesignReportInput& report)
+{
+    return report.awaitSheet ? report.awaitSheet() : report.sheet;
+}
+const OpticsAnalysis* opticsOf(const DesignReportInput& report)
+{
+    return report.awaitOptics ? report.awaitOptics() : report.optics;
+}
+bool hasSheet(const DesignReportInput& report)
+{
+    return report.sheet || report.awaitSheet;
+}
+bool hasOptics(const DesignReportInput& report)
+{
+    return report.optics || report.awaitOptics;
+}
+
 } // namespace
 
 static QString sheetAnalysisText(const DesignReportInput& report, Unit unit);
@@ -357,7 +377,7 @@ void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
         {QStringLiteral("Aperture"), length(result.apertureWidthText)},
         {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unit))},
         {QStringLiteral("Chunks"), QString::number(result.chunkCount)},
-        {QStringLiteral("Curve rows"), QString::number(curveRowCount(result))},
+        {QStringLiteral("Curve rows"), QString::number(curveRowCount(report))},
         {QStringLiteral("Beams"), QString::number(beams.size())},
     };
     TextPieces text(out);
@@ -381,16 +401,17 @@ QString DesignReportText(const DesignReportInput& report)
 static QString sheetAnalysisText(const DesignReportInput& report, Unit unit)
 {
     QString text;
-    if (report.sheet)
+    if (hasSheet(report))
         text += QStringLiteral("\nBent sheet\n") +
-                ReportRowsText(BentSheetNumberTexts(*report.sheet, unit));
-    if (report.optics) {
+                ReportRowsText(BentSheetNumberTexts(*sheetOf(report), unit));
+    if (hasOptics(report)) {
+        const OpticsAnalysis& optics = *opticsOf(report);
         text += QStringLiteral("\nLight on the tube\n");
-        if (report.optics->status == OpticsAnalysis::Status::Done)
-            text += ReportRowsText(OpticsNumberTexts(
-                *report.optics, report.result ? report.result->beamSpacing : 0.0, unit));
+        if (optics.status == OpticsAnalysis::Status::Done)
+            text += ReportRowsText(
+                OpticsNumberTexts(optics, report.result ? report.result->beamSpacing : 0.0, unit));
         else
-            text += report.optics->message + QLatin1Char('\n');
+            text += optics.message + QLatin1Char('\n');
     }
     return text;
 }
@@ -419,9 +440,9 @@ static void writeWorkshopJson(JsonPieces& json, const DesignReportInput& report,
             json,
             {"xMetres", "yMetres", "markFromCentreMetres", "markFromEdgeMetres", "ribXMetres",
              "ribHeightMetres", "tickXMetres", "tickHeightMetres"},
-            d.beams.size(),
+            WorkshopBeamCount(d),
             [&d](size_t i, std::array<double, 8>& v) {
-                const WorkshopBeam& b = d.beams[i];
+                const WorkshopBeam b = WorkshopBeamAt(d, i);
                 v = {b.x,     b.y,         b.markFromCentre, b.markFromEdge,
                      b.tickX, b.ribHeight, b.tickX,          b.tickHeight};
             },
@@ -489,16 +510,18 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
         numberMember("chunkCount", result.chunkCount),
         numberMember("beamCount", double(rows.size())),
         {QStringLiteral("beams"), beams},
-        numberMember("curveRowCount", curveRowCount(result)),
+        numberMember("curveRowCount", double(curveRowCount(report))),
         {QStringLiteral("build"),
          [&report](JsonPieces& json, int level) { writeWorkshopJson(json, report, level); }},
     };
-    if (report.sheet)
-        members.push_back(objectMember(
-            "bentSheet", BentSheetJson(*report.sheet, result.focalHeight, unit, report.shape)));
-    if (report.optics)
-        members.push_back(
-            objectMember("optics", OpticsJson(*report.optics, result.beamSpacing, unit)));
+    if (hasSheet(report))
+        members.push_back(objectMember("bentSheet", [&report, &result, unit] {
+            return BentSheetJson(*sheetOf(report), result.focalHeight, unit, report.shape);
+        }));
+    if (hasOptics(report))
+        members.push_back(objectMember("optics", [&report, &result, unit] {
+            return OpticsJson(*opticsOf(report), result.beamSpacing, unit);
+        }));
     writeObject(json, std::move(members), 0);
     json.raw("\n");
 }
