@@ -4,8 +4,11 @@
 #include "JsonText.h"
 #include "NumText.h"
 
+#include <QFileDevice>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringConverter>
 
 #include <algorithm>
 #include <array>
@@ -24,17 +27,17 @@ namespace {
 // 0.0918 * 1000 at 91.8 exactly.
 template <typename Number> double shiftedDecimal(Number value, int places)
 {
-    char buffer[64];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    // In a buffer: a million rows make no million strings.
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + 48, value, std::chars_format::scientific);
     if (ec != std::errc())
         return double(value);
-    std::string text(buffer, end);
-    const size_t e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1) + places;
-    text = text.substr(0, e + 1) + std::to_string(exponent);
+    char* e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    const char* last = std::to_chars(e + 1, text + sizeof text, exponent + places).ptr;
     double shifted = 0;
-    std::from_chars(text.data(), text.data() + text.size(), shifted);
+    std::from_chars(text, last, shifted);
     return shifted;
 }
 
@@ -67,29 +70,51 @@ const std::vector<TableRow>& beamRows(const DesignResult& result)
 }
 
 // What the report hands to its stream at a time.
-constexpr qsizetype kPieceChars = 1 << 15;
+constexpr size_t kPieceBytes = 1 << 15;
 
-// Text made in pieces and handed to the stream whenever a piece is full.
+// Hands UTF-8 bytes to out: straight to its device where it writes UTF-8
+// there (the standard output), which spares the report's hundreds of
+// megabytes the way through UTF-16 and back; else as text.
+void passUtf8(QTextStream& out, const std::string& bytes)
+{
+    QIODevice* device = out.device();
+    if (device && out.encoding() == QStringConverter::Utf8 && !out.generateByteOrderMark()) {
+        out.flush();
+        if (out.status() != QTextStream::Ok)
+            return;
+        // As the stream writes: a file's buffer is flushed at once, so that
+        // a full disk is found out here.
+        const qint64 size = qint64(bytes.size());
+        auto* file = qobject_cast<QFileDevice*>(device);
+        if (device->write(bytes.data(), size) != size || (file && !file->flush()))
+            out.setStatus(QTextStream::WriteFailed);
+        return;
+    }
+    out << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Text made in pieces of UTF-8 and handed to the stream whenever a piece is full.
 class TextPieces {
 public:
-    explicit TextPieces(QTextStream& out) : out_(out) { piece_.reserve(kPieceChars + 512); }
+    explicit TextPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceBytes + 512); }
     ~TextPieces() { pass(); }
 
-    QString& piece() { return piece_; }
+    void add(const QString& text) { bytes_ += text.toStdString(); }
+    std::string& bytes() { return bytes_; } // for ASCII
     void lineDone()
     {
-        if (piece_.size() >= kPieceChars)
+        if (bytes_.size() >= kPieceBytes)
             pass();
     }
     void pass()
     {
-        out_ << piece_;
-        piece_.clear();
+        passUtf8(out_, bytes_);
+        bytes_.clear();
     }
 
 private:
     QTextStream& out_;
-    QString piece_;
+    std::string bytes_;
 };
 
 // FormatFixed's text (the same conversion), written into a buffer: a
@@ -111,12 +136,11 @@ char* appendFixed(char* p, char* last, long double value, int decimals)
 }
 
 // The cell right-aligned in width characters, as QString::arg(cell, width) pads it.
-void appendPadded(QString& text, std::string_view cell, int width)
+void appendPadded(std::string& text, std::string_view cell, int width)
 {
-    static constexpr char kSpaces[] = "                                ";
-    for (int pad = width - int(cell.size()); pad > 0; pad -= int(sizeof kSpaces - 1))
-        text.append(QLatin1StringView(kSpaces, std::min(pad, int(sizeof kSpaces - 1))));
-    text.append(QLatin1StringView(cell.data(), qsizetype(cell.size())));
+    if (int(cell.size()) < width)
+        text.append(size_t(width) - cell.size(), ' ');
+    text += cell;
 }
 
 // TableLengthText and AngleText in a buffer.
@@ -137,27 +161,27 @@ void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, Unit u
     const QString unitText = UnitName(unit);
     const QString xHeader = QStringLiteral("X (%1)").arg(unitText);
     const QString yHeader = QStringLiteral("Y (%1)").arg(unitText);
-    text.piece() += QLatin1Char('\n');
-    text.piece() += QStringLiteral("%1 %2 %3 %4\n")
-                        .arg(QStringLiteral("Beam"), 5)
-                        .arg(xHeader, 12)
-                        .arg(yHeader, 12)
-                        .arg(QStringLiteral("Angle (deg)"), 12);
+    text.add(QStringLiteral("\n"));
+    text.add(QStringLiteral("%1 %2 %3 %4\n")
+                 .arg(QStringLiteral("Beam"), 5)
+                 .arg(xHeader, 12)
+                 .arg(yHeader, 12)
+                 .arg(QStringLiteral("Angle (deg)"), 12));
     char number[16], x[64], y[64], a[64];
     int count = 0;
     for (const TableRow& row : beams) {
-        QString& line = text.piece();
+        std::string& line = text.bytes();
         appendPadded(line,
                      std::string_view(
                          number, size_t(std::to_chars(number, number + 16, ++count).ptr - number)),
                      5);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, tableLength(x, row.x, unit), 12);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, tableLength(y, row.y, unit), 12);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, angle(a, row.angle), 12);
-        line += QLatin1Char('\n');
+        line += '\n';
         text.lineDone();
     }
 }
@@ -175,28 +199,28 @@ std::string_view workshopLength(char* buffer, long double metres, Unit unit)
 
 void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit unit)
 {
-    text.piece() += QStringLiteral("\nBuild\n");
+    text.add(QStringLiteral("\nBuild\n"));
     if (!report.workshop) {
-        text.piece() += report.workshopRefusal + QLatin1Char('\n');
+        text.add(report.workshopRefusal + QLatin1Char('\n'));
         return;
     }
     for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unit))
-        text.piece() += QStringLiteral("%1 %2\n")
-                            .arg(row.label + QLatin1Char(':'), -33)
-                            .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
-    text.piece() += WorkshopEdgeText(*report.workshop, unit) + QLatin1Char('\n');
-    text.piece() += QLatin1Char('\n');
+        text.add(QStringLiteral("%1 %2\n")
+                     .arg(row.label + QLatin1Char(':'), -33)
+                     .arg((row.value + QLatin1Char(' ') + row.unit).trimmed()));
+    text.add(WorkshopEdgeText(*report.workshop, unit) + QLatin1Char('\n'));
+    text.add(QStringLiteral("\n"));
     // Right-aligned over their columns, with at least a space between two
     // ("Rib height at tick [mm]" is wider than its column).
     for (const QString& header : WorkshopBeamHeaders(unit))
-        text.piece() += QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1));
-    text.piece() += QLatin1Char('\n');
+        text.add(QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1)));
+    text.add(QStringLiteral("\n"));
     // The rows of WorkshopBeamTexts, made one at a time.
     char cell[64];
     const WorkshopData& d = *report.workshop;
     for (size_t i = 0, count = WorkshopBeamCount(d); i < count; ++i) {
         const WorkshopBeam b = WorkshopBeamAt(d, i);
-        QString& line = text.piece();
+        std::string& line = text.bytes();
         appendPadded(
             line, std::string_view(cell, size_t(std::to_chars(cell, cell + 16, i + 1).ptr - cell)),
             22);
@@ -204,7 +228,7 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit u
         for (double value :
              {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight, b.tickX, b.tickHeight})
             appendPadded(line, workshopLength(cell, value, unit), 22);
-        line += QLatin1Char('\n');
+        line += '\n';
         text.lineDone();
     }
 }
@@ -212,7 +236,7 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit u
 // JSON made in pieces, laid out as QJsonDocument::toJson(Indented) lays it out.
 class JsonPieces {
 public:
-    explicit JsonPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceChars + 512); }
+    explicit JsonPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceBytes + 512); }
     ~JsonPieces() { pass(); }
 
     void raw(std::string_view text) { bytes_ += text; }
@@ -225,12 +249,12 @@ public:
     void string(QStringView text) { AppendJsonString(bytes_, text); }
     void elementDone()
     {
-        if (qsizetype(bytes_.size()) >= kPieceChars)
+        if (bytes_.size() >= kPieceBytes)
             pass();
     }
     void pass()
     {
-        out_ << QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size()));
+        passUtf8(out_, bytes_);
         bytes_.clear();
     }
 
@@ -382,11 +406,11 @@ void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
     };
     TextPieces text(out);
     for (const auto& [name, value] : lines)
-        text.piece() += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
+        text.add(QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value));
     if (!beams.empty())
         writeBeamTable(text, beams, unit);
     writeWorkshopText(text, report, unit);
-    text.piece() += sheetAnalysisText(report, unit);
+    text.add(sheetAnalysisText(report, unit));
 }
 
 QString DesignReportText(const DesignReportInput& report)
