@@ -378,6 +378,15 @@ std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err
     return design;
 }
 
+// The bent sheet of a design, solved once in a process that solves nothing
+// else meanwhile: its large arrays may take huge pages.
+SheetAnalysis oneLargeSheet(const DesignResult& result)
+{
+    BentSheetControl control;
+    control.hugePageHints = true;
+    return AnalyseBentSheet(result, &control);
+}
+
 int runReport(const QString& path, bool json, bool shape, QTextStream& out, QTextStream& err)
 {
     std::optional<Calculated> design = readAndCalculate(path, err);
@@ -393,7 +402,7 @@ int runReport(const QString& path, bool json, bool shape, QTextStream& out, QTex
     // numbers are made and written; the report waits for each where it is due.
     const Calculated& calculated = *design;
     std::shared_future<SheetAnalysis> sheetRun = std::async(std::launch::async, [&calculated] {
-                                                     return AnalyseBentSheet(calculated.result);
+                                                     return oneLargeSheet(calculated.result);
                                                  }).share();
     std::shared_future<OpticsAnalysis> opticsRun =
         std::async(std::launch::async, [&calculated, sheetRun] {

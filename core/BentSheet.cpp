@@ -52,13 +52,6 @@
 
 namespace {
 
-// n elements, the array's room hinted for huge pages (LargeArrays.h).
-template <class T> void sizeLarge(std::vector<T>& v, size_t n)
-{
-    ReserveLarge(v, n);
-    v.resize(n);
-}
-
 using ld = long double;
 
 constexpr ld kPi = 3.141592653589793238462643383279502884L;
@@ -598,6 +591,7 @@ struct Problem {
     ld sampleTolerance = 0;     // metres
     bool centrePin = true;      // false: the first span crosses the centre line from -x0 to x0
     bool beamColumns = true;    // nearly straight spans in closed form
+    bool hugePages = false;     // BentSheetControl::hugePageHints
     std::vector<ld> pinX;       // the pins from the centre out; the last is the edge
     std::vector<double> excess; // per span
     struct Work {
@@ -606,6 +600,20 @@ struct Problem {
     };
     Work* work = nullptr;
 };
+
+// Room for n elements of v, hinted for huge pages where asked.
+template <class T> void reserveRoom(const Problem& p, std::vector<T>& v, size_t n)
+{
+    if (p.hugePages)
+        ReserveLarge(v, n);
+    else
+        v.reserve(n);
+}
+template <class T> void sizeRoom(const Problem& p, std::vector<T>& v, size_t n)
+{
+    reserveRoom(p, v, n);
+    v.resize(n);
+}
 
 // The pins of span k: with a centre pin span k runs from pin k to pin k + 1;
 // without, span 0 runs from -x0 to x0 and span k from pin k - 1 to pin k.
@@ -1084,10 +1092,10 @@ public:
         : p_(p), monitor_(monitor)
     {
         const int spans = spanCount(p);
-        sizeLarge(guesses_, size_t(spans));
-        sizeLarge(turning_, size_t(spans));
-        sizeLarge(chordTurn_, size_t(spans));
-        ReserveLarge(solvedKappa_, unknownCount());
+        sizeRoom(p_, guesses_, size_t(spans));
+        sizeRoom(p_, turning_, size_t(spans));
+        sizeRoom(p_, chordTurn_, size_t(spans));
+        reserveRoom(p_, solvedKappa_, unknownCount());
         for (int k = 0; k < spans; ++k) {
             const Span s = spanOf(p, k);
             guesses_[size_t(k)] =
@@ -1159,7 +1167,7 @@ public:
     void accept()
     {
         if (accepted_.empty())
-            sizeLarge(accepted_, guesses_.size());
+            sizeRoom(p_, accepted_, guesses_.size());
         for (size_t k = 0; k < guesses_.size(); ++k)
             accepted_[k] = {guesses_[k].phiA, guesses_[k].c};
     }
@@ -1215,11 +1223,11 @@ private:
     }
 
     // n rows, without filling fresh ones with zeros: the sweep clears them.
-    template <class T> static void sizeRows(std::vector<T>& v, size_t n)
+    template <class T> void sizeRows(std::vector<T>& v, size_t n) const
     {
         if (v.capacity() < n) {
             v = std::vector<T>();
-            ReserveLarge(v, n);
+            reserveRoom(p_, v, n);
         }
         v.resize(n);
     }
@@ -1313,7 +1321,7 @@ std::vector<ld> meanCurvatures(const Problem& p)
 {
     const int spans = spanCount(p);
     std::vector<ld> kappa;
-    sizeLarge(kappa, p.pinX.size() - 1);
+    sizeRoom(p, kappa, p.pinX.size() - 1);
     for (size_t i = 0; i < kappa.size(); ++i) {
         ld turning = 0, length = 0;
         for (int k : {int(i) - (p.centrePin ? 1 : 0), int(i) + (p.centrePin ? 0 : 1)}) {
@@ -1335,7 +1343,7 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
 {
     kappa = meanCurvatures(p);
     std::vector<ld> meanCurvature;
-    ReserveLarge(meanCurvature, kappa.size());
+    reserveRoom(p, meanCurvature, kappa.size());
     meanCurvature.assign(kappa.begin(), kappa.end());
     PinSolver solver(p, kappa, monitor);
     PinSystem sys, trialSys;
@@ -1347,7 +1355,7 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
     iterations = 0;
     bool guessesAtKappa = true; // the spans' guesses belong to kappa
     std::vector<ld> trial;
-    sizeLarge(trial, kappa.size());
+    sizeRoom(p, trial, kappa.size());
     while (sys.norm > kPinTolerance) {
         if (iterations >= kMaxPinIterations)
             return Outcome::NotSolved;
@@ -2055,7 +2063,7 @@ QString placePins(const BentSheetInput& input, Problem& p, ld& edgeX)
     // become the edge's pin; the edge is held in any case.
     const bool lastIsEdge = std::fabs(input.beamX.back() - edgeX) <= reach;
     const size_t inner = input.beamX.size() - (lastIsEdge ? 1 : 0);
-    ReserveLarge(p.pinX, inner + 1);
+    reserveRoom(p, p.pinX, inner + 1);
     for (size_t i = 0; i < inner; ++i) {
         const ld x = input.beamX[i];
         if (x >= edgeX)
@@ -2072,7 +2080,7 @@ void measureSpans(Problem& p, Monitor& monitor)
 {
     const int spans = spanCount(p);
     p.work->budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
-    sizeLarge(p.excess, size_t(spans));
+    sizeRoom(p, p.excess, size_t(spans));
     for (int k = 0; k < spans; ++k) {
         if (k % 4096 == 0 && monitor.cancelled())
             throw Cancelled{};
@@ -2127,7 +2135,7 @@ Outcome solvePinsAndSpans(const Problem& p, Monitor& monitor, SheetSolution& sol
 bool countSamples(const Problem& p, SheetSolution& sol)
 {
     const int spans = spanCount(p);
-    sizeLarge(sol.samples, size_t(spans));
+    sizeRoom(p, sol.samples, size_t(spans));
     sol.points = 1;
     for (int k = 0; k < spans; ++k) {
         const SpanGuess& g = sol.guesses[size_t(k)];
@@ -2249,13 +2257,13 @@ void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
 void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, BentSheetResult& r)
 {
     const int spans = spanCount(p);
-    ReserveLarge(r.pins, p.pinX.size());
+    reserveRoom(p, r.pins, p.pinX.size());
     ld nextStart = pinMark(p, 0); // of the span after the current one
     addPin(p, 0, nextStart, r);
-    ReserveLarge(r.profile.half, size_t(sol.points));
-    ReserveLarge(r.curvature, size_t(sol.points));
-    ReserveLarge(r.deviation, size_t(sol.points));
-    ReserveLarge(r.slopeError, size_t(sol.points));
+    reserveRoom(p, r.profile.half, size_t(sol.points));
+    reserveRoom(p, r.curvature, size_t(sol.points));
+    reserveRoom(p, r.deviation, size_t(sol.points));
+    reserveRoom(p, r.slopeError, size_t(sol.points));
     ProfileWriter writer(r, p.f);
     const int every = std::max(1, spans / 32);
     std::vector<SpanState> nodes, rates;
@@ -2308,6 +2316,7 @@ BentSheetResult solveChecked(const BentSheetInput& input, const BentSheetControl
     p.sheetWidth = input.sheetWidth;
     p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
     p.beamColumns = !(control && control->integrateEverySpan);
+    p.hugePages = control && control->hugePageHints;
     ld edgeX = 0;
     const QString misplaced = placePins(input, p, edgeX);
     if (!misplaced.isEmpty())
