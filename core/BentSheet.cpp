@@ -1097,6 +1097,10 @@ public:
         sizeRoom(p_, chordTurn_, size_t(spans));
         reserveRoom(p_, solvedKappa_, unknownCount());
         for (int k = 0; k < spans; ++k) {
+            // A new OK in the window cancels: a million spans take tens of
+            // milliseconds, which would go to waste beside the next OK.
+            if (k % 4096 == 0 && monitor.cancelled())
+                throw Cancelled{};
             const Span s = spanOf(p, k);
             guesses_[size_t(k)] =
                 parabolaGuess(p, s, startCurvature(kappa, k), endCurvature(kappa, k));
@@ -1317,12 +1321,14 @@ enum class Outcome { Solved, NotSolved, TooFine };
 // but the edge: where spans are short that is its curvature at the pin, and
 // where a span turns through a large angle the pin's own curvature would bend
 // the sheet far too much. The start of Newton, and the scale of its steps.
-std::vector<ld> meanCurvatures(const Problem& p)
+std::vector<ld> meanCurvatures(const Problem& p, Monitor& monitor)
 {
     const int spans = spanCount(p);
     std::vector<ld> kappa;
     sizeRoom(p, kappa, p.pinX.size() - 1);
     for (size_t i = 0; i < kappa.size(); ++i) {
+        if (i % 4096 == 0 && monitor.cancelled())
+            throw Cancelled{};
         ld turning = 0, length = 0;
         for (int k : {int(i) - (p.centrePin ? 1 : 0), int(i) + (p.centrePin ? 0 : 1)}) {
             if (k < 0 || k >= spans)
@@ -1341,7 +1347,7 @@ std::vector<ld> meanCurvatures(const Problem& p)
 Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
                     std::vector<SpanGuess>& guesses, int& iterations)
 {
-    kappa = meanCurvatures(p);
+    kappa = meanCurvatures(p, monitor);
     std::vector<ld> meanCurvature;
     reserveRoom(p, meanCurvature, kappa.size());
     meanCurvature.assign(kappa.begin(), kappa.end());
@@ -1466,8 +1472,9 @@ class JointNewton {
 public:
     JointNewton(const Problem& p, Monitor& monitor, std::vector<SpanGuess>& guesses)
         : p_(p), monitor_(monitor), guesses_(guesses), spans_(spanCount(p)), n_(3 * size_t(spans_)),
-          span_(size_t(spans_)), chordTurn_(size_t(spans_)), meanCurvature_(meanCurvatures(p)),
-          residual_(n_), band_((2 * kl + ku + 1) * n_), runs_(size_t(spans_))
+          span_(size_t(spans_)), chordTurn_(size_t(spans_)),
+          meanCurvature_(meanCurvatures(p, monitor)), residual_(n_), band_((2 * kl + ku + 1) * n_),
+          runs_(size_t(spans_))
     {
         for (int k = 0; k < spans_; ++k) {
             span_[size_t(k)] = spanOf(p, k);
