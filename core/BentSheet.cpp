@@ -999,39 +999,41 @@ SpanOutcome solveSpan(const Problem& p, int k, const Span& s, ld kA, ld kB, Span
 // The pins.
 
 // The tridiagonal Jacobian of the pin equations: sub[i] is row i + 1,
-// column i; sup2 is room for the second superdiagonal that pivoting fills.
-// One for the whole solve: a million pins' arrays are tens of megabytes.
+// column i. One for the whole solve: a million pins' arrays are tens of
+// megabytes.
 struct Tridiagonal {
-    std::vector<double> sub, diag, sup, sup2;
+    std::vector<double> sub, diag, sup;
 };
 
 // Solves the tridiagonal system m x = rhs in place by elimination with
-// partial pivoting; x replaces rhs, and the matrix is spent. False when
-// singular.
+// partial pivoting; x replaces rhs, and the matrix is spent: the second
+// superdiagonal that pivoting fills takes the place of each sub[i] once
+// row i is eliminated. False when singular.
 bool solveTridiagonal(Tridiagonal& m, std::vector<ld>& rhs)
 {
-    std::vector<double>&sub = m.sub, &diag = m.diag, &sup = m.sup, &sup2 = m.sup2;
+    std::vector<double>&sub = m.sub, &diag = m.diag, &sup = m.sup, &sup2 = m.sub;
     const size_t n = diag.size();
     if (n == 0)
         return true;
-    sup2.resize(n);
     for (size_t i = 0; i + 1 < n; ++i) {
-        sup2[i] = 0;
         if (std::fabs(diag[i]) >= std::fabs(sub[i])) {
             if (diag[i] == 0)
                 return false;
             const ld factor = ld(sub[i]) / diag[i];
             diag[i + 1] = double(diag[i + 1] - factor * sup[i]);
             rhs[i + 1] -= factor * rhs[i];
+            sup2[i] = 0;
         } else {
             const ld factor = ld(diag[i]) / sub[i];
             diag[i] = sub[i];
             const double oldDiag = diag[i + 1];
             diag[i + 1] = double(sup[i] - factor * oldDiag);
+            double fill = 0;
             if (i + 2 < n) {
-                sup2[i] = sup[i + 1];
-                sup[i + 1] = double(-factor * sup2[i]);
+                fill = sup[i + 1];
+                sup[i + 1] = double(-factor * fill);
             }
+            sup2[i] = fill;
             sup[i] = oldDiag;
             const ld oldRhs = rhs[i];
             rhs[i] = rhs[i + 1];
@@ -1095,7 +1097,7 @@ public:
         sizeRoom(p_, guesses_, size_t(spans));
         sizeRoom(p_, turning_, size_t(spans));
         sizeRoom(p_, chordTurn_, size_t(spans));
-        reserveRoom(p_, solvedKappa_, unknownCount());
+        changed_.assign(unknownCount(), 0);
         for (int k = 0; k < spans; ++k) {
             // A new OK in the window cancels: a million spans take tens of
             // milliseconds, which would go to waste beside the next OK.
@@ -1162,7 +1164,6 @@ public:
             addSpan(sys, k, sol, pendingScale);
         }
         clearRows(sys, cleared, n);
-        solvedKappa_.assign(kappa.begin(), kappa.end());
         solved_ = true;
         return std::isfinite(sys.norm);
     }
@@ -1180,6 +1181,10 @@ public:
     // residual, and the Jacobian is spent. False when it is singular.
     bool step(PinSystem& sys) { return solveTridiagonal(jacobian_, sys.residual); }
 
+    // Notes whether pin i's curvature in the next evaluation differs from
+    // the one the spans were last solved for.
+    void noteChange(size_t i, bool differs) { changed_[i] = differs; }
+
     const std::vector<SpanGuess>& guesses() const { return guesses_; }
     std::vector<SpanGuess> takeGuesses() { return std::move(guesses_); }
     bool tooFine() const { return tooFine_; }
@@ -1192,8 +1197,7 @@ private:
     {
         const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
         SpanGuess& guess = guesses_[size_t(k)];
-        if (!resolveAll && kA == startCurvature(solvedKappa_, k) &&
-            kB == endCurvature(solvedKappa_, k)) {
+        if (!resolveAll && !changedPin(startPin(p_, k)) && !changedPin(endPin(p_, k))) {
             sol.phiA = guess.phiA;
             sol.phiB = guess.phiB;
             for (int q = 0; q < 2; ++q) {
@@ -1225,6 +1229,8 @@ private:
         }
         return true;
     }
+
+    bool changedPin(size_t pin) const { return pin < changed_.size() && changed_[pin]; }
 
     // n rows, without filling fresh ones with zeros: the sweep clears them.
     template <class T> void sizeRows(std::vector<T>& v, size_t n) const
@@ -1307,7 +1313,9 @@ private:
     };
     std::vector<Start> accepted_; // the spans at the last accepted curvatures
     Tridiagonal jacobian_;        // of the last evaluation
-    std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
+    // Per pin: its curvature differs from the one the guesses were solved
+    // for, when solved_ (the caller keeps that one: a byte, not sixteen).
+    std::vector<unsigned char> changed_;
     bool solved_ = false;
     bool tooFine_ = false;
 };
@@ -1340,6 +1348,22 @@ std::vector<ld> meanCurvatures(const Problem& p, Monitor& monitor)
         kappa[i] = turning / length;
     }
     return kappa;
+}
+
+// Writes kappa - lambda step into trial, a change below the rounding of the
+// spans' own angles left out so that the spans it would touch keep their
+// solution, and notes for the solver which pins differ from last, the
+// curvatures its spans were last solved for (kappa, or trial itself).
+void makeTrial(PinSolver& solver, const std::vector<ld>& kappa, const std::vector<ld>& step,
+               ld lambda, const std::vector<ld>& last, std::vector<ld>& trial)
+{
+    for (size_t i = 0; i < kappa.size(); ++i) {
+        const ld change = lambda * step[i];
+        const ld value =
+            std::fabs(change) <= 1e-15L * std::fabs(kappa[i]) ? kappa[i] : kappa[i] - change;
+        solver.noteChange(i, value != last[i]);
+        trial[i] = value;
+    }
 }
 
 // Newton on the pin curvatures, each span solved for its own by its own
@@ -1383,14 +1407,8 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
         }
         bool accepted = false;
         for (ld lambda = first; lambda >= first / 1024; lambda /= 2) {
-            for (size_t i = 0; i < kappa.size(); ++i) {
-                // A change below the rounding of the spans' own angles is
-                // left out, so that the spans it would touch keep their
-                // solution.
-                const ld change = lambda * sys.residual[i];
-                trial[i] = std::fabs(change) <= 1e-15L * std::fabs(kappa[i]) ? kappa[i]
-                                                                             : kappa[i] - change;
-            }
+            // The spans were last solved for kappa, or for the rejected trial.
+            makeTrial(solver, kappa, sys.residual, lambda, lambda == first ? kappa : trial, trial);
             if (solver.evaluate(trial, trialSys, pass++) &&
                 (trialSys.norm < (1 - 1e-4L * lambda) * sys.norm ||
                  trialSys.norm <= kPinTolerance)) {
@@ -1412,8 +1430,12 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
         solver.accept();
     }
     // After a rejected trial the guesses belong to it: back to kappa.
-    if (!guessesAtKappa && !solver.evaluate(kappa, sys, pass++))
-        return failed();
+    if (!guessesAtKappa) {
+        for (size_t i = 0; i < kappa.size(); ++i)
+            solver.noteChange(i, kappa[i] != trial[i]);
+        if (!solver.evaluate(kappa, sys, pass++))
+            return failed();
+    }
     guesses = solver.takeGuesses();
     return Outcome::Solved;
 }
@@ -2095,13 +2117,23 @@ void measureSpans(Problem& p, Monitor& monitor)
     }
 }
 
+// What writing the profile needs of a span's solution, and its points: two
+// thirds of a SpanGuess, which then goes before the profile's arrays are
+// made (a million spans' guesses are tens of megabytes).
+struct SpanShape {
+    double phiA = 0, phiB = 0, c = 0; // as SpanGuess
+    long long samples = 0;            // the span's points
+    int steps = 0;
+    bool shallow = false;
+};
+
 // What the solve found and how finely the profile samples it.
 struct SheetSolution {
     std::vector<ld> kappa;          // the pins' curvatures
-    std::vector<SpanGuess> guesses; // each span's solution
+    std::vector<SpanGuess> guesses; // each span's solution, until shapes are made
     int iterations = 0;
-    std::vector<long long> samples; // each span's points
-    long long points = 1;           // in the profile
+    std::vector<SpanShape> shapes; // each span's solution and points
+    long long points = 1;          // in the profile
 };
 
 // Where every span is integrated and there are not too many, Newton on all
@@ -2138,11 +2170,12 @@ Outcome solvePinsAndSpans(const Problem& p, Monitor& monitor, SheetSolution& sol
     return outcome;
 }
 
-// The profile's points of each span; false when they would be too many.
+// The profile's points of each span, and the spans' shapes in place of
+// their guesses; false when the points would be too many.
 bool countSamples(const Problem& p, SheetSolution& sol)
 {
     const int spans = spanCount(p);
-    sizeRoom(p, sol.samples, size_t(spans));
+    reserveRoom(p, sol.shapes, size_t(spans));
     sol.points = 1;
     for (int k = 0; k < spans; ++k) {
         const SpanGuess& g = sol.guesses[size_t(k)];
@@ -2153,11 +2186,12 @@ bool countSamples(const Problem& p, SheetSolution& sol)
         const bool acrossCentre = !p.centrePin && k == 0;
         if (acrossCentre)
             n = 2 * ((n + 1) / 2); // the centre line is a point
-        sol.samples[size_t(k)] = n;
+        sol.shapes.push_back({g.phiA, g.phiB, g.c, n, g.steps, g.shallow});
         sol.points += acrossCentre ? n / 2 : n;
         if (sol.points > kMaxProfilePoints)
             return false;
     }
+    sol.guesses = std::vector<SpanGuess>();
     return true;
 }
 
@@ -2178,7 +2212,7 @@ void addPin(const Problem& p, size_t pin, ld s, BentSheetResult& r)
 struct SpanPoints {
     ProfileWriter& writer;
     const Span& s;
-    const SpanGuess& g;
+    const SpanShape& g;
     ld kA, kB, gradient, chordAngle;
     ld length, sStart; // the span's arc length and its start's on the sheet
     long long n, first;
@@ -2198,7 +2232,7 @@ struct SpanPoints {
 void writeShallowSpan(const SpanPoints& sp)
 {
     const Span& s = sp.s;
-    const SpanGuess& g = sp.g;
+    const SpanShape& g = sp.g;
     const long long n = sp.n;
     const ld a = sp.kA * s.d * s.d, b = sp.kB * s.d * s.d, z = ld(g.c) * s.d * s.d;
     for (long long j = sp.first; j <= n; ++j) {
@@ -2222,7 +2256,7 @@ void writeShallowSpan(const SpanPoints& sp)
 void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
                          std::vector<SpanState>& rates)
 {
-    const SpanGuess& g = sp.g;
+    const SpanShape& g = sp.g;
     const ld length = sp.length;
     const long long n = sp.n;
     SpanCoefficients coef;
@@ -2280,7 +2314,7 @@ void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, 
         if (k % every == 0)
             monitor.report(0.85 + 0.15 * double(k) / spans);
         const Span s = spanOf(p, k);
-        const SpanGuess& g = sol.guesses[size_t(k)];
+        const SpanShape& g = sol.shapes[size_t(k)];
         const ld length = spanLength(p, s, k);
         const bool acrossCentre = !p.centrePin && k == 0;
         const ld sStart = acrossCentre ? -length / 2 : nextStart;
@@ -2291,7 +2325,7 @@ void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, 
         }
         const ld kA = startCurvature(p, sol.kappa, k);
         const ld kB = endCurvature(p, sol.kappa, k);
-        const long long n = sol.samples[size_t(k)];
+        const long long n = g.samples;
         const SpanPoints sp{.writer = writer,
                             .s = s,
                             .g = g,
