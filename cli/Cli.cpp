@@ -30,6 +30,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <future>
 #include <new>
 #include <optional>
 
@@ -318,7 +319,8 @@ OpticsAnalysis opticsOf(Calculated& design, const OpticsRequest& request)
     return AnalyseOptics(DesignInputOf(design.read), design.result, sheet, request);
 }
 
-void computeWorkshop(Calculated& design, bool withBeamTicks = true)
+void computeWorkshop(Calculated& design, bool withBeamTicks = true,
+                     WorkshopBeams beams = WorkshopBeams::Kept)
 {
     const WorkshopInput input =
         WorkshopInputOf(design.result, design.read.build, design.read.data.unit);
@@ -331,7 +333,7 @@ void computeWorkshop(Calculated& design, bool withBeamTicks = true)
         ribInput = input;
         ribInput.beamX.clear();
     }
-    if (ComputeWorkshopData(input, &data, &design.workshopRefusal) &&
+    if (ComputeWorkshopData(input, &data, &design.workshopRefusal, beams) &&
         MakeRibOutline(withBeamTicks ? input : ribInput, &rib, &design.workshopRefusal)) {
         design.workshop = std::move(data);
         design.rib = std::move(rib);
@@ -377,24 +379,52 @@ std::optional<Calculated> readAndCalculate(const QString& path, QTextStream& err
     return design;
 }
 
+// The bent sheet of a design, solved once in a process that solves nothing
+// else meanwhile: its large arrays may take huge pages.
+SheetAnalysis oneLargeSheet(const DesignResult& result)
+{
+    BentSheetControl control;
+    control.hugePageHints = true;
+    return AnalyseBentSheet(result, &control);
+}
+
 int runReport(const QString& path, bool json, bool shape, QTextStream& out, QTextStream& err)
 {
     std::optional<Calculated> design = readAndCalculate(path, err);
     if (!design)
         return kFailed;
+    // The report counts the curve rows and draws no plot: the rows and the
+    // plot's samples (twenty megabytes on the largest sheets) can go.
+    const qsizetype curveRows = qsizetype(design->result.curveRows.size());
+    design->result.curveRows = std::vector<TableRow>();
+    design->result.curve = std::vector<CurvePoint>();
+    // The bent sheet and then the light on the tube, most of the work, are
+    // worked out on a second thread while the beam table and the build
+    // numbers are made and written; the report waits for each where it is due.
+    const Calculated& calculated = *design;
+    std::shared_future<SheetAnalysis> sheetRun = std::async(std::launch::async, [&calculated] {
+                                                     return oneLargeSheet(calculated.result);
+                                                 }).share();
+    std::shared_future<OpticsAnalysis> opticsRun =
+        std::async(std::launch::async, [&calculated, sheetRun] {
+            const OpticsRequest request = OpticsRequestOf(calculated.read);
+            const SheetAnalysis* sheet =
+                request.surfaces == OpticsSurfaces::Ideal ? nullptr : &sheetRun.get();
+            return AnalyseOptics(DesignInputOf(calculated.read), calculated.result, sheet, request);
+        }).share();
     // The report needs the rib only to know whether it can be cut, which
-    // does not depend on the beams: a million ticks are not made for it.
-    computeWorkshop(*design, /*withBeamTicks=*/false);
+    // does not depend on the beams: a million ticks are not made for it,
+    // and the beams' build numbers are made again as they are written.
+    computeWorkshop(*design, /*withBeamTicks=*/false, WorkshopBeams::MadeWhenRead);
     DesignReportInput report;
     report.path = path;
     report.read = &design->read;
     report.result = &design->result;
+    report.curveRowCount = curveRows;
     report.workshop = design->workshop ? &*design->workshop : nullptr;
     report.workshopRefusal = design->workshopRefusal;
-    const SheetAnalysis& sheet = sheetOf(*design);
-    const OpticsAnalysis optics = opticsOf(*design, OpticsRequestOf(design->read));
-    report.sheet = &sheet;
-    report.optics = &optics;
+    report.awaitSheet = [&sheetRun] { return &sheetRun.get(); };
+    report.awaitOptics = [&opticsRun] { return &opticsRun.get(); };
     report.shape = shape;
     // Written as it is made: the report of a million beams is hundreds of
     // megabytes of text.

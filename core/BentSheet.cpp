@@ -1,5 +1,6 @@
 #include "BentSheet.h"
 
+#include "LargeArrays.h"
 #include "Parabola.h"
 
 #include <algorithm>
@@ -590,6 +591,7 @@ struct Problem {
     ld sampleTolerance = 0;     // metres
     bool centrePin = true;      // false: the first span crosses the centre line from -x0 to x0
     bool beamColumns = true;    // nearly straight spans in closed form
+    bool hugePages = false;     // BentSheetControl::hugePageHints
     std::vector<ld> pinX;       // the pins from the centre out; the last is the edge
     std::vector<double> excess; // per span
     struct Work {
@@ -598,6 +600,20 @@ struct Problem {
     };
     Work* work = nullptr;
 };
+
+// Room for n elements of v, hinted for huge pages where asked.
+template <class T> void reserveRoom(const Problem& p, std::vector<T>& v, size_t n)
+{
+    if (p.hugePages)
+        ReserveLarge(v, n);
+    else
+        v.reserve(n);
+}
+template <class T> void sizeRoom(const Problem& p, std::vector<T>& v, size_t n)
+{
+    reserveRoom(p, v, n);
+    v.resize(n);
+}
 
 // The pins of span k: with a centre pin span k runs from pin k to pin k + 1;
 // without, span 0 runs from -x0 to x0 and span k from pin k - 1 to pin k.
@@ -982,16 +998,23 @@ SpanOutcome solveSpan(const Problem& p, int k, const Span& s, ld kA, ld kB, Span
 // ---------------------------------------------------------------------------
 // The pins.
 
-// Solves the tridiagonal system (sub, diag, sup) x = rhs in place by
-// elimination with partial pivoting; x replaces rhs, and the matrix is
-// spent. False when singular.
-bool solveTridiagonal(std::vector<double>& sub, std::vector<double>& diag, std::vector<double>& sup,
-                      std::vector<ld>& rhs)
+// The tridiagonal Jacobian of the pin equations: sub[i] is row i + 1,
+// column i. One for the whole solve: a million pins' arrays are tens of
+// megabytes.
+struct Tridiagonal {
+    std::vector<double> sub, diag, sup;
+};
+
+// Solves the tridiagonal system m x = rhs in place by elimination with
+// partial pivoting; x replaces rhs, and the matrix is spent: the second
+// superdiagonal that pivoting fills takes the place of each sub[i] once
+// row i is eliminated. False when singular.
+bool solveTridiagonal(Tridiagonal& m, std::vector<ld>& rhs)
 {
+    std::vector<double>&sub = m.sub, &diag = m.diag, &sup = m.sup, &sup2 = m.sub;
     const size_t n = diag.size();
     if (n == 0)
         return true;
-    std::vector<double> sup2(n, 0);
     for (size_t i = 0; i + 1 < n; ++i) {
         if (std::fabs(diag[i]) >= std::fabs(sub[i])) {
             if (diag[i] == 0)
@@ -999,15 +1022,18 @@ bool solveTridiagonal(std::vector<double>& sub, std::vector<double>& diag, std::
             const ld factor = ld(sub[i]) / diag[i];
             diag[i + 1] = double(diag[i + 1] - factor * sup[i]);
             rhs[i + 1] -= factor * rhs[i];
+            sup2[i] = 0;
         } else {
             const ld factor = ld(diag[i]) / sub[i];
             diag[i] = sub[i];
             const double oldDiag = diag[i + 1];
             diag[i + 1] = double(sup[i] - factor * oldDiag);
+            double fill = 0;
             if (i + 2 < n) {
-                sup2[i] = sup[i + 1];
-                sup[i + 1] = double(-factor * sup2[i]);
+                fill = sup[i + 1];
+                sup[i + 1] = double(-factor * fill);
             }
+            sup2[i] = fill;
             sup[i] = oldDiag;
             const ld oldRhs = rhs[i];
             rhs[i] = rhs[i + 1];
@@ -1056,11 +1082,10 @@ struct Cancelled {};
 
 // The pin equations for curvatures kappa (one per pin but the edge, whose is
 // zero): the level tangent at a centre pin and the tangents' mismatch at
-// every inner pin, with their tridiagonal Jacobian.
+// every inner pin. Their Jacobian is the solver's, of its last evaluation.
 struct PinSystem {
     std::vector<ld> residual;
-    std::vector<double> sub, diag, sup; // sub[i] is row i + 1, column i
-    ld norm = 0;                        // largest mismatch over its spans' angle scale
+    ld norm = 0; // largest mismatch over its spans' angle scale
 };
 
 class PinSolver {
@@ -1069,10 +1094,15 @@ public:
         : p_(p), monitor_(monitor)
     {
         const int spans = spanCount(p);
-        guesses_.resize(size_t(spans));
-        turning_.resize(size_t(spans));
-        chordTurn_.resize(size_t(spans));
+        sizeRoom(p_, guesses_, size_t(spans));
+        sizeRoom(p_, turning_, size_t(spans));
+        sizeRoom(p_, chordTurn_, size_t(spans));
+        changed_.assign(unknownCount(), 0);
         for (int k = 0; k < spans; ++k) {
+            // A new OK in the window cancels: a million spans take tens of
+            // milliseconds, which would go to waste beside the next OK.
+            if (k % 4096 == 0 && monitor.cancelled())
+                throw Cancelled{};
             const Span s = spanOf(p, k);
             guesses_[size_t(k)] =
                 parabolaGuess(p, s, startCurvature(kappa, k), endCurvature(kappa, k));
@@ -1108,15 +1138,16 @@ public:
     bool evaluate(const std::vector<ld>& kappa, PinSystem& sys, int pass)
     {
         const size_t n = unknownCount();
-        sys.residual.assign(n, 0);
-        sys.sub.assign(n, 0);
-        sys.diag.assign(n, 0);
-        sys.sup.assign(n, 0);
+        sizeRows(sys.residual, n);
+        sizeRows(jacobian_.sub, n);
+        sizeRows(jacobian_.diag, n);
+        sizeRows(jacobian_.sup, n);
         sys.norm = 0;
         const bool resolveAll = !solved_;
         const int spans = spanCount(p_);
         const int every = std::max(1, spans / 64);
         ld pendingScale = 0; // the angle scale of the row the last span's end pin opened
+        size_t cleared = 0;  // rows below are cleared for this sweep
         for (int k = 0; k < spans; ++k) {
             if (k % 1024 == 0 && monitor_.cancelled()) {
                 solved_ = false;
@@ -1127,9 +1158,12 @@ public:
             SpanSolution sol;
             if (!spanSolution(kappa, k, resolveAll, sol))
                 return false;
+            // The rows are cleared as the sweep reaches them, while they are
+            // in the cache, rather than in passes of their own.
+            clearRows(sys, cleared, std::min(n, size_t(p_.centrePin ? k + 2 : k + 1)));
             addSpan(sys, k, sol, pendingScale);
         }
-        solvedKappa_ = kappa;
+        clearRows(sys, cleared, n);
         solved_ = true;
         return std::isfinite(sys.norm);
     }
@@ -1137,10 +1171,19 @@ public:
     // Keeps the spans' present solutions as the fallback start of later solves.
     void accept()
     {
-        accepted_.resize(guesses_.size());
+        if (accepted_.empty())
+            sizeRoom(p_, accepted_, guesses_.size());
         for (size_t k = 0; k < guesses_.size(); ++k)
             accepted_[k] = {guesses_[k].phiA, guesses_[k].c};
     }
+
+    // The Newton step for sys, the last system evaluated: it replaces the
+    // residual, and the Jacobian is spent. False when it is singular.
+    bool step(PinSystem& sys) { return solveTridiagonal(jacobian_, sys.residual); }
+
+    // Notes whether pin i's curvature in the next evaluation differs from
+    // the one the spans were last solved for.
+    void noteChange(size_t i, bool differs) { changed_[i] = differs; }
 
     const std::vector<SpanGuess>& guesses() const { return guesses_; }
     std::vector<SpanGuess> takeGuesses() { return std::move(guesses_); }
@@ -1154,8 +1197,7 @@ private:
     {
         const ld kA = startCurvature(kappa, k), kB = endCurvature(kappa, k);
         SpanGuess& guess = guesses_[size_t(k)];
-        if (!resolveAll && kA == startCurvature(solvedKappa_, k) &&
-            kB == endCurvature(solvedKappa_, k)) {
+        if (!resolveAll && !changedPin(startPin(p_, k)) && !changedPin(endPin(p_, k))) {
             sol.phiA = guess.phiA;
             sol.phiB = guess.phiB;
             for (int q = 0; q < 2; ++q) {
@@ -1188,9 +1230,32 @@ private:
         return true;
     }
 
+    bool changedPin(size_t pin) const { return pin < changed_.size() && changed_[pin]; }
+
+    // n rows, without filling fresh ones with zeros: the sweep clears them.
+    template <class T> void sizeRows(std::vector<T>& v, size_t n) const
+    {
+        if (v.capacity() < n) {
+            v = std::vector<T>();
+            reserveRoom(p_, v, n);
+        }
+        v.resize(n);
+    }
+
+    // Clears rows cleared .. end - 1 of the system and the Jacobian.
+    void clearRows(PinSystem& sys, size_t& cleared, size_t end)
+    {
+        for (; cleared < end; ++cleared) {
+            sys.residual[cleared] = 0;
+            jacobian_.sub[cleared] = 0;
+            jacobian_.diag[cleared] = 0;
+            jacobian_.sup[cleared] = 0;
+        }
+    }
+
     // Adds span k's end angles to the rows of its pins: it completes its
     // start pin's row and opens its end pin's.
-    void addSpan(PinSystem& sys, int k, const SpanSolution& sol, ld& pendingScale) const
+    void addSpan(PinSystem& sys, int k, const SpanSolution& sol, ld& pendingScale)
     {
         const size_t n = unknownCount();
         // Columns: the unknowns of the start and end curvatures (none for the edge).
@@ -1204,15 +1269,15 @@ private:
             if (p_.centrePin && k == 0) {
                 // The tangent at the centre is level: alpha_0 + phiA(0) = 0.
                 sys.residual[0] += chordTurn_[0] + sol.phiA;
-                addJacobian(sys, 0, colA, sol.dPhiA[0]);
+                addJacobian(0, colA, sol.dPhiA[0]);
                 if (hasB)
-                    addJacobian(sys, 0, colB, sol.dPhiA[1]);
+                    addJacobian(0, colB, sol.dPhiA[1]);
             } else {
                 // The tangents' mismatch: phiB(k - 1) - phiA(k) - (alpha_k - alpha_k-1).
                 sys.residual[row] -= sol.phiA;
-                addJacobian(sys, row, colA, -sol.dPhiA[0]);
+                addJacobian(row, colA, -sol.dPhiA[0]);
                 if (hasB)
-                    addJacobian(sys, row, colB, -sol.dPhiA[1]);
+                    addJacobian(row, colB, -sol.dPhiA[1]);
                 sys.residual[row] -= chordTurn_[size_t(k)];
                 scale = std::max(scale, pendingScale);
             }
@@ -1222,20 +1287,20 @@ private:
         const size_t endRow = size_t(p_.centrePin ? k + 1 : k);
         if (endRow < n) {
             sys.residual[endRow] += sol.phiB;
-            addJacobian(sys, endRow, colA, sol.dPhiB[0]);
-            addJacobian(sys, endRow, colB, sol.dPhiB[1]);
+            addJacobian(endRow, colA, sol.dPhiB[0]);
+            addJacobian(endRow, colB, sol.dPhiB[1]);
             pendingScale = turning_[size_t(k)];
         }
     }
 
-    static void addJacobian(PinSystem& sys, size_t row, size_t col, ld value)
+    void addJacobian(size_t row, size_t col, ld value)
     {
         if (col == row)
-            sys.diag[row] += double(value);
+            jacobian_.diag[row] += double(value);
         else if (col + 1 == row)
-            sys.sub[col] += double(value);
+            jacobian_.sub[col] += double(value);
         else if (col == row + 1)
-            sys.sup[row] += double(value);
+            jacobian_.sup[row] += double(value);
     }
 
     const Problem& p_;
@@ -1247,7 +1312,10 @@ private:
         double phiA, c;
     };
     std::vector<Start> accepted_; // the spans at the last accepted curvatures
-    std::vector<ld> solvedKappa_; // what the guesses were solved for, when solved_
+    Tridiagonal jacobian_;        // of the last evaluation
+    // Per pin: its curvature differs from the one the guesses were solved
+    // for, when solved_ (the caller keeps that one: a byte, not sixteen).
+    std::vector<unsigned char> changed_;
     bool solved_ = false;
     bool tooFine_ = false;
 };
@@ -1261,11 +1329,14 @@ enum class Outcome { Solved, NotSolved, TooFine };
 // but the edge: where spans are short that is its curvature at the pin, and
 // where a span turns through a large angle the pin's own curvature would bend
 // the sheet far too much. The start of Newton, and the scale of its steps.
-std::vector<ld> meanCurvatures(const Problem& p)
+std::vector<ld> meanCurvatures(const Problem& p, Monitor& monitor)
 {
     const int spans = spanCount(p);
-    std::vector<ld> kappa(p.pinX.size() - 1);
+    std::vector<ld> kappa;
+    sizeRoom(p, kappa, p.pinX.size() - 1);
     for (size_t i = 0; i < kappa.size(); ++i) {
+        if (i % 4096 == 0 && monitor.cancelled())
+            throw Cancelled{};
         ld turning = 0, length = 0;
         for (int k : {int(i) - (p.centrePin ? 1 : 0), int(i) + (p.centrePin ? 0 : 1)}) {
             if (k < 0 || k >= spans)
@@ -1279,13 +1350,31 @@ std::vector<ld> meanCurvatures(const Problem& p)
     return kappa;
 }
 
+// Writes kappa - lambda step into trial, a change below the rounding of the
+// spans' own angles left out so that the spans it would touch keep their
+// solution, and notes for the solver which pins differ from last, the
+// curvatures its spans were last solved for (kappa, or trial itself).
+void makeTrial(PinSolver& solver, const std::vector<ld>& kappa, const std::vector<ld>& step,
+               ld lambda, const std::vector<ld>& last, std::vector<ld>& trial)
+{
+    for (size_t i = 0; i < kappa.size(); ++i) {
+        const ld change = lambda * step[i];
+        const ld value =
+            std::fabs(change) <= 1e-15L * std::fabs(kappa[i]) ? kappa[i] : kappa[i] - change;
+        solver.noteChange(i, value != last[i]);
+        trial[i] = value;
+    }
+}
+
 // Newton on the pin curvatures, each span solved for its own by its own
 // Newton (the nonlinear three-moment scheme).
 Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
                     std::vector<SpanGuess>& guesses, int& iterations)
 {
-    kappa = meanCurvatures(p);
-    const std::vector<ld> meanCurvature = kappa;
+    kappa = meanCurvatures(p, monitor);
+    std::vector<ld> meanCurvature;
+    reserveRoom(p, meanCurvature, kappa.size());
+    meanCurvature.assign(kappa.begin(), kappa.end());
     PinSolver solver(p, kappa, monitor);
     PinSystem sys, trialSys;
     int pass = 0;
@@ -1295,13 +1384,14 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
     solver.accept();
     iterations = 0;
     bool guessesAtKappa = true; // the spans' guesses belong to kappa
-    std::vector<ld> trial(kappa.size());
+    std::vector<ld> trial;
+    sizeRoom(p, trial, kappa.size());
     while (sys.norm > kPinTolerance) {
         if (iterations >= kMaxPinIterations)
             return Outcome::NotSolved;
         ++iterations;
         // The residual becomes the step.
-        if (!solveTridiagonal(sys.sub, sys.diag, sys.sup, sys.residual)) {
+        if (!solver.step(sys)) {
             if (sys.norm <= kPinNoiseFloor)
                 break;
             return Outcome::NotSolved;
@@ -1317,14 +1407,8 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
         }
         bool accepted = false;
         for (ld lambda = first; lambda >= first / 1024; lambda /= 2) {
-            for (size_t i = 0; i < kappa.size(); ++i) {
-                // A change below the rounding of the spans' own angles is
-                // left out, so that the spans it would touch keep their
-                // solution.
-                const ld change = lambda * sys.residual[i];
-                trial[i] = std::fabs(change) <= 1e-15L * std::fabs(kappa[i]) ? kappa[i]
-                                                                             : kappa[i] - change;
-            }
+            // The spans were last solved for kappa, or for the rejected trial.
+            makeTrial(solver, kappa, sys.residual, lambda, lambda == first ? kappa : trial, trial);
             if (solver.evaluate(trial, trialSys, pass++) &&
                 (trialSys.norm < (1 - 1e-4L * lambda) * sys.norm ||
                  trialSys.norm <= kPinTolerance)) {
@@ -1346,8 +1430,12 @@ Outcome solveByPins(const Problem& p, Monitor& monitor, std::vector<ld>& kappa,
         solver.accept();
     }
     // After a rejected trial the guesses belong to it: back to kappa.
-    if (!guessesAtKappa && !solver.evaluate(kappa, sys, pass++))
-        return failed();
+    if (!guessesAtKappa) {
+        for (size_t i = 0; i < kappa.size(); ++i)
+            solver.noteChange(i, kappa[i] != trial[i]);
+        if (!solver.evaluate(kappa, sys, pass++))
+            return failed();
+    }
     guesses = solver.takeGuesses();
     return Outcome::Solved;
 }
@@ -1406,8 +1494,9 @@ class JointNewton {
 public:
     JointNewton(const Problem& p, Monitor& monitor, std::vector<SpanGuess>& guesses)
         : p_(p), monitor_(monitor), guesses_(guesses), spans_(spanCount(p)), n_(3 * size_t(spans_)),
-          span_(size_t(spans_)), chordTurn_(size_t(spans_)), meanCurvature_(meanCurvatures(p)),
-          residual_(n_), band_((2 * kl + ku + 1) * n_), runs_(size_t(spans_))
+          span_(size_t(spans_)), chordTurn_(size_t(spans_)),
+          meanCurvature_(meanCurvatures(p, monitor)), residual_(n_), band_((2 * kl + ku + 1) * n_),
+          runs_(size_t(spans_))
     {
         for (int k = 0; k < spans_; ++k) {
             span_[size_t(k)] = spanOf(p, k);
@@ -2003,7 +2092,7 @@ QString placePins(const BentSheetInput& input, Problem& p, ld& edgeX)
     // become the edge's pin; the edge is held in any case.
     const bool lastIsEdge = std::fabs(input.beamX.back() - edgeX) <= reach;
     const size_t inner = input.beamX.size() - (lastIsEdge ? 1 : 0);
-    p.pinX.reserve(inner + 1);
+    reserveRoom(p, p.pinX, inner + 1);
     for (size_t i = 0; i < inner; ++i) {
         const ld x = input.beamX[i];
         if (x >= edgeX)
@@ -2020,7 +2109,7 @@ void measureSpans(Problem& p, Monitor& monitor)
 {
     const int spans = spanCount(p);
     p.work->budget = kMaxTotalSteps + kMaxStepsPerSpan * spans;
-    p.excess.resize(size_t(spans));
+    sizeRoom(p, p.excess, size_t(spans));
     for (int k = 0; k < spans; ++k) {
         if (k % 4096 == 0 && monitor.cancelled())
             throw Cancelled{};
@@ -2028,13 +2117,23 @@ void measureSpans(Problem& p, Monitor& monitor)
     }
 }
 
+// What writing the profile needs of a span's solution, and its points: two
+// thirds of a SpanGuess, which then goes before the profile's arrays are
+// made (a million spans' guesses are tens of megabytes).
+struct SpanShape {
+    double phiA = 0, phiB = 0, c = 0; // as SpanGuess
+    long long samples = 0;            // the span's points
+    int steps = 0;
+    bool shallow = false;
+};
+
 // What the solve found and how finely the profile samples it.
 struct SheetSolution {
     std::vector<ld> kappa;          // the pins' curvatures
-    std::vector<SpanGuess> guesses; // each span's solution
+    std::vector<SpanGuess> guesses; // each span's solution, until shapes are made
     int iterations = 0;
-    std::vector<long long> samples; // each span's points
-    long long points = 1;           // in the profile
+    std::vector<SpanShape> shapes; // each span's solution and points
+    long long points = 1;          // in the profile
 };
 
 // Where every span is integrated and there are not too many, Newton on all
@@ -2071,11 +2170,12 @@ Outcome solvePinsAndSpans(const Problem& p, Monitor& monitor, SheetSolution& sol
     return outcome;
 }
 
-// The profile's points of each span; false when they would be too many.
+// The profile's points of each span, and the spans' shapes in place of
+// their guesses; false when the points would be too many.
 bool countSamples(const Problem& p, SheetSolution& sol)
 {
     const int spans = spanCount(p);
-    sol.samples.resize(static_cast<size_t>(spans));
+    reserveRoom(p, sol.shapes, size_t(spans));
     sol.points = 1;
     for (int k = 0; k < spans; ++k) {
         const SpanGuess& g = sol.guesses[size_t(k)];
@@ -2086,11 +2186,12 @@ bool countSamples(const Problem& p, SheetSolution& sol)
         const bool acrossCentre = !p.centrePin && k == 0;
         if (acrossCentre)
             n = 2 * ((n + 1) / 2); // the centre line is a point
-        sol.samples[size_t(k)] = n;
+        sol.shapes.push_back({g.phiA, g.phiB, g.c, n, g.steps, g.shallow});
         sol.points += acrossCentre ? n / 2 : n;
         if (sol.points > kMaxProfilePoints)
             return false;
     }
+    sol.guesses = std::vector<SpanGuess>();
     return true;
 }
 
@@ -2111,7 +2212,7 @@ void addPin(const Problem& p, size_t pin, ld s, BentSheetResult& r)
 struct SpanPoints {
     ProfileWriter& writer;
     const Span& s;
-    const SpanGuess& g;
+    const SpanShape& g;
     ld kA, kB, gradient, chordAngle;
     ld length, sStart; // the span's arc length and its start's on the sheet
     long long n, first;
@@ -2131,7 +2232,7 @@ struct SpanPoints {
 void writeShallowSpan(const SpanPoints& sp)
 {
     const Span& s = sp.s;
-    const SpanGuess& g = sp.g;
+    const SpanShape& g = sp.g;
     const long long n = sp.n;
     const ld a = sp.kA * s.d * s.d, b = sp.kB * s.d * s.d, z = ld(g.c) * s.d * s.d;
     for (long long j = sp.first; j <= n; ++j) {
@@ -2155,7 +2256,7 @@ void writeShallowSpan(const SpanPoints& sp)
 void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
                          std::vector<SpanState>& rates)
 {
-    const SpanGuess& g = sp.g;
+    const SpanShape& g = sp.g;
     const ld length = sp.length;
     const long long n = sp.n;
     SpanCoefficients coef;
@@ -2197,13 +2298,13 @@ void writeIntegratedSpan(const SpanPoints& sp, std::vector<SpanState>& nodes,
 void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, BentSheetResult& r)
 {
     const int spans = spanCount(p);
-    r.pins.reserve(p.pinX.size());
+    reserveRoom(p, r.pins, p.pinX.size());
     ld nextStart = pinMark(p, 0); // of the span after the current one
     addPin(p, 0, nextStart, r);
-    r.profile.half.reserve(size_t(sol.points));
-    r.curvature.reserve(size_t(sol.points));
-    r.deviation.reserve(size_t(sol.points));
-    r.slopeError.reserve(size_t(sol.points));
+    reserveRoom(p, r.profile.half, size_t(sol.points));
+    reserveRoom(p, r.curvature, size_t(sol.points));
+    reserveRoom(p, r.deviation, size_t(sol.points));
+    reserveRoom(p, r.slopeError, size_t(sol.points));
     ProfileWriter writer(r, p.f);
     const int every = std::max(1, spans / 32);
     std::vector<SpanState> nodes, rates;
@@ -2213,7 +2314,7 @@ void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, 
         if (k % every == 0)
             monitor.report(0.85 + 0.15 * double(k) / spans);
         const Span s = spanOf(p, k);
-        const SpanGuess& g = sol.guesses[size_t(k)];
+        const SpanShape& g = sol.shapes[size_t(k)];
         const ld length = spanLength(p, s, k);
         const bool acrossCentre = !p.centrePin && k == 0;
         const ld sStart = acrossCentre ? -length / 2 : nextStart;
@@ -2224,7 +2325,7 @@ void writeProfile(const Problem& p, const SheetSolution& sol, Monitor& monitor, 
         }
         const ld kA = startCurvature(p, sol.kappa, k);
         const ld kB = endCurvature(p, sol.kappa, k);
-        const long long n = sol.samples[size_t(k)];
+        const long long n = g.samples;
         const SpanPoints sp{.writer = writer,
                             .s = s,
                             .g = g,
@@ -2256,6 +2357,7 @@ BentSheetResult solveChecked(const BentSheetInput& input, const BentSheetControl
     p.sheetWidth = input.sheetWidth;
     p.sampleTolerance = kSampleTolerancePerWidth * p.sheetWidth;
     p.beamColumns = !(control && control->integrateEverySpan);
+    p.hugePages = control && control->hugePageHints;
     ld edgeX = 0;
     const QString misplaced = placePins(input, p, edgeX);
     if (!misplaced.isEmpty())

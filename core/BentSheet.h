@@ -40,6 +40,12 @@ struct BentSheetControl {
     // integrates them like every other span (slower, and not for a million
     // beams; to check the one by the other).
     bool integrateEverySpan = false;
+    // The large arrays hinted for huge pages (LargeArrays.h): one solve of a
+    // million beams takes a fifth less time. Not where solves follow one
+    // another on other threads while the user works (the window's
+    // analyses): the kernel's compaction behind the hints then slowed the
+    // window's own work threefold.
+    bool hugePageHints = false;
 };
 
 // A beam's fastening point on the sheet. Metres.

@@ -4,8 +4,11 @@
 #include "JsonText.h"
 #include "NumText.h"
 
+#include <QFileDevice>
+#include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringConverter>
 
 #include <algorithm>
 #include <array>
@@ -24,17 +27,17 @@ namespace {
 // 0.0918 * 1000 at 91.8 exactly.
 template <typename Number> double shiftedDecimal(Number value, int places)
 {
-    char buffer[64];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    // In a buffer: a million rows make no million strings.
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + 48, value, std::chars_format::scientific);
     if (ec != std::errc())
         return double(value);
-    std::string text(buffer, end);
-    const size_t e = text.find('e');
-    const int exponent = std::atoi(text.c_str() + e + 1) + places;
-    text = text.substr(0, e + 1) + std::to_string(exponent);
+    char* e = std::find(text, end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    const char* last = std::to_chars(e + 1, text + sizeof text, exponent + places).ptr;
     double shifted = 0;
-    std::from_chars(text.data(), text.data() + text.size(), shifted);
+    std::from_chars(text, last, shifted);
     return shifted;
 }
 
@@ -54,9 +57,10 @@ double unitToMetres(double value, Unit unit)
     return shiftedDecimal(value, -DecimalShiftFromMetres(unit));
 }
 
-int curveRowCount(const DesignResult& result)
+qsizetype curveRowCount(const DesignReportInput& report)
 {
-    return int(result.curveRows.size());
+    return report.curveRowCount >= 0 ? report.curveRowCount
+                                     : qsizetype(report.result->curveRows.size());
 }
 
 const std::vector<TableRow>& beamRows(const DesignResult& result)
@@ -66,29 +70,51 @@ const std::vector<TableRow>& beamRows(const DesignResult& result)
 }
 
 // What the report hands to its stream at a time.
-constexpr qsizetype kPieceChars = 1 << 15;
+constexpr size_t kPieceBytes = 1 << 15;
 
-// Text made in pieces and handed to the stream whenever a piece is full.
+// Hands UTF-8 bytes to out: straight to its device where it writes UTF-8
+// there (the standard output), which spares the report's hundreds of
+// megabytes the way through UTF-16 and back; else as text.
+void passUtf8(QTextStream& out, const std::string& bytes)
+{
+    QIODevice* device = out.device();
+    if (device && out.encoding() == QStringConverter::Utf8 && !out.generateByteOrderMark()) {
+        out.flush();
+        if (out.status() != QTextStream::Ok)
+            return;
+        // As the stream writes: a file's buffer is flushed at once, so that
+        // a full disk is found out here.
+        const qint64 size = qint64(bytes.size());
+        auto* file = qobject_cast<QFileDevice*>(device);
+        if (device->write(bytes.data(), size) != size || (file && !file->flush()))
+            out.setStatus(QTextStream::WriteFailed);
+        return;
+    }
+    out << QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+// Text made in pieces of UTF-8 and handed to the stream whenever a piece is full.
 class TextPieces {
 public:
-    explicit TextPieces(QTextStream& out) : out_(out) { piece_.reserve(kPieceChars + 512); }
+    explicit TextPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceBytes + 512); }
     ~TextPieces() { pass(); }
 
-    QString& piece() { return piece_; }
+    void add(const QString& text) { bytes_ += text.toStdString(); }
+    std::string& bytes() { return bytes_; } // for ASCII
     void lineDone()
     {
-        if (piece_.size() >= kPieceChars)
+        if (bytes_.size() >= kPieceBytes)
             pass();
     }
     void pass()
     {
-        out_ << piece_;
-        piece_.clear();
+        passUtf8(out_, bytes_);
+        bytes_.clear();
     }
 
 private:
     QTextStream& out_;
-    QString piece_;
+    std::string bytes_;
 };
 
 // FormatFixed's text (the same conversion), written into a buffer: a
@@ -110,12 +136,11 @@ char* appendFixed(char* p, char* last, long double value, int decimals)
 }
 
 // The cell right-aligned in width characters, as QString::arg(cell, width) pads it.
-void appendPadded(QString& text, std::string_view cell, int width)
+void appendPadded(std::string& text, std::string_view cell, int width)
 {
-    static constexpr char kSpaces[] = "                                ";
-    for (int pad = width - int(cell.size()); pad > 0; pad -= int(sizeof kSpaces - 1))
-        text.append(QLatin1StringView(kSpaces, std::min(pad, int(sizeof kSpaces - 1))));
-    text.append(QLatin1StringView(cell.data(), qsizetype(cell.size())));
+    if (int(cell.size()) < width)
+        text.append(size_t(width) - cell.size(), ' ');
+    text += cell;
 }
 
 // TableLengthText and AngleText in a buffer.
@@ -136,27 +161,27 @@ void writeBeamTable(TextPieces& text, const std::vector<TableRow>& beams, Unit u
     const QString unitText = UnitName(unit);
     const QString xHeader = QStringLiteral("X (%1)").arg(unitText);
     const QString yHeader = QStringLiteral("Y (%1)").arg(unitText);
-    text.piece() += QLatin1Char('\n');
-    text.piece() += QStringLiteral("%1 %2 %3 %4\n")
-                        .arg(QStringLiteral("Beam"), 5)
-                        .arg(xHeader, 12)
-                        .arg(yHeader, 12)
-                        .arg(QStringLiteral("Angle (deg)"), 12);
+    text.add(QStringLiteral("\n"));
+    text.add(QStringLiteral("%1 %2 %3 %4\n")
+                 .arg(QStringLiteral("Beam"), 5)
+                 .arg(xHeader, 12)
+                 .arg(yHeader, 12)
+                 .arg(QStringLiteral("Angle (deg)"), 12));
     char number[16], x[64], y[64], a[64];
     int count = 0;
     for (const TableRow& row : beams) {
-        QString& line = text.piece();
+        std::string& line = text.bytes();
         appendPadded(line,
                      std::string_view(
                          number, size_t(std::to_chars(number, number + 16, ++count).ptr - number)),
                      5);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, tableLength(x, row.x, unit), 12);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, tableLength(y, row.y, unit), 12);
-        line += QLatin1Char(' ');
+        line += ' ';
         appendPadded(line, angle(a, row.angle), 12);
-        line += QLatin1Char('\n');
+        line += '\n';
         text.lineDone();
     }
 }
@@ -174,36 +199,36 @@ std::string_view workshopLength(char* buffer, long double metres, Unit unit)
 
 void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit unit)
 {
-    text.piece() += QStringLiteral("\nBuild\n");
+    text.add(QStringLiteral("\nBuild\n"));
     if (!report.workshop) {
-        text.piece() += report.workshopRefusal + QLatin1Char('\n');
+        text.add(report.workshopRefusal + QLatin1Char('\n'));
         return;
     }
     for (const WorkshopTextRow& row : WorkshopNumberTexts(*report.workshop, unit))
-        text.piece() += QStringLiteral("%1 %2\n")
-                            .arg(row.label + QLatin1Char(':'), -33)
-                            .arg((row.value + QLatin1Char(' ') + row.unit).trimmed());
-    text.piece() += WorkshopEdgeText(*report.workshop, unit) + QLatin1Char('\n');
-    text.piece() += QLatin1Char('\n');
+        text.add(QStringLiteral("%1 %2\n")
+                     .arg(row.label + QLatin1Char(':'), -33)
+                     .arg((row.value + QLatin1Char(' ') + row.unit).trimmed()));
+    text.add(WorkshopEdgeText(*report.workshop, unit) + QLatin1Char('\n'));
+    text.add(QStringLiteral("\n"));
     // Right-aligned over their columns, with at least a space between two
     // ("Rib height at tick [mm]" is wider than its column).
     for (const QString& header : WorkshopBeamHeaders(unit))
-        text.piece() += QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1));
-    text.piece() += QLatin1Char('\n');
+        text.add(QStringLiteral("%1").arg(header, std::max(22, int(header.size()) + 1)));
+    text.add(QStringLiteral("\n"));
     // The rows of WorkshopBeamTexts, made one at a time.
     char cell[64];
-    int number = 0;
-    for (const WorkshopBeam& b : report.workshop->beams) {
-        QString& line = text.piece();
+    const WorkshopData& d = *report.workshop;
+    for (size_t i = 0, count = WorkshopBeamCount(d); i < count; ++i) {
+        const WorkshopBeam b = WorkshopBeamAt(d, i);
+        std::string& line = text.bytes();
         appendPadded(
-            line,
-            std::string_view(cell, size_t(std::to_chars(cell, cell + 16, ++number).ptr - cell)),
+            line, std::string_view(cell, size_t(std::to_chars(cell, cell + 16, i + 1).ptr - cell)),
             22);
         // The columns of WorkshopBeamRowTexts.
         for (double value :
              {b.x, b.y, b.markFromCentre, b.markFromEdge, b.ribHeight, b.tickX, b.tickHeight})
             appendPadded(line, workshopLength(cell, value, unit), 22);
-        line += QLatin1Char('\n');
+        line += '\n';
         text.lineDone();
     }
 }
@@ -211,7 +236,7 @@ void writeWorkshopText(TextPieces& text, const DesignReportInput& report, Unit u
 // JSON made in pieces, laid out as QJsonDocument::toJson(Indented) lays it out.
 class JsonPieces {
 public:
-    explicit JsonPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceChars + 512); }
+    explicit JsonPieces(QTextStream& out) : out_(out) { bytes_.reserve(kPieceBytes + 512); }
     ~JsonPieces() { pass(); }
 
     void raw(std::string_view text) { bytes_ += text; }
@@ -224,12 +249,12 @@ public:
     void string(QStringView text) { AppendJsonString(bytes_, text); }
     void elementDone()
     {
-        if (qsizetype(bytes_.size()) >= kPieceChars)
+        if (bytes_.size() >= kPieceBytes)
             pass();
     }
     void pass()
     {
-        out_ << QString::fromUtf8(bytes_.data(), qsizetype(bytes_.size()));
+        passUtf8(out_, bytes_);
         bytes_.clear();
     }
 
@@ -260,12 +285,13 @@ JsonMember boolMember(const char* key, bool value)
             [value](JsonPieces& json, int) { json.raw(value ? "true" : "false"); }};
 }
 
-// A small object made as a QJsonObject: QJsonDocument's own text, its lines
-// indented to the level it stands at, as a whole document would indent them.
-JsonMember objectMember(const char* key, const QJsonObject& object)
+// A small object made as a QJsonObject when its turn comes: QJsonDocument's
+// own text, its lines indented to the level it stands at, as a whole
+// document would indent them.
+JsonMember objectMember(const char* key, std::function<QJsonObject()> object)
 {
     return {QString::fromLatin1(key), [object](JsonPieces& json, int level) {
-                QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+                QByteArray text = QJsonDocument(object()).toJson(QJsonDocument::Indented);
                 text.chop(1); // the document's closing newline
                 text.replace("\n", "\n" + QByteArray(4 * level, ' '));
                 json.raw(std::string_view(text.constData(), size_t(text.size())));
@@ -327,6 +353,24 @@ void writeNumberObjects(JsonPieces& json, const std::array<const char*, N>& keys
     json.raw("]");
 }
 
+// The bent sheet and the light, waited for where they are still being worked out.
+const SheetAnalysis* sheetOf(const DesignReportInput& report)
+{
+    return report.awaitSheet ? report.awaitSheet() : report.sheet;
+}
+const OpticsAnalysis* opticsOf(const DesignReportInput& report)
+{
+    return report.awaitOptics ? report.awaitOptics() : report.optics;
+}
+bool hasSheet(const DesignReportInput& report)
+{
+    return report.sheet || report.awaitSheet;
+}
+bool hasOptics(const DesignReportInput& report)
+{
+    return report.optics || report.awaitOptics;
+}
+
 } // namespace
 
 static QString sheetAnalysisText(const DesignReportInput& report, Unit unit);
@@ -357,16 +401,16 @@ void WriteDesignReportText(const DesignReportInput& report, QTextStream& out)
         {QStringLiteral("Aperture"), length(result.apertureWidthText)},
         {QStringLiteral("Half width"), length(TableLengthText(result.halfWidth, unit))},
         {QStringLiteral("Chunks"), QString::number(result.chunkCount)},
-        {QStringLiteral("Curve rows"), QString::number(curveRowCount(result))},
+        {QStringLiteral("Curve rows"), QString::number(curveRowCount(report))},
         {QStringLiteral("Beams"), QString::number(beams.size())},
     };
     TextPieces text(out);
     for (const auto& [name, value] : lines)
-        text.piece() += QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value);
+        text.add(QStringLiteral("%1 %2\n").arg(name + QLatin1Char(':'), -19).arg(value));
     if (!beams.empty())
         writeBeamTable(text, beams, unit);
     writeWorkshopText(text, report, unit);
-    text.piece() += sheetAnalysisText(report, unit);
+    text.add(sheetAnalysisText(report, unit));
 }
 
 QString DesignReportText(const DesignReportInput& report)
@@ -381,16 +425,17 @@ QString DesignReportText(const DesignReportInput& report)
 static QString sheetAnalysisText(const DesignReportInput& report, Unit unit)
 {
     QString text;
-    if (report.sheet)
+    if (hasSheet(report))
         text += QStringLiteral("\nBent sheet\n") +
-                ReportRowsText(BentSheetNumberTexts(*report.sheet, unit));
-    if (report.optics) {
+                ReportRowsText(BentSheetNumberTexts(*sheetOf(report), unit));
+    if (hasOptics(report)) {
+        const OpticsAnalysis& optics = *opticsOf(report);
         text += QStringLiteral("\nLight on the tube\n");
-        if (report.optics->status == OpticsAnalysis::Status::Done)
-            text += ReportRowsText(OpticsNumberTexts(
-                *report.optics, report.result ? report.result->beamSpacing : 0.0, unit));
+        if (optics.status == OpticsAnalysis::Status::Done)
+            text += ReportRowsText(
+                OpticsNumberTexts(optics, report.result ? report.result->beamSpacing : 0.0, unit));
         else
-            text += report.optics->message + QLatin1Char('\n');
+            text += optics.message + QLatin1Char('\n');
     }
     return text;
 }
@@ -419,9 +464,9 @@ static void writeWorkshopJson(JsonPieces& json, const DesignReportInput& report,
             json,
             {"xMetres", "yMetres", "markFromCentreMetres", "markFromEdgeMetres", "ribXMetres",
              "ribHeightMetres", "tickXMetres", "tickHeightMetres"},
-            d.beams.size(),
+            WorkshopBeamCount(d),
             [&d](size_t i, std::array<double, 8>& v) {
-                const WorkshopBeam& b = d.beams[i];
+                const WorkshopBeam b = WorkshopBeamAt(d, i);
                 v = {b.x,     b.y,         b.markFromCentre, b.markFromEdge,
                      b.tickX, b.ribHeight, b.tickX,          b.tickHeight};
             },
@@ -489,16 +534,18 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
         numberMember("chunkCount", result.chunkCount),
         numberMember("beamCount", double(rows.size())),
         {QStringLiteral("beams"), beams},
-        numberMember("curveRowCount", curveRowCount(result)),
+        numberMember("curveRowCount", double(curveRowCount(report))),
         {QStringLiteral("build"),
          [&report](JsonPieces& json, int level) { writeWorkshopJson(json, report, level); }},
     };
-    if (report.sheet)
-        members.push_back(objectMember(
-            "bentSheet", BentSheetJson(*report.sheet, result.focalHeight, unit, report.shape)));
-    if (report.optics)
-        members.push_back(
-            objectMember("optics", OpticsJson(*report.optics, result.beamSpacing, unit)));
+    if (hasSheet(report))
+        members.push_back(objectMember("bentSheet", [&report, &result, unit] {
+            return BentSheetJson(*sheetOf(report), result.focalHeight, unit, report.shape);
+        }));
+    if (hasOptics(report))
+        members.push_back(objectMember("optics", [&report, &result, unit] {
+            return OpticsJson(*opticsOf(report), result.beamSpacing, unit);
+        }));
     writeObject(json, std::move(members), 0);
     json.raw("\n");
 }

@@ -11,17 +11,27 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
+
 // What a report states: the design file as read and its result (status Done).
 struct DesignReportInput {
     QString path;
     const DesignFileRead* read = nullptr;
     const DesignResult* result = nullptr;
+    // How many curve rows the result had where the caller has let them go
+    // (the report only counts them); below zero: result->curveRows.size().
+    qsizetype curveRowCount = -1;
     // The build numbers, or why there are none.
     const WorkshopData* workshop = nullptr;
     QString workshopRefusal;
     // The bent sheet and the light on the tube; null: left out.
     const SheetAnalysis* sheet = nullptr;
     const OpticsAnalysis* optics = nullptr;
+    // In their place while they are still being worked out (on another
+    // thread, as the report's first parts are written): each is called once,
+    // when its part is due, and waits for it; it never gives null.
+    std::function<const SheetAnalysis*()> awaitSheet;
+    std::function<const OpticsAnalysis*()> awaitOptics;
     bool shape = false; // the JSON holds the bent sheet's sampled points
 };
 

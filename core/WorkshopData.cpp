@@ -24,6 +24,14 @@ bool allFinite(const WorkshopInput& in)
     return true;
 }
 
+bool isFinite(const WorkshopBeam& b)
+{
+    const double values[] = {b.x,         b.y,     b.markFromCentre, b.markFromEdge,
+                             b.ribHeight, b.tickX, b.tickHeight};
+    return std::all_of(std::begin(values), std::end(values),
+                       [](double v) { return std::isfinite(v); });
+}
+
 bool isFinite(const WorkshopData& d)
 {
     const double values[] = {d.aperture,     d.troughDepth, d.focusAboveRim,  d.rimAngleDeg,
@@ -33,13 +41,45 @@ bool isFinite(const WorkshopData& d)
     for (double v : values)
         if (!std::isfinite(v))
             return false;
-    for (const WorkshopBeam& b : d.beams) {
-        const double beamValues[] = {b.x,         b.y,     b.markFromCentre, b.markFromEdge,
-                                     b.ribHeight, b.tickX, b.tickHeight};
-        for (double v : beamValues)
-            if (!std::isfinite(v))
-                return false;
-    }
+    if (!d.beamsKept)
+        return true; // checked as they were made
+    return std::all_of(d.beams.begin(), d.beams.end(),
+                       [](const WorkshopBeam& b) { return isFinite(b); });
+}
+
+// The beam at bx of the input.
+WorkshopBeam makeBeam(const WorkshopInput& in, double bx)
+{
+    const Parabola parabola(in.focalHeight);
+    const long double h = in.halfWidth;
+    const long double W = in.sheetWidth;
+    const long double t = in.sheetThickness;
+    const long double base = in.ribDepth;
+    const long double x = bx;
+    // The edge beam is the sheet's edge, wherever the walk's last sample put it.
+    const long double s = x >= h ? W / 2.0L : std::min(parabola.arcLength(x), W / 2.0L);
+    const ParabolaPoint tick = parabola.offsetPoint(x, t);
+    WorkshopBeam b;
+    b.x = bx;
+    b.y = static_cast<double>(parabola.height(x));
+    b.markFromCentre = static_cast<double>(s);
+    b.markFromEdge = static_cast<double>(W / 2.0L - s);
+    b.ribHeight = static_cast<double>(parabola.offsetPointAbove(x, t).y + base);
+    b.tickX = static_cast<double>(tick.x);
+    b.tickHeight = static_cast<double>(tick.y + base);
+    return b;
+}
+
+// Every beam of the input, kept in d or only checked; false when one is not finite.
+bool makeBeams(const WorkshopInput& in, WorkshopBeams beams, WorkshopData& d)
+{
+    d.beamsKept = beams == WorkshopBeams::Kept;
+    if (!d.beamsKept)
+        return std::all_of(in.beamX.begin(), in.beamX.end(),
+                           [&in](double x) { return isFinite(makeBeam(in, x)); });
+    d.beams.reserve(in.beamX.size());
+    for (double x : in.beamX)
+        d.beams.push_back(makeBeam(in, x));
     return true;
 }
 
@@ -92,7 +132,8 @@ QString CheckWorkshopInput(const WorkshopInput& in)
     return QString();
 }
 
-bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* error)
+bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* error,
+                         WorkshopBeams beams)
 {
     const QString problem = CheckWorkshopInput(in);
     if (!problem.isEmpty()) {
@@ -105,7 +146,6 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     const long double h = in.halfWidth;
     const long double W = in.sheetWidth;
     const long double t = in.sheetThickness;
-    const long double base = in.ribDepth;
 
     WorkshopData d;
     d.input = in;
@@ -131,24 +171,7 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     d.receiverDiameter = static_cast<double>(diameter);
     d.concentration = static_cast<double>(2.0L * h / (kPi * diameter));
 
-    d.beams.reserve(in.beamX.size());
-    for (double bx : in.beamX) {
-        const long double x = bx;
-        // The edge beam is the sheet's edge, wherever the walk's last sample put it.
-        const long double s = x >= h ? W / 2.0L : std::min(parabola.arcLength(x), W / 2.0L);
-        const ParabolaPoint tick = parabola.offsetPoint(x, t);
-        WorkshopBeam b;
-        b.x = bx;
-        b.y = static_cast<double>(parabola.height(x));
-        b.markFromCentre = static_cast<double>(s);
-        b.markFromEdge = static_cast<double>(W / 2.0L - s);
-        b.ribHeight = static_cast<double>(parabola.offsetPointAbove(x, t).y + base);
-        b.tickX = static_cast<double>(tick.x);
-        b.tickHeight = static_cast<double>(tick.y + base);
-        d.beams.push_back(b);
-    }
-
-    if (!isFinite(d)) {
+    if (!makeBeams(in, beams, d) || !isFinite(d)) {
         if (error)
             *error = QStringLiteral(
                 "The build data cannot be computed for this design: a number would be too large.");
@@ -156,6 +179,16 @@ bool ComputeWorkshopData(const WorkshopInput& in, WorkshopData* out, QString* er
     }
     *out = std::move(d);
     return true;
+}
+
+WorkshopBeam WorkshopBeamAt(const WorkshopData& d, size_t i)
+{
+    return d.beamsKept ? d.beams[i] : makeBeam(d.input, d.input.beamX[i]);
+}
+
+size_t WorkshopBeamCount(const WorkshopData& d)
+{
+    return d.beamsKept ? d.beams.size() : d.input.beamX.size();
 }
 
 WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness, double ribDepth,

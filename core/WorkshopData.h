@@ -62,14 +62,20 @@ struct WorkshopData {
     // is where the design's walk stopped, at the first millimetre sample
     // past it, so the curve (and the table) end a little further out.
     double sheetEdgeX = 0.0;
-    double curvePastEdge = 0.0;    // h - sheetEdgeX; below zero when the curve stops short
-    double ribEndX = 0.0;          // the rib's end edge, from the axis
-    double ribPastEdge = 0.0;      // ribEndX beyond where the sheet's edge rests on the rib
-    double acceptanceMrad = 0.0;   // the sun's half-angle plus the optical error
-    double receiverDiameter = 0.0; // D = 2 r sin(acceptance): catches the whole sun from the rim
-    double concentration = 0.0;    // aperture / (pi D)
-    std::vector<WorkshopBeam> beams;
+    double curvePastEdge = 0.0;      // h - sheetEdgeX; below zero when the curve stops short
+    double ribEndX = 0.0;            // the rib's end edge, from the axis
+    double ribPastEdge = 0.0;        // ribEndX beyond where the sheet's edge rests on the rib
+    double acceptanceMrad = 0.0;     // the sun's half-angle plus the optical error
+    double receiverDiameter = 0.0;   // D = 2 r sin(acceptance): catches the whole sun from the rim
+    double concentration = 0.0;      // aperture / (pi D)
+    std::vector<WorkshopBeam> beams; // one per input.beamX where kept
+    bool beamsKept = true;           // false: beams is empty; WorkshopBeamAt makes them
 };
+
+// Whether the build numbers keep every beam's numbers (the window's tables)
+// or only check them, to make them again one at a time where they are read
+// (a report of a million beams, which need not stand in memory at once).
+enum class WorkshopBeams { Kept, MadeWhenRead };
 
 // Why the input cannot give build data, or the empty text when it can.
 QString CheckWorkshopInput(const WorkshopInput& input);
@@ -83,7 +89,13 @@ WorkshopInput WorkshopInputOf(const DesignResult& result, double sheetThickness,
 // Computes the build numbers. Returns false, with the reason in *error when
 // given, for an input that CheckWorkshopInput refuses or a result that would
 // not be finite; *out is then unchanged.
-bool ComputeWorkshopData(const WorkshopInput& input, WorkshopData* out, QString* error = nullptr);
+bool ComputeWorkshopData(const WorkshopInput& input, WorkshopData* out, QString* error = nullptr,
+                         WorkshopBeams beams = WorkshopBeams::Kept);
+
+// Beam i (of data.input.beamX) of computed build numbers, kept or made
+// again: the same numbers either way.
+WorkshopBeam WorkshopBeamAt(const WorkshopData& data, size_t i);
+size_t WorkshopBeamCount(const WorkshopData& data);
 
 // One shown build number: a stable key (for reports), the label, the value
 // text with the decimal comma and the unit ("" for a plain ratio).

@@ -82,4 +82,57 @@ TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
     }
 }
 
+// A report of a million beams makes each beam's build numbers as it writes
+// them and waits for the bent sheet and the light where they are due; it
+// must read byte for byte as the report of kept numbers and given analyses.
+TEST(DesignReport, BeamsMadeWhenReadAndAwaitedAnalysesReadAsGiven)
+{
+    const ReportCase cases[] = {
+        {"start", Unit::Millimetres, 1000.0, "91,8", "300", 0.0, 0.05},
+        {"metres", Unit::Metres, 4.2, "0,37", "1,5", 0.0015, 0.1},
+        {"thin sheet, many beams", Unit::Millimetres, 3000.0, "7", "400", 0.0001, 0.03},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesignFileRead read;
+        read.status = DesignFileRead::Status::Read;
+        read.data.unit = c.unit;
+        read.sheetWidth = c.sheet;
+        read.beamSpacing = *ParseNumber(QString::fromLatin1(c.spacing));
+        read.focalHeight = *ParseNumber(QString::fromLatin1(c.focal));
+        const DesignResult result = CalculateDesign(
+            {c.sheet, QString::fromLatin1(c.focal), QString::fromLatin1(c.spacing), c.unit});
+        ASSERT_EQ(result.status, DesignResult::Status::Done);
+        const WorkshopInput input = WorkshopInputOf(result, c.thickness, c.ribDepth, 1.0);
+        WorkshopData kept, made;
+        ASSERT_TRUE(ComputeWorkshopData(input, &kept));
+        ASSERT_TRUE(ComputeWorkshopData(input, &made, nullptr, WorkshopBeams::MadeWhenRead));
+        EXPECT_TRUE(made.beams.empty());
+        ASSERT_EQ(WorkshopBeamCount(made), kept.beams.size());
+        const SheetAnalysis sheet = AnalyseBentSheet(result);
+        ASSERT_TRUE(sheet.solved());
+        OpticsAnalysis optics;
+        optics.message = QStringLiteral("The tube is too small.");
+
+        DesignReportInput given;
+        given.path = QStringLiteral("design.ini");
+        given.read = &read;
+        given.result = &result;
+        given.workshop = &kept;
+        given.sheet = &sheet;
+        given.optics = &optics;
+        DesignReportInput awaited = given;
+        awaited.workshop = &made;
+        awaited.sheet = nullptr;
+        awaited.optics = nullptr;
+        int sheetCalls = 0, opticsCalls = 0;
+        awaited.awaitSheet = [&] { return ++sheetCalls, &sheet; };
+        awaited.awaitOptics = [&] { return ++opticsCalls, &optics; };
+        EXPECT_EQ(DesignReportText(awaited), DesignReportText(given));
+        EXPECT_EQ(DesignReportJson(awaited), DesignReportJson(given));
+        EXPECT_EQ(sheetCalls, 2);
+        EXPECT_EQ(opticsCalls, 2);
+    }
+}
+
 } // namespace
