@@ -502,11 +502,14 @@ void WriteDesignReportJson(const DesignReportInput& report, QTextStream& out)
     const std::vector<TableRow>& rows = beamRows(result);
 
     const auto beams = [&rows, unit](JsonPieces& json, int level) {
+        // In metres a length's two members are the same number: made once.
+        const bool metres = DecimalShiftFromMetres(unit) == 0;
         writeNumberObjects<5>(
             json, {"x", "y", "xMetres", "yMetres", "angle"}, rows.size(),
-            [&rows, unit](size_t i, std::array<double, 5>& v) {
+            [&rows, unit, metres](size_t i, std::array<double, 5>& v) {
                 const TableRow& row = rows[i];
-                v = {inUnit(row.x, unit), inUnit(row.y, unit), inMetres(row.x), inMetres(row.y),
+                const double x = inMetres(row.x), y = inMetres(row.y);
+                v = {metres ? x : inUnit(row.x, unit), metres ? y : inUnit(row.y, unit), x, y,
                      shiftedDecimal(row.angle, 0)};
             },
             level);
