@@ -462,18 +462,13 @@ TemplateRequest TemplateRequestOf(const DesignResult& result, Unit unit)
     return request;
 }
 
-namespace {
-
-// "2 rows of 3"
-QString gridText(const TemplatePlan& plan)
+QString GridText(const TemplatePlan& plan)
 {
     return QStringLiteral("%1 %2 of %3")
         .arg(plan.rows)
         .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
         .arg(plan.columns);
 }
-
-} // namespace
 
 QString DescribeTemplate(const TemplatePlan& plan)
 {
@@ -483,14 +478,14 @@ QString DescribeTemplate(const TemplatePlan& plan)
         return QStringLiteral("One page of %1 \u00d7 %2 mm.")
             .arg(TenthsText(plan.paperMm.width()), TenthsText(plan.paperMm.height()));
     int cells = plan.rows * plan.columns;
-    QString text = QStringLiteral("%1, %2").arg(PrintedSheetsText(plan), gridText(plan));
+    QString text = QStringLiteral("%1, %2").arg(PrintedSheetsText(plan), GridText(plan));
     if (plan.split()) {
         const TemplatePlan& left = plan.pieces.front();
         const TemplatePlan& right = plan.pieces.back();
         cells = left.rows * left.columns + right.rows * right.columns;
         text = QStringLiteral("%1 in two halves joined at the axis: the left on %2, the "
                               "right on %3")
-                   .arg(PrintedSheetsText(plan), gridText(left), gridText(right));
+                   .arg(PrintedSheetsText(plan), GridText(left), GridText(right));
     }
     if (const int left = cells - plan.printedCount; left > 0)
         text += QStringLiteral(" (%1 %2 not printed)")
@@ -1268,15 +1263,12 @@ TemplatePlan finishPlan(GridLayout layout)
             cellsWithInk(plan.curveMm, plan.vertexMm, grid, false, plan.half).size();
         if (printed > std::size_t(kMaxTemplateSheets))
             return refuse(std::move(plan),
-                          QStringLiteral("The template would print %1 of %2 (a grid of %3 "
-                                         "%4 of %5); the most is %6. Export it as one "
-                                         "piece instead: one page sized to the curve.")
+                          QStringLiteral("The template would print %1 of %2 (a grid of %3); "
+                                         "the most is %4. Export it as one piece instead: "
+                                         "one page sized to the curve.")
                               .arg(plan.roll ? QStringLiteral("%1 panels").arg(printed)
                                              : SheetCountText(int(printed)),
-                                   plan.paperName)
-                              .arg(plan.rows)
-                              .arg(plan.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-                              .arg(plan.columns)
+                                   plan.paperName, GridText(plan))
                               .arg(kMaxTemplateSheets));
     }
 

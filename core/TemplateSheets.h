@@ -287,6 +287,9 @@ std::optional<TemplateLayout> TemplateLayoutNamed(QStringView name);
 // "one page of 1168 × 420 mm", or the refusal.
 QString DescribeTemplate(const TemplatePlan& plan);
 
+// The plan's grid: "1 row of 3", "2 rows of 4".
+QString GridText(const TemplatePlan& plan);
+
 // "left half", "right half"; empty for both.
 QString CurveHalfName(CurveHalf half);
 

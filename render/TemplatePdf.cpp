@@ -441,12 +441,7 @@ double paintOverviewText(PaperPainter& page, const TemplatePlan& plan, double m)
     page.setFont(9);
     page.text(QPointF(m, y), plan.designLine);
     y += 5;
-    const auto grid = [](const TemplatePlan& p) {
-        return QStringLiteral("%1 %2 of %3 sheets")
-            .arg(p.rows)
-            .arg(p.rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
-            .arg(p.columns);
-    };
+    const auto grid = [](const TemplatePlan& p) { return GridText(p) + QStringLiteral(" sheets"); };
     const QString sheets = plan.split()
                                ? QStringLiteral("In two halves: the left on %1, the right on %2")
                                      .arg(grid(plan.pieces.front()), grid(plan.pieces.back()))

@@ -17,6 +17,28 @@ struct ReportCase {
     double thickness, ribDepth; // metres
 };
 
+// The design file of a case as read, and the design calculated from it.
+DesignFileRead readOf(const ReportCase& c)
+{
+    DesignFileRead read;
+    read.status = DesignFileRead::Status::Read;
+    read.data.unit = c.unit;
+    read.sheetWidth = c.sheet;
+    read.beamSpacing = *ParseNumber(QString::fromLatin1(c.spacing));
+    read.focalHeight = *ParseNumber(QString::fromLatin1(c.focal));
+    return read;
+}
+
+DesignResult resultOf(const ReportCase& c)
+{
+    DesignInput input;
+    input.unit = c.unit;
+    input.sheetWidth = c.sheet;
+    input.beamSpacingText = QString::fromLatin1(c.spacing);
+    input.focalHeightText = QString::fromLatin1(c.focal);
+    return CalculateDesign(input);
+}
+
 // The report's rows are made in a buffer, not with the number texts of the
 // tables; they must read exactly as those texts, padded as QString::arg pads.
 TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
@@ -29,18 +51,8 @@ TEST(DesignReport, RowsReadAsTheTablesNumberTexts)
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DesignFileRead read;
-        read.status = DesignFileRead::Status::Read;
-        read.data.unit = c.unit;
-        read.sheetWidth = c.sheet;
-        read.beamSpacing = *ParseNumber(QString::fromLatin1(c.spacing));
-        read.focalHeight = *ParseNumber(QString::fromLatin1(c.focal));
-        DesignInput input;
-        input.unit = c.unit;
-        input.sheetWidth = c.sheet;
-        input.beamSpacingText = QString::fromLatin1(c.spacing);
-        input.focalHeightText = QString::fromLatin1(c.focal);
-        const DesignResult result = CalculateDesign(input);
+        const DesignFileRead read = readOf(c);
+        const DesignResult result = resultOf(c);
         ASSERT_EQ(result.status, DesignResult::Status::Done);
         WorkshopData workshop;
         ASSERT_TRUE(
@@ -94,14 +106,8 @@ TEST(DesignReport, BeamsMadeWhenReadAndAwaitedAnalysesReadAsGiven)
     };
     for (const ReportCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DesignFileRead read;
-        read.status = DesignFileRead::Status::Read;
-        read.data.unit = c.unit;
-        read.sheetWidth = c.sheet;
-        read.beamSpacing = *ParseNumber(QString::fromLatin1(c.spacing));
-        read.focalHeight = *ParseNumber(QString::fromLatin1(c.focal));
-        const DesignResult result = CalculateDesign(
-            {c.sheet, QString::fromLatin1(c.focal), QString::fromLatin1(c.spacing), c.unit});
+        const DesignFileRead read = readOf(c);
+        const DesignResult result = resultOf(c);
         ASSERT_EQ(result.status, DesignResult::Status::Done);
         const WorkshopInput input = WorkshopInputOf(result, c.thickness, c.ribDepth, 1.0);
         WorkshopData kept, made;
